@@ -1,0 +1,158 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
+
+namespace zv {
+
+class App;
+class Scene;
+
+// Something that lives as long as its scene and takes part in the fixed step
+// (the physics world is one).
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  // After the components' FixedUpdate, once per fixed step.
+  virtual void FixedStep(double dt) {}
+  // After the late updates and end-of-frame routines of every frame.
+  virtual void FrameEnd() {}
+  // Before any object of the scene is removed, so references can be dropped.
+  virtual void OnObjectRemoved(GameObject&) {}
+};
+
+class Scene {
+ public:
+  Scene(App& app, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  App& app() const { return app_; }
+  const std::string& name() const { return name_; }
+
+  // A new object, active, at the origin, optionally under `parent`.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds an object from the template registered under `templateName` (null if none).
+  // `configure` runs after the template is built and before its components wake up.
+  GameObject* Instantiate(const std::string& templateName, const Vec3& position = vec3::zero,
+                          const Quat& rotation = kIdentity, GameObject* parent = nullptr,
+                          const std::function<void(GameObject&)>& configure = {});
+  // Removes the object (and its children) at the end of this frame, or after `delay` seconds.
+  void Destroy(GameObject* obj, double delay = 0.0);
+  void Destroy(Component* c);
+  // Removes at once, running OnDisable and OnDestroy now. Not for use inside a physics callback.
+  void DestroyImmediate(GameObject* obj);
+
+  GameObject* Find(const std::string& name) const;  // active objects only
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (!c || c->destroyed()) continue;
+      if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!c || c->destroyed()) continue;
+      if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+  // The scene's one manager of class T, found on first use and kept (also if inactive).
+  template <class T>
+  T* Instance() {
+    auto& ref = instances_[std::type_index(typeid(T))];
+    if (Component* c = ref.get()) return static_cast<T*>(c);
+    T* found = FindObjectOfType<T>(true);
+    ref.Reset(found);
+    return found;
+  }
+
+  template <class T>
+  T& System() {
+    auto key = std::type_index(typeid(T));
+    for (auto& [k, sys] : systems_) {
+      if (k == key) return static_cast<T&>(*sys);
+    }
+    systems_.emplace_back(key, std::make_unique<T>(*this));
+    return static_cast<T&>(*systems_.back().second);
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto key = std::type_index(typeid(T));
+    for (auto& [k, sys] : systems_) {
+      if (k == key) return static_cast<T*>(sys.get());
+    }
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::vector<GameObject*> rootObjects() const;
+  size_t componentCount() const;
+
+  // While a construction is open, new components wait to wake up until it closes, so a
+  // builder can set their fields first (as a scene file would).
+  void BeginConstruction() { ++constructionDepth_; }
+  void EndConstruction();
+
+  // The frame, as App::Step runs it.
+  void RunStarts();
+  void RunUpdates();
+  void RunFixedUpdates();
+  void RunSystemsFixedStep(double dt);
+  void RunLateUpdates();
+  void RunSystemsFrameEnd();
+  void RunRemovals();
+  // Removes every object (scene change or shutdown).
+  void Clear();
+
+  // Moves a root object and its subtree to another scene (objects that survive loads).
+  void MoveObjectTo(GameObject* obj, Scene& target);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void Register(Component* c);
+  void QueueStart(Component* c) { pendingStart_.push_back(c); }
+  void QueueAwake(Component* c) { pendingAwake_.push_back(c); }
+  bool constructing() const { return constructionDepth_ > 0; }
+  void MarkForRemoval(GameObject* obj);
+  void RemoveNow(GameObject* obj);
+  void RemoveComponentNow(Component* c);
+  template <class F>
+  void ForEachLive(F&& f);
+
+  App& app_;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;  // registration order; null where removed
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> pendingAwake_;
+  std::vector<GameObject*> pendingRemoval_;
+  std::vector<Component*> pendingComponentRemoval_;
+  struct DelayedRemoval {
+    Ref<GameObject> obj;
+    int64_t dueNs;
+  };
+  std::vector<DelayedRemoval> delayedRemovals_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
+  std::unordered_map<std::type_index, Ref<Component>> instances_;
+  int constructionDepth_ = 0;
+  bool clearing_ = false;
+};
+
+}  // namespace zv
