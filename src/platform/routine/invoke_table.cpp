@@ -50,25 +50,37 @@ bool InvokeTable::IsInvoking(const void* owner) const {
 
 void InvokeTable::RunDue() {
   const int64_t now = time_.timeNs();
-  for (;;) {
-    // The earliest due call; calls scheduled while running wait for their own time.
-    Entry* next = nullptr;
-    for (auto& e : entries_) {
-      if (e.cancelled || e.dueNs > now) continue;
-      if (e.alive.expired()) {
-        e.cancelled = true;
-        continue;
+  // A heap of the due calls by (due time, scheduling order); calls scheduled while these
+  // run wait for a later frame. Indices, not pointers: a call may grow the table.
+  using Key = std::pair<std::pair<int64_t, uint64_t>, size_t>;
+  std::vector<Key> heap;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.cancelled && e.dueNs <= now) heap.push_back({{e.dueNs, e.seq}, i});
+  }
+  auto later = [](const Key& a, const Key& b) { return a.first > b.first; };
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const size_t i = heap.back().second;
+    heap.pop_back();
+    Entry& e = entries_[i];
+    if (e.cancelled) continue;
+    if (e.alive.expired()) {
+      e.cancelled = true;
+      continue;
+    }
+    if (e.rateNs > 0) {
+      e.dueNs += e.rateNs;
+      if (e.dueNs <= now) {
+        heap.push_back({{e.dueNs, e.seq}, i});
+        std::push_heap(heap.begin(), heap.end(), later);
       }
-      if (!next || e.dueNs < next->dueNs || (e.dueNs == next->dueNs && e.seq < next->seq)) next = &e;
-    }
-    if (!next) break;
-    std::function<void()> fn = next->fn;
-    if (next->rateNs > 0) {
-      next->dueNs += next->rateNs;
     } else {
-      next->cancelled = true;
+      e.cancelled = true;
     }
-    fn();  // may add or cancel entries: `next` is not used past this point
+    std::function<void()> fn = e.fn;  // `e` may move if the call schedules more
+    fn();
   }
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.cancelled; }),
                  entries_.end());
