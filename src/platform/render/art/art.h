@@ -1,0 +1,57 @@
+#pragma once
+// The game's look, made in code: character bodies per character index, the ball with
+// its six lights, goalposts, and the pictures (portraits, weapon icons, badges, pitch).
+#include <array>
+
+#include "platform/core/game_object.h"
+#include "platform/render/image.h"
+#include "platform/render/material.h"
+
+namespace zv::art {
+
+inline constexpr int kCharacterCount = 12;
+inline constexpr int kWeaponIconCount = 24;
+inline constexpr int kBadgeCount = 10;
+inline constexpr int kBallLightCount = 6;
+
+enum class BodyShape { Round, Tall, Boxy, Pointy };
+
+struct CharacterStyle {
+  BodyShape shape;
+  Color body;
+  Color accent;
+};
+
+// Index wraps into 0..11.
+const CharacterStyle& StyleOf(int characterIndex);
+
+struct CharacterLook {
+  MaterialPtr body;
+  MaterialPtr accent;
+  MaterialPtr teamBand;
+};
+// Children of `root` making a character about 1.8 m tall standing on y = -0.9 .. 0.9
+// (a capsule collider's extent), eyes towards +z.
+CharacterLook BuildCharacterLook(GameObject& root, int characterIndex, const Color& teamColor);
+
+struct BallLook {
+  MaterialPtr body;
+  std::array<MaterialPtr, kBallLightCount> lights;
+};
+// A ball of `radius` with six lights around its equator; lights glow when their
+// material's "_EMISSION" keyword is on.
+BallLook BuildBallLook(GameObject& root, float radius);
+
+// Two posts, a crossbar and a see-through net in the team's colour; the mouth faces +z
+// of `root`, centred on it, standing on y = 0.
+void BuildGoalpostLook(GameObject& root, const Color& teamColor, float width, float height, float depth);
+
+Image MakePortrait(int characterIndex, int size = 128);
+Image MakeWeaponIcon(int weapon, int size = 128);
+Image MakeBadge(int rank, int size = 128);
+Image MakePitch(int width = 512, int height = 1024);
+
+// Adds "portrait/<i>", "weapon/<i>", "badge/<i>" and "pitch" to the library.
+void RegisterPictures(TextureLibrary& library);
+
+}  // namespace zv::art

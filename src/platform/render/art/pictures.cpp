@@ -1,0 +1,253 @@
+#include <cmath>
+#include <string>
+
+#include "platform/render/art/art.h"
+
+namespace zv::art {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+const Color kWhite = Color::White();
+const Color kInk = Color::Bytes(24, 28, 44);
+
+std::vector<Vec2> Star(Vec2 c, float outer, float inner, int points, float turn = -kPi / 2) {
+  std::vector<Vec2> p;
+  for (int i = 0; i < points * 2; ++i) {
+    float r = i % 2 ? inner : outer, a = turn + kPi * i / points;
+    p.push_back(c + Vec2{std::cos(a), std::sin(a)} * r);
+  }
+  return p;
+}
+
+void Arrow(Image& img, Vec2 a, Vec2 b, float t, const Color& c) {
+  img.Line(a, b, t, c);
+  Vec2 d = glm::normalize(b - a), n{-d.y, d.x};
+  img.FillPolygon({b + d * t * 1.2f, b - d * t * 1.5f + n * t * 1.6f, b - d * t * 1.5f - n * t * 1.6f}, c);
+}
+
+// Icon background colour by kind: attack, control, movement, defence, passive.
+Color IconBackground(int w) {
+  switch (w) {
+    case 0: case 1: case 16: case 17: return Color::Bytes(226, 74, 60);
+    case 2: case 3: case 18: case 21: return Color::Bytes(70, 140, 230);
+    case 4: case 5: case 6: case 12: case 13: case 15: return Color::Bytes(140, 90, 220);
+    case 7: case 9: case 19: case 14: return Color::Bytes(235, 150, 40);
+    case 8: case 10: case 11: case 20: return Color::Bytes(50, 170, 110);
+    default: return Color::Bytes(210, 170, 40);
+  }
+}
+
+void Snowflake(Image& img, Vec2 c, float r, float t) {
+  for (int i = 0; i < 6; ++i) {
+    float a = kPi * i / 3;
+    Vec2 d{std::cos(a), std::sin(a)};
+    img.Line(c, c + d * r, t, kWhite);
+    Vec2 m = c + d * r * 0.6f, n{-d.y, d.x};
+    img.Line(m, m + (d + n) * r * 0.22f, t * 0.7f, kWhite);
+    img.Line(m, m + (d - n) * r * 0.22f, t * 0.7f, kWhite);
+  }
+}
+}  // namespace
+
+Image MakePortrait(int index, int size) {
+  const CharacterStyle& st = StyleOf(index);
+  Image img(size, size, Color::Clear());
+  float s = static_cast<float>(size);
+  img.FillRoundRect(0, 0, s, s, s * 0.18f, Color::Bytes(34, 40, 66));
+  img.FillCircle(s * 0.5f, s * 0.5f, s * 0.44f, st.accent.WithAlpha(0.35f));
+  Vec2 head{s * 0.5f, s * 0.47f};
+  float hr = s * 0.27f;
+  switch (st.shape) {
+    case BodyShape::Round:
+      img.FillCircle(head.x - hr * 0.8f, head.y - hr * 0.85f, hr * 0.35f, st.accent);
+      img.FillCircle(head.x + hr * 0.8f, head.y - hr * 0.85f, hr * 0.35f, st.accent);
+      img.FillCircle(head.x, head.y, hr, st.body);
+      break;
+    case BodyShape::Tall:
+      img.Line({head.x, head.y - hr}, {head.x, head.y - hr * 1.55f}, s * 0.03f, st.accent);
+      img.FillCircle(head.x, head.y - hr * 1.6f, s * 0.05f, st.accent);
+      img.FillCircle(head.x, head.y, hr, st.body);
+      break;
+    case BodyShape::Boxy:
+      img.FillRoundRect(head.x - hr, head.y - hr * 0.85f, head.x + hr, head.y + hr * 0.85f, s * 0.05f, st.body);
+      img.FillRoundRect(head.x - hr * 0.8f, head.y - hr * 0.05f, head.x + hr * 0.8f, head.y + hr * 0.3f, s * 0.03f, st.accent);
+      break;
+    case BodyShape::Pointy:
+      img.FillCircle(head.x, head.y, hr, st.body);
+      img.FillPolygon({{head.x, head.y - hr * 2.f}, {head.x + hr * 0.9f, head.y - hr * 0.5f}, {head.x - hr * 0.9f, head.y - hr * 0.5f}}, st.accent);
+      break;
+  }
+  // body below the head
+  img.FillRoundRect(s * 0.22f, s * 0.78f, s * 0.78f, s * 1.1f, s * 0.12f, st.body);
+  for (float side : {-1.f, 1.f}) {
+    img.FillCircle(head.x + side * hr * 0.38f, head.y - hr * 0.05f, hr * 0.24f, kWhite);
+    img.FillCircle(head.x + side * hr * 0.38f, head.y, hr * 0.11f, kInk);
+  }
+  // the index as pips along the bottom, so two similar portraits never read alike
+  int pips = (index % kCharacterCount) + 1;
+  for (int i = 0; i < pips; ++i) {
+    img.FillCircle(s * (0.5f + (i - (pips - 1) * 0.5f) * 0.065f), s * 0.93f, s * 0.022f, kWhite);
+  }
+  return img;
+}
+
+Image MakeWeaponIcon(int w, int size) {
+  Image img(size, size, Color::Clear());
+  float s = static_cast<float>(size);
+  Vec2 c{s * 0.5f, s * 0.5f};
+  float t = s * 0.07f;
+  img.FillRoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.96f, s * 0.2f, IconBackground(w));
+  img.FillRoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.5f, s * 0.2f, Color{1, 1, 1, 0.12f});
+  switch (w) {
+    case 0:  // punch: a fist
+      img.FillRoundRect(s * 0.3f, s * 0.32f, s * 0.7f, s * 0.68f, s * 0.08f, kWhite);
+      for (int i = 0; i < 4; ++i) img.Line({s * (0.34f + i * 0.1f), s * 0.34f}, {s * (0.34f + i * 0.1f), s * 0.45f}, s * 0.015f, kInk);
+      img.FillRoundRect(s * 0.22f, s * 0.5f, s * 0.34f, s * 0.66f, s * 0.05f, kWhite);
+      break;
+    case 1:  // kick: a boot
+      img.FillPolygon({{s * 0.35f, s * 0.2f}, {s * 0.55f, s * 0.2f}, {s * 0.55f, s * 0.6f}, {s * 0.8f, s * 0.66f}, {s * 0.8f, s * 0.8f}, {s * 0.35f, s * 0.8f}}, kWhite);
+      break;
+    case 2:  // freeze player: snowflake over a figure
+      img.FillCircle(c.x, s * 0.3f, s * 0.1f, Color{1, 1, 1, 0.5f});
+      Snowflake(img, c, s * 0.32f, s * 0.05f);
+      break;
+    case 3:  // freeze ball
+      img.Ring(c.x, c.y, s * 0.3f, t, kWhite);
+      Snowflake(img, c, s * 0.2f, s * 0.04f);
+      break;
+    case 4:  // teleport: a spiral of rings
+      for (int i = 0; i < 3; ++i) img.Ring(c.x, c.y, s * (0.12f + 0.1f * i), s * 0.035f, Color{1, 1, 1, 1.f - i * 0.25f});
+      break;
+    case 5:  // swap: two arrows
+      Arrow(img, {s * 0.25f, s * 0.38f}, {s * 0.75f, s * 0.38f}, t, kWhite);
+      Arrow(img, {s * 0.75f, s * 0.62f}, {s * 0.25f, s * 0.62f}, t, kWhite);
+      break;
+    case 6:  // dash: speed lines and an arrow
+      for (int i = 0; i < 3; ++i) img.Line({s * 0.18f, s * (0.35f + 0.15f * i)}, {s * 0.45f, s * (0.35f + 0.15f * i)}, s * 0.04f, kWhite);
+      Arrow(img, {s * 0.45f, c.y}, {s * 0.8f, c.y}, t, kWhite);
+      break;
+    case 7:  // magnet
+    case 19: {  // reverse magnet: upside down
+      float dir = w == 7 ? 1.f : -1.f;
+      img.Ring(c.x, c.y + dir * s * 0.05f, s * 0.22f, s * 0.12f, kWhite);
+      img.FillRect(s * 0.2f, w == 7 ? s * 0.1f : s * 0.55f, s * 0.8f, w == 7 ? s * 0.47f : s * 0.9f, IconBackground(w));
+      img.FillRect(s * 0.22f, w == 7 ? s * 0.3f : s * 0.48f, s * 0.34f, w == 7 ? s * 0.5f : s * 0.68f, kWhite);
+      img.FillRect(s * 0.66f, w == 7 ? s * 0.3f : s * 0.48f, s * 0.78f, w == 7 ? s * 0.5f : s * 0.68f, kWhite);
+      break;
+    }
+    case 8:  // ring shield
+      img.Ring(c.x, c.y, s * 0.3f, t, kWhite);
+      for (int i = 0; i < 4; ++i) {
+        float a = kPi * i / 2 + kPi / 4;
+        img.FillCircle(c.x + std::cos(a) * s * 0.3f, c.y + std::sin(a) * s * 0.3f, s * 0.07f, kWhite);
+      }
+      break;
+    case 9:  // vacuum: a funnel
+      img.FillPolygon({{s * 0.2f, s * 0.25f}, {s * 0.8f, s * 0.25f}, {s * 0.56f, s * 0.55f}, {s * 0.56f, s * 0.8f}, {s * 0.44f, s * 0.8f}, {s * 0.44f, s * 0.55f}}, kWhite);
+      break;
+    case 10:  // spring trap: a zigzag spring on a plate
+      for (int i = 0; i < 5; ++i) img.Line({s * (i % 2 ? 0.65f : 0.35f), s * (0.25f + i * 0.1f)}, {s * (i % 2 ? 0.35f : 0.65f), s * (0.35f + i * 0.1f)}, s * 0.05f, kWhite);
+      img.FillRect(s * 0.25f, s * 0.75f, s * 0.75f, s * 0.82f, kWhite);
+      break;
+    case 11:  // goalpost shield
+      img.FillPolygon({{c.x, s * 0.18f}, {s * 0.78f, s * 0.3f}, {s * 0.72f, s * 0.62f}, {c.x, s * 0.84f}, {s * 0.28f, s * 0.62f}, {s * 0.22f, s * 0.3f}}, kWhite);
+      img.FillRect(s * 0.36f, s * 0.4f, s * 0.64f, s * 0.62f, IconBackground(w));
+      break;
+    case 12:  // player portal
+    case 13:  // ball portal
+      img.Ring(c.x, c.y, s * 0.3f, t, kWhite);
+      img.Ring(c.x, c.y, s * 0.18f, s * 0.04f, Color{1, 1, 1, 0.6f});
+      if (w == 13) img.FillCircle(c.x, c.y, s * 0.1f, kWhite);
+      break;
+    case 14:  // power charge: a bolt
+      img.FillPolygon({{s * 0.56f, s * 0.12f}, {s * 0.28f, s * 0.55f}, {s * 0.48f, s * 0.55f}, {s * 0.42f, s * 0.88f}, {s * 0.72f, s * 0.42f}, {s * 0.52f, s * 0.42f}}, kWhite);
+      break;
+    case 15:  // speed: chevrons
+      for (int i = 0; i < 2; ++i) {
+        float x = s * (0.3f + 0.22f * i);
+        img.Line({x, s * 0.28f}, {x + s * 0.18f, c.y}, t, kWhite);
+        img.Line({x + s * 0.18f, c.y}, {x, s * 0.72f}, t, kWhite);
+      }
+      break;
+    case 16:  // shockwave
+    case 17:  // ball shockwave
+      for (int i = 0; i < 3; ++i) img.Ring(c.x, c.y, s * (0.14f + 0.1f * i), s * 0.035f, kWhite);
+      img.FillCircle(c.x, c.y, s * 0.08f, w == 17 ? kWhite : kInk);
+      break;
+    case 18:  // blind: an eye with a slash
+      img.FillPolygon({{s * 0.15f, c.y}, {c.x, s * 0.3f}, {s * 0.85f, c.y}, {c.x, s * 0.7f}}, kWhite);
+      img.FillCircle(c.x, c.y, s * 0.1f, kInk);
+      img.Line({s * 0.2f, s * 0.8f}, {s * 0.8f, s * 0.2f}, t, kInk);
+      break;
+    case 20:  // wall block: bricks
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+          float x0 = s * (0.18f + col * 0.22f + (row % 2) * 0.08f), y0 = s * (0.25f + row * 0.17f);
+          img.FillRoundRect(x0, y0, x0 + s * 0.19f, y0 + s * 0.14f, s * 0.02f, kWhite);
+        }
+      break;
+    case 21:  // invert controls: two arrows turning round
+      img.Ring(c.x, c.y, s * 0.25f, t, kWhite);
+      img.FillRect(s * 0.4f, s * 0.15f, s * 0.6f, s * 0.85f, IconBackground(w));
+      img.FillPolygon({{s * 0.6f, s * 0.12f}, {s * 0.6f, s * 0.38f}, {s * 0.42f, s * 0.25f}}, kWhite);
+      img.FillPolygon({{s * 0.4f, s * 0.62f}, {s * 0.4f, s * 0.88f}, {s * 0.58f, s * 0.75f}}, kWhite);
+      break;
+    case 22:  // double experience: two stars
+      img.FillPolygon(Star({s * 0.38f, s * 0.55f}, s * 0.22f, s * 0.1f, 5), kWhite);
+      img.FillPolygon(Star({s * 0.66f, s * 0.38f}, s * 0.16f, s * 0.07f, 5), kWhite);
+      break;
+    default:  // double diamonds: two gems
+      for (float dx : {-0.14f, 0.14f}) {
+        float x = c.x + dx * s;
+        img.FillPolygon({{x, s * 0.25f}, {x + s * 0.16f, s * 0.42f}, {x, s * 0.78f}, {x - s * 0.16f, s * 0.42f}}, Color{1, 1, 1, 0.95f});
+      }
+      break;
+  }
+  return img;
+}
+
+Image MakeBadge(int rank, int size) {
+  Image img(size, size, Color::Clear());
+  float s = static_cast<float>(size);
+  // bronze, silver, gold, then jewel colours for the higher ranks
+  static const Color tiers[] = {Color::Bytes(176, 112, 60), Color::Bytes(180, 190, 205), Color::Bytes(240, 196, 60),
+                                Color::Bytes(60, 200, 160), Color::Bytes(80, 140, 255), Color::Bytes(200, 90, 240)};
+  int r = std::max(rank, 1);
+  const Color& tier = tiers[static_cast<size_t>(std::min((r - 1) / 2, 5))];
+  Vec2 c{s * 0.5f, s * 0.5f};
+  img.FillPolygon({{c.x, s * 0.04f}, {s * 0.9f, s * 0.25f}, {s * 0.9f, s * 0.6f}, {c.x, s * 0.96f}, {s * 0.1f, s * 0.6f}, {s * 0.1f, s * 0.25f}}, tier);
+  img.FillPolygon({{c.x, s * 0.14f}, {s * 0.8f, s * 0.3f}, {s * 0.8f, s * 0.57f}, {c.x, s * 0.85f}, {s * 0.2f, s * 0.57f}, {s * 0.2f, s * 0.3f}}, Color::Bytes(30, 34, 56));
+  int stars = ((r - 1) % 2) + 1;
+  for (int i = 0; i < stars; ++i) {
+    float x = c.x + (i - (stars - 1) * 0.5f) * s * 0.26f;
+    img.FillPolygon(Star({x, c.y}, s * 0.16f, s * 0.07f, 5), tier);
+  }
+  return img;
+}
+
+Image MakePitch(int w, int h) {
+  Image img(w, h, Color::Bytes(58, 150, 72));
+  float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  for (int i = 0; i < 10; ++i) {
+    if (i % 2) img.FillRect(0, fh * i / 10.f, fw, fh * (i + 1) / 10.f, Color::Bytes(68, 164, 80));
+  }
+  Color line = Color{1, 1, 1, 0.9f};
+  float t = fw * 0.012f;
+  img.Line({t, t}, {fw - t, t}, t, line);
+  img.Line({t, fh - t}, {fw - t, fh - t}, t, line);
+  img.Line({t, t}, {t, fh - t}, t, line);
+  img.Line({fw - t, t}, {fw - t, fh - t}, t, line);
+  img.Line({0, fh * 0.5f}, {fw, fh * 0.5f}, t, line);
+  img.Ring(fw * 0.5f, fh * 0.5f, fw * 0.18f, t, line);
+  img.FillCircle(fw * 0.5f, fh * 0.5f, t * 1.5f, line);
+  return img;
+}
+
+void RegisterPictures(TextureLibrary& lib) {
+  for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));
+  for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
+  for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));
+  lib.Add("pitch", MakePitch());
+}
+
+}  // namespace zv::art

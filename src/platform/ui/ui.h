@@ -1,0 +1,16 @@
+#pragma once
+// Every widget of the retained interface.
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
+#include "platform/ui/immediate_gui.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/page_view.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
