@@ -1,0 +1,57 @@
+#pragma once
+// The desktop front end of an app: SDL2 window, OpenGL 3.3 view, ImGui overlay, SDL
+// audio and input. Headless it steps the same app with no window.
+#include <memory>
+#include <string>
+
+#include "app/client/ui_hook.h"
+#include "platform/core/app.h"
+
+namespace zv::client {
+
+struct ClientOptions {
+  // Phone-like landscape window: the interface is laid out for 16:9.
+  static constexpr int kDefaultWidth = 1280;
+  static constexpr int kDefaultHeight = 720;
+
+  bool headless = false;
+  std::string screenshot;  // PNG written after `frames` frames, then the client ends
+  int frames = 0;          // 0: run until quit
+  int width = kDefaultWidth;
+  int height = kDefaultHeight;
+  bool audio = true;
+  bool vsync = false;
+  // Fixed frame time (seconds) instead of the wall clock; screenshots use 1/60 so that
+  // the same command gives the same picture.
+  double fixedDt = 0.0;
+  bool printSummary = true;
+};
+
+struct RunResult {
+  int exitCode = 0;
+  int frames = 0;
+  double seconds = 0.0;  // wall time of the frame loop
+  std::string error;
+};
+
+class Client {
+ public:
+  Client(App& app, ClientOptions options);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  void SetUiDraw(UiDrawFn fn) { uiDraw_ = std::move(fn); }
+  RunResult Run();
+
+ private:
+  struct Window;
+  RunResult RunHeadless();
+  RunResult RunWindowed();
+
+  App& app_;
+  ClientOptions options_;
+  UiDrawFn uiDraw_;
+};
+
+}  // namespace zv::client

@@ -1,0 +1,79 @@
+// zorvanes: the game client. Windowed by default; --headless steps the same app without
+// a window; --screenshot renders a number of frames and writes a PNG.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/client/client.h"
+#include "app/client/render_test_scene.h"
+#include "app/client/ui/ui_draw.h"
+#include "platform/core/app.h"
+
+namespace {
+
+// Without a display, a screenshot run starts itself again under a private X server.
+int ReexecUnderXvfb(int argc, char** argv) {
+  std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", argv[0]};
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::vector<char*> cargs;
+  for (auto& a : args) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  setenv("ZV_XVFB_CHILD", "1", 1);
+  execvp("xvfb-run", cargs.data());
+  std::fprintf(stderr, "zorvanes: no display and xvfb-run cannot start\n");
+  return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Zorvanes game client"};
+  zv::client::ClientOptions opt;
+  std::string scene;
+  std::string profile = "default";
+  cli.add_flag("--headless", opt.headless, "run without a window");
+  cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
+  cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
+  cli.add_option("--scene", scene, "scene to start in");
+  cli.add_option("--width", opt.width, "window width");
+  cli.add_option("--height", opt.height, "window height");
+  cli.add_option("--profile", profile, "preferences profile");
+  cli.add_flag("!--no-audio", opt.audio, "no sound output");
+  cli.add_flag("--vsync", opt.vsync, "pace frames by the display");
+  cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
+  CLI11_PARSE(cli, argc, argv);
+
+  if (!opt.screenshot.empty()) {
+    if (opt.frames <= 0) opt.frames = 1;
+    if (opt.fixedDt <= 0.0) opt.fixedDt = 1.0 / 60.0;
+    const char* display = std::getenv("DISPLAY");
+    if (!opt.headless && (!display || !*display) && !std::getenv("ZV_XVFB_CHILD")) return ReexecUnderXvfb(argc, argv);
+  }
+
+  zv::AppOptions appOptions;
+  appOptions.profile = profile;
+  zv::App app(appOptions);
+  zv::AppScope scope(app);
+  zv::client::RegisterClientContent(app);
+  if (scene.empty()) scene = app.HasScene("VideoScene") ? "VideoScene" : zv::client::kRenderTestScene;
+  if (!app.LoadSceneNow(scene)) {
+    std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
+    return 2;
+  }
+
+  zv::client::Client client(app, opt);
+  zv::client::UiRenderer uiRenderer;
+  client.SetUiDraw([&uiRenderer](zv::client::UiFrame& f) { uiRenderer.Draw(f); });
+  zv::client::RunResult r = client.Run();
+  if (!r.error.empty()) std::fprintf(stderr, "zorvanes: %s\n", r.error.c_str());
+  if (opt.printSummary) {
+    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s%s%s}\n", scene.c_str(),
+                r.frames, r.seconds, r.seconds > 0 ? r.frames / r.seconds : 0.0, app.scene().objects().size(),
+                opt.screenshot.empty() ? "" : ",\"screenshot\":\"", opt.screenshot.c_str(), opt.screenshot.empty() ? "" : "\"");
+  }
+  return r.exitCode;
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_synth.h"
+#include "platform/core/app.h"
+#include "platform/core/transform.h"
+
+namespace zv {
+namespace {
+
+AppOptions Quiet() {
+  AppOptions o;
+  o.log.console = false;
+  return o;
+}
+
+AudioClipPtr Tone(const char* name, float seconds) {
+  AudioClip c;
+  c.name = name;
+  c.samples.assign(static_cast<size_t>(seconds * c.sampleRate), 0.5f);
+  return std::make_shared<const AudioClip>(std::move(c));
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  AudioTest() : app(Quiet()), scope(app) {
+    src = app.scene().CreateObject("speaker")->AddComponent<AudioSource>();
+    src->clip = Tone("beep", 1.f);
+    app.Step(0.f);
+  }
+  App app;
+  AppScope scope;
+  AudioSource* src;
+};
+
+TEST_F(AudioTest, PlaysForTheClipLengthThenStops) {
+  src->Play();
+  app.Advance(0.9, 0.05);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.9f, 0.06f);
+  app.Advance(0.2, 0.05);
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioTest, PitchShortensPlaybackAndLoopWraps) {
+  src->pitch = 2.f;
+  src->Play();
+  app.Advance(0.6, 0.05);
+  EXPECT_FALSE(src->isPlaying()) << "at double pitch a 1 s clip lasts 0.5 s";
+  src->loop = true;
+  src->Play();
+  app.Advance(0.75, 0.05);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.5f, 0.11f);
+}
+
+TEST_F(AudioTest, GlobalPauseHoldsEverySourceAndSilencesTheMix) {
+  Audio& audio = app.Service<Audio>();
+  src->Play();
+  app.Advance(0.3, 0.05);
+  float before = src->time();
+  ASSERT_EQ(audio.CollectVoices().size(), 1u);
+  audio.SetPaused(true);
+  app.Advance(2.0, 0.05);
+  EXPECT_FLOAT_EQ(src->time(), before) << "a paused app keeps its place";
+  EXPECT_TRUE(audio.CollectVoices().empty());
+  audio.SetPaused(false);
+  app.Advance(0.1, 0.05);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_GT(src->time(), before);
+}
+
+TEST_F(AudioTest, StopAndSwitchOffEndPlayback) {
+  src->Play();
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+  src->Play();
+  src->SetEnabled(false);
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_TRUE(app.Service<Audio>().CollectVoices().empty());
+}
+
+TEST_F(AudioTest, OneShotsLayerAndEndOnTheirOwn) {
+  src->Play();
+  src->PlayOneShot(Tone("click", 0.1f), 0.5f);
+  auto voices = app.Service<Audio>().CollectVoices();
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_NE(voices[0].id, voices[1].id);
+  EXPECT_FLOAT_EQ(voices[1].gain, 0.5f);
+  app.Advance(0.2, 0.05);
+  EXPECT_EQ(app.Service<Audio>().CollectVoices().size(), 1u);
+}
+
+TEST_F(AudioTest, RestartGivesANewVoiceId) {
+  src->Play();
+  uint64_t first = app.Service<Audio>().CollectVoices().at(0).id;
+  src->Play();
+  EXPECT_NE(app.Service<Audio>().CollectVoices().at(0).id, first) << "the mixer must jump back to the start";
+}
+
+TEST_F(AudioTest, SpatialBlendFadesWithDistanceAndPans) {
+  Audio& audio = app.Service<Audio>();
+  audio.SetListener({0, 0, 0}, kIdentity);
+  src->spatialBlend = 1.f;
+  src->minDistance = 1.f;
+  src->transform().SetPosition({10, 0, 0});
+  src->Play();
+  AudioVoice v = audio.CollectVoices().at(0);
+  EXPECT_NEAR(v.gain, 0.1f, 1e-4f);
+  EXPECT_NEAR(v.pan, 1.f, 1e-4f) << "+x is to the listener's right";
+  src->spatialBlend = 0.f;
+  v = audio.CollectVoices().at(0);
+  EXPECT_NEAR(v.gain, 1.f, 1e-4f);
+  EXPECT_NEAR(v.pan, 0.f, 1e-4f);
+  audio.SetVolume(0.25f);
+  EXPECT_NEAR(audio.CollectVoices().at(0).gain, 0.25f, 1e-4f);
+}
+
+TEST_F(AudioTest, PlayOnAwakeStartsOnceFieldsAreSet) {
+  auto* late = app.scene().CreateObject("late")->AddComponent<AudioSource>();
+  late->playOnAwake = true;
+  late->clip = Tone("x", 1.f);
+  app.Step(0.02);
+  EXPECT_TRUE(late->isPlaying());
+}
+
+TEST(AudioClips, RegistryByName) {
+  App app(Quiet());
+  AudioClips& clips = app.Service<AudioClips>();
+  EXPECT_EQ(clips.Find("Goal"), nullptr);
+  RegisterSynthClips(clips);
+  for (const std::string& name : SynthClipNames()) {
+    auto c = clips.Find(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_GT(c->length(), 0.04f) << name;
+  }
+}
+
+// Crossings of zero per second: a rough pitch that tells a low horn from a whistle.
+float ZeroCrossingRate(const AudioClip& c) {
+  int n = 0;
+  for (size_t i = 1; i < c.samples.size(); ++i) n += (c.samples[i - 1] < 0.f) != (c.samples[i] < 0.f);
+  return n / c.length();
+}
+
+float Rms(const AudioClip& c, float from, float to) {
+  size_t a = static_cast<size_t>(from * c.sampleRate), b = std::min(c.samples.size(), static_cast<size_t>(to * c.sampleRate));
+  double sum = 0;
+  for (size_t i = a; i < b; ++i) sum += c.samples[i] * c.samples[i];
+  return b > a ? static_cast<float>(std::sqrt(sum / (b - a))) : 0.f;
+}
+
+TEST(ClipSynth, ClipsHaveTheCharacterOfWhatTheyAre) {
+  AudioClip horn = SynthesizeClip("Goal"), whistle = SynthesizeClip("Whistle"), kick = SynthesizeClip("Kick"),
+            click = SynthesizeClip("Click"), cheer = SynthesizeClip("Cheer"), wind = SynthesizeClip("Wind");
+  EXPECT_GT(horn.length(), 1.5f) << "a goal horn is held";
+  EXPECT_LT(click.length(), 0.1f) << "a click is short";
+  EXPECT_GT(ZeroCrossingRate(whistle), 4000.f) << "a whistle is high";
+  EXPECT_LT(ZeroCrossingRate(wind), 1500.f) << "wind is a low rumble";
+  EXPECT_GT(Rms(kick, 0.f, 0.05f), 4.f * Rms(kick, 0.18f, 0.25f)) << "a kick is a thump that dies away";
+  EXPECT_GT(Rms(cheer, 1.f, 2.f), 2.f * Rms(cheer, 2.9f, 3.f)) << "a cheer swells then fades";
+  for (const auto* c : {&horn, &whistle, &kick, &click, &cheer, &wind}) {
+    float peak = 0.f;
+    for (float s : c->samples) peak = std::max(peak, std::abs(s));
+    EXPECT_NEAR(peak, 0.9f, 1e-3f) << c->name << " is normalised";
+  }
+  EXPECT_TRUE(SynthesizeClip("NoSuchSound").samples.empty());
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,124 @@
+// Opens the real client under the X server the test script starts, renders scenes and
+// checks the pictures: written to build/screenshots/ for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+int RunClient(const std::string& args) {
+  std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 \"") + ZV_CLIENT_EXE + "\" --no-audio " + args + " > /dev/null";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Picture Load(const std::string& path) {
+  Picture p;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+  if (data) {
+    p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+// Distinct colours in a region, quantised to 5 bits per channel.
+size_t DistinctColours(const Picture& p, int x0, int y0, int x1, int y1) {
+  std::set<uint32_t> seen;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const unsigned char* c = p.At(x, y);
+      seen.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+    }
+  return seen.size();
+}
+
+bool HasColourNear(const Picture& p, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const unsigned char* c = p.At(x, y);
+      if (std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance) return true;
+    }
+  return false;
+}
+
+class ClientWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
+  }
+  std::string Shot(const std::string& name) { return std::string(ZV_SCREENSHOT_DIR) + "/" + name + ".png"; }
+};
+
+TEST_F(ClientWindow, RenderTestSceneShowsMeshesAndControls) {
+  std::string path = Shot("render_test");
+  ASSERT_EQ(RunClient("--scene RenderTest --frames 20 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
+  Picture p = Load(path);
+  ASSERT_EQ(p.w, 960);
+  ASSERT_EQ(p.h, 540);
+  // the 3D area: sky, pitch, shapes, characters
+  EXPECT_GT(DistinctColours(p, 200, 40, 760, 400), 60u);
+  // the control area: the jump button in the team orange, bottom right
+  EXPECT_TRUE(HasColourNear(p, 780, 380, 960, 540, 230, 150, 40, 30)) << "jump button missing";
+  // the stick, bottom left, is drawn over the pitch in light grey
+  EXPECT_TRUE(HasColourNear(p, 0, 330, 220, 540, 210, 212, 225, 20)) << "joystick knob missing";
+  EXPECT_GT(DistinctColours(p, 0, 330, 220, 540), 8u);
+}
+
+TEST_F(ClientWindow, GrayscaleEffectDrainsTheViewButNotTheControls) {
+  std::string path = Shot("render_test_gray");
+  ASSERT_EQ(RunClient("--scene RenderTestGray --frames 10 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
+  Picture p = Load(path);
+  ASSERT_EQ(p.w, 960);
+  int coloured = 0, samples = 0;
+  for (int y = 40; y < 380; y += 7)
+    for (int x = 250; x < 700; x += 7) {
+      const unsigned char* c = p.At(x, y);
+      coloured += std::max({std::abs(c[0] - c[1]), std::abs(c[1] - c[2]), std::abs(c[0] - c[2])}) > 6;
+      ++samples;
+    }
+  EXPECT_LT(coloured, samples / 50) << "the 3D view should be grey";
+  EXPECT_GT(DistinctColours(p, 250, 40, 700, 380), 10u) << "grey, not blank";
+  EXPECT_TRUE(HasColourNear(p, 780, 380, 960, 540, 230, 150, 40, 30)) << "controls keep their colour";
+}
+
+TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
+  std::string path = Shot("game_scene");
+  int rc = RunClient("--scene GameScene --frames 60 --screenshot \"" + path + "\"");
+  if (rc == 2) GTEST_SKIP() << "the game registers no GameScene yet";
+  ASSERT_EQ(rc, 0);
+  Picture p = Load(path);
+  ASSERT_GT(p.w, 0);
+  EXPECT_GT(DistinctColours(p, 0, 0, p.w, p.h * 2 / 3), 30u);
+}
+
+TEST(ClientHeadless, RunsFramesWithoutAWindow) {
+  std::string cmd = std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE + "\" --headless --frames 120 --scene RenderTest > /dev/null";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  cmd = std::string("\"") + ZV_CLIENT_EXE + "\" --headless --frames 1 --scene NoSuchScene > /dev/null 2>&1";
+  status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2) << "an unknown scene is refused";
+}
+
+}  // namespace
