@@ -30,9 +30,11 @@ endif()
 target_compile_definitions(zv_dep_msgpack INTERFACE MSGPACK_NO_BOOST)
 add_library(zv::dep::msgpack ALIAS zv_dep_msgpack)
 
+# Debian ships cpp-httplib compiled: the header declares, libcpp-httplib defines.
+find_library(ZV_CPP_HTTPLIB_LIB cpp-httplib REQUIRED)
 add_library(zv_dep_httplib INTERFACE)
 target_compile_definitions(zv_dep_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
-target_link_libraries(zv_dep_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_link_libraries(zv_dep_httplib INTERFACE ${ZV_CPP_HTTPLIB_LIB} OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 add_library(zv::dep::httplib ALIAS zv_dep_httplib)
 
 add_library(zv::dep::enet ALIAS PkgConfig::ENET)

@@ -59,12 +59,7 @@ Credit CreditGoal(Team defending, ScorerCandidate currentOwner, bool attackerTou
 
 std::string_view UncreditedScorerName(Team defending) { return defending == Team::Blue ? "Red" : "Blue"; }
 
-bool Box::Contains(const Vec3& p) const {
-  const Vec3 lo = center - extents, hi = center + extents;
-  return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-}
-
-bool IsBallInside(const Box& volume, const Box& ball) {
+bool IsBallInside(const Bounds& volume, const Bounds& ball) {
   const Vec3 c = ball.center, e = ball.extents;
   const Vec3 corners[] = {{c.x + e.x, c.y + e.y, c.z + e.z},
                           {c.x - e.x, c.y + e.y, c.z - e.z},

@@ -8,6 +8,7 @@
 
 #include "common/team.h"
 #include "platform/core/math.h"
+#include "platform/physics/bounds.h"
 
 namespace zv::game {
 
@@ -51,13 +52,8 @@ Credit CreditGoal(Team defending, ScorerCandidate currentOwner, bool attackerTou
 // "Red" or "Blue": the name shown when a goal has nobody to credit.
 std::string_view UncreditedScorerName(Team defending);
 
-// True when the axis-aligned box `volume` holds the four probe corners of `ball`.
-struct Box {
-  Vec3 center{0.f};
-  Vec3 extents{0.f};  // half sizes
-  bool Contains(const Vec3& p) const;
-};
-bool IsBallInside(const Box& volume, const Box& ball);
+// True when the box `volume` holds the four probe corners of the box `ball`.
+bool IsBallInside(const Bounds& volume, const Bounds& ball);
 
 // "3-2,14-1" into (index, level) pairs; entries that are not two integers are skipped.
 std::vector<std::pair<int, int>> ParsePerks(std::string_view perks);

@@ -59,7 +59,7 @@ TEST(MatchRules, GoalCredit) {
 }
 
 TEST(MatchRules, WholeBallTest) {
-  const Box goal{{0, 4, 97}, {10, 4, 3}};
+  const Bounds goal{{0, 4, 97}, {10, 4, 3}};
   struct Case {
     Vec3 ball;
     bool inside;

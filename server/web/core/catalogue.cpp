@@ -1,0 +1,72 @@
+#include "web/core/catalogue.h"
+
+#include <bitset>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace zv::web {
+namespace {
+
+std::optional<int> ParseInt(std::string_view s) {
+  int v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find(sep, start);
+    out.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+    if (p == std::string_view::npos) return out;
+    start = p + 1;
+  }
+}
+
+}  // namespace
+
+std::string StarterPerks(int c) {
+  const auto& p = kCharacters.at(c).uniquePerks;
+  return std::to_string(p[0]) + "-1," + std::to_string(p[1]) + "-1";
+}
+
+std::string StarterSelectedPerks(int c) {
+  return std::to_string(kCharacters.at(c).uniquePerks[0]) + ",-1,-1,-1";
+}
+
+std::optional<IndexLevel> ParseIndexLevel(const std::string& text) {
+  size_t dash = text.find('-');
+  if (dash == std::string::npos) return std::nullopt;
+  auto index = ParseInt(std::string_view(text).substr(0, dash));
+  auto level = ParseInt(std::string_view(text).substr(dash + 1));
+  if (!index || !level) return std::nullopt;
+  return IndexLevel{*index, *level};
+}
+
+bool ValidPerkList(const std::string& text) {
+  std::bitset<kPerkCount> seen;
+  for (auto part : Split(text, ',')) {
+    auto il = ParseIndexLevel(std::string(part));
+    if (!il || il->index < 0 || il->index >= kPerkCount || il->level < 1 || il->level > kMaxPerkLevel) return false;
+    if (seen.test(il->index)) return false;
+    seen.set(il->index);
+  }
+  return true;
+}
+
+bool ValidSelectedPerks(const std::string& text) {
+  auto parts = Split(text, ',');
+  if (parts.size() > static_cast<size_t>(kPerkSlots)) return false;
+  for (auto part : parts) {
+    if (part.empty()) continue;
+    auto v = ParseInt(part);
+    if (!v || *v < -1 || *v >= kPerkCount) return false;
+  }
+  return true;
+}
+
+}  // namespace zv::web

@@ -1,0 +1,55 @@
+#pragma once
+// The server's own copy of the roster rules: what a character costs and which two
+// perks it starts with. The client's price is checked against this, never trusted.
+#include <array>
+#include <optional>
+#include <string>
+
+namespace zv::web {
+
+constexpr int kCharacterCount = 12;
+constexpr int kMaxCharacterLevel = 30;
+constexpr int kPerkCount = 24;
+constexpr int kMaxPerkLevel = 3;
+constexpr int kPerkSlots = 4;
+constexpr int kStarterCharacter = 0;
+constexpr int kUsernameChangeCost = 15;
+
+struct CharacterRules {
+  int unlockPrice;                 // diamonds
+  std::array<int, 2> uniquePerks;  // perk taught at level 20, perk taught at level 30
+};
+
+// Index = character index.
+constexpr std::array<CharacterRules, kCharacterCount> kCharacters = {{
+    {0, {6, 13}},    // Kitty: Dash, BallPortal
+    {0, {15, 4}},    // Bonnie: Speed, Teleport
+    {0, {2, 12}},    // Mylo: FreezePlayer, PlayerPortal
+    {0, {3, 7}},     // Teddy: FreezeBall, Magnet
+    {125, {0, 18}},  // Jack: Punch, Blind
+    {150, {1, 14}},  // Simba: Kick, Powercharge
+    {175, {5, 10}},  // Daisy: SwapPlayer, SpringTrap
+    {200, {20, 16}}, // Bubba: WallBlock, Shockwave
+    {0, {19, 17}},   // Ogre: ReverseMagnet, BallShockwave
+    {0, {22, 23}},   // Goblin: DoubleXP, DoubleDiamonds
+    {0, {21, 9}},    // Hallow: InvertControls, Vacuum
+    {0, {8, 11}},    // BrimeStone: RingShield, GoalpostShield
+}};
+
+// "6-1,13-1": both unique perks at level 1.
+std::string StarterPerks(int characterIndex);
+// "6,-1,-1,-1": unique perk 0 in slot 0.
+std::string StarterSelectedPerks(int characterIndex);
+
+// "index-level" (for characters and perks). Returns nothing when it does not parse.
+struct IndexLevel {
+  int index = 0;
+  int level = 0;
+};
+std::optional<IndexLevel> ParseIndexLevel(const std::string& text);
+// A learned-perk list: comma-separated "index-level" pairs, each perk at most once.
+bool ValidPerkList(const std::string& text);
+// Up to four comma-separated slot entries, each empty or -1..23.
+bool ValidSelectedPerks(const std::string& text);
+
+}  // namespace zv::web

@@ -1,0 +1,37 @@
+#include "web/core/database.h"
+
+#include <charconv>
+
+#include "web/core/postgres_database.h"
+#include "web/core/sqlite_database.h"
+
+namespace zv::web {
+
+std::int64_t SqlRow::Int(size_t i) const {
+  const SqlValue& v = cols.at(i);
+  if (auto* n = std::get_if<std::int64_t>(&v)) return *n;
+  if (auto* s = std::get_if<std::string>(&v)) {
+    std::int64_t out = 0;
+    auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+    if (ec == std::errc() && p == s->data() + s->size()) return out;
+    throw DbError(DbError::Kind::Other, "column " + std::to_string(i) + " is not an integer");
+  }
+  return 0;
+}
+
+std::string SqlRow::Text(size_t i) const {
+  const SqlValue& v = cols.at(i);
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
+  return {};
+}
+
+std::unique_ptr<Database> OpenDatabase(const std::string& url, const DatabaseOptions& options) {
+  if (url.rfind("sqlite:", 0) == 0) return OpenSqliteDatabase(url.substr(7), options);
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
+    return OpenPostgresDatabase(url, options);
+  }
+  throw DbError(DbError::Kind::Other, "unknown database address (expected sqlite:PATH or postgresql://...)");
+}
+
+}  // namespace zv::web

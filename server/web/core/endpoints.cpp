@@ -1,0 +1,114 @@
+#include "web/core/endpoints.h"
+
+#include <charconv>
+#include <limits>
+
+#include <spdlog/spdlog.h>
+
+namespace zv::web {
+
+namespace {
+
+// Well-formed UTF-8 (no overlong forms, no surrogates): what both databases store as text.
+bool ValidUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = s[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) return false;
+    std::uint32_t cp = extra == 0 ? c : c & (0x3f >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3f);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace query {
+
+std::optional<std::string> Text(const WebRequest& r, const std::string& key) {
+  auto it = r.query.find(key);
+  if (it == r.query.end() || it->second.empty() || !ValidUtf8(it->second)) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std::int64_t min, std::int64_t max) {
+  auto text = Text(r, key);
+  if (!text) return std::nullopt;
+  std::int64_t v = 0;
+  const char* b = text->data();
+  const char* e = b + text->size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+}  // namespace query
+
+WebReply Text(std::string body) {
+  WebReply r;
+  r.body = std::move(body);
+  return r;
+}
+
+WebReply Json(std::string body) {
+  WebReply r;
+  r.body = std::move(body);
+  r.contentType = "application/json";
+  return r;
+}
+
+WebReply Refused() {
+  WebReply r;
+  r.status = 403;
+  r.body = "Forbidden";
+  return r;
+}
+
+WebReply BadRequest() {
+  WebReply r;
+  r.status = 400;
+  r.body = "Bad Request";
+  return r;
+}
+
+Endpoints::Endpoints(GameStore& store, EndpointSettings settings) : store_(store), settings_(std::move(settings)) {
+  AddAccountEndpoints();
+  AddProgressionEndpoints();
+  AddFriendEndpoints();
+}
+
+bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
+  if (r.sessionToken.empty()) return false;
+  auto owner = store_.SessionUser(r.sessionToken);
+  return owner && *owner == userId;
+}
+
+WebReply Endpoints::Handle(const WebRequest& request) {
+  auto it = handlers_.find(request.file);
+  if (it == handlers_.end()) {
+    WebReply r;
+    r.status = 404;
+    r.body = "Not Found";
+    return r;
+  }
+  try {
+    return it->second(request);
+  } catch (const std::exception& e) {
+    // Every change runs in one transaction, so a failure here has written nothing.
+    spdlog::error("{} failed: {}", request.file, e.what());
+    WebReply r;
+    r.status = 500;
+    r.body = "Internal Server Error";
+    return r;
+  }
+}
+
+}  // namespace zv::web

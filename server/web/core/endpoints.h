@@ -1,0 +1,87 @@
+#pragma once
+// The endpoints under "/Zorvanes/WebServices/", independent of the HTTP library: a
+// request is its file name, its decoded query values and the caller's session token.
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "web/core/game_store.h"
+
+namespace zv::web {
+
+struct WebRequest {
+  std::string file;                            // "Login.php"
+  std::multimap<std::string, std::string> query;  // decoded; the first of repeated keys counts
+  std::string sessionToken;                    // from the session cookie, empty when absent
+};
+
+struct WebReply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string newSessionToken;  // set by a successful login
+  std::optional<std::int64_t> userId;  // who the request acted for, for the access log
+};
+
+struct EndpointSettings {
+  std::string androidVersion = "4.0";  // the newest released build per platform
+  std::string iosVersion = "4.0";
+  int leaderboardSize = 100;  // a full screen of rows with room to scroll
+  // A board a second old looks the same to players and keeps the busiest read cheap.
+  std::chrono::milliseconds leaderboardCacheTime{1000};
+  int searchLimit = 50;       // more matches than that means the player should type more
+  size_t maxUsernameBytes = 32;
+  size_t maxPasswordBytes = 128;
+  size_t maxEmailBytes = 254;  // the longest address mail systems accept
+  size_t maxFeedbackBytes = 4000;
+};
+
+class Endpoints {
+ public:
+  Endpoints(GameStore& store, EndpointSettings settings);
+  bool Has(const std::string& file) const { return handlers_.count(file) != 0; }
+  // Never throws for bad input; storage failures come back as an HTTP 500 reply.
+  WebReply Handle(const WebRequest& request);
+
+ private:
+  using Handler = std::function<WebReply(const WebRequest&)>;
+  void AddAccountEndpoints();
+  void AddProgressionEndpoints();
+  void AddFriendEndpoints();
+
+  // The request's session belongs to `userId`.
+  bool ActsFor(const WebRequest& r, std::int64_t userId);
+
+  std::string LeaderboardJson(Ranking by);
+
+  GameStore& store_;
+  EndpointSettings settings_;
+  struct CachedBoard {
+    std::string json;
+    std::chrono::steady_clock::time_point madeAt;
+    bool valid = false;
+  };
+  std::mutex boardMutex_;
+  std::array<CachedBoard, 3> boards_;
+  std::unordered_map<std::string, Handler> handlers_;
+};
+
+// Query helpers shared by the endpoint files.
+namespace query {
+// The value of `key`, or nothing when it is missing or empty.
+std::optional<std::string> Text(const WebRequest& r, const std::string& key);
+// An integer in [min, max] written in plain decimal, or nothing.
+std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std::int64_t min, std::int64_t max);
+}  // namespace query
+
+WebReply Text(std::string body);
+WebReply Json(std::string body);
+WebReply Refused();     // 403: no valid session of the user the request acts for
+WebReply BadRequest();  // 400: a value that does not parse
+
+}  // namespace zv::web

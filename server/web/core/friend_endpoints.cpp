@@ -1,0 +1,85 @@
+// Friend search, requests and lists.
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "web/core/endpoints.h"
+
+namespace zv::web {
+namespace {
+
+using I = std::int64_t;
+using JsonDoc = nlohmann::ordered_json;
+constexpr I kMaxId = std::numeric_limits<std::int32_t>::max();
+
+std::string UserList(const std::vector<UserSummary>& users) {
+  JsonDoc list = JsonDoc::array();
+  for (const auto& u : users) list.push_back({{"UserID", u.id}, {"Username", u.username}, {"Goals", u.goals}});
+  return list.dump();
+}
+
+}  // namespace
+
+void Endpoints::AddFriendEndpoints() {
+  handlers_["SearchFriends.php"] = [this](const WebRequest& r) {
+    auto text = query::Text(r, "SearchString");
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    if (!text || !id) return Text("Please provide Search Username and UserID");
+    if (!ActsFor(r, *id)) return Refused();
+    if (text->size() > settings_.maxUsernameBytes) return Text("No such user exists");
+    auto found = store_.SearchUsers(*id, *text, settings_.searchLimit);
+    if (found.empty()) return Text("No such user exists");
+    return zv::web::Json(UserList(found));
+  };
+
+  handlers_["SendFriendRequest.php"] = [this](const WebRequest& r) {
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    auto name = query::Text(r, "FriendUsername");
+    if (!id || !name) return Text("Please provide UserID and FriendUsername");
+    if (!ActsFor(r, *id)) return Refused();
+    switch (store_.SendFriendRequest(*id, *name)) {
+      case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
+      case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
+      case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
+      case GameStore::FriendRequestResult::Sent: break;
+    }
+    return Text("Friend Request Sent Successfully");
+  };
+
+  handlers_["AcceptFriendRequest.php"] = [this](const WebRequest& r) {
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+    if (!id || !friendId) return Text("Please provide UserID and FriendID");
+    if (!ActsFor(r, *id)) return Refused();
+    return Text(store_.AcceptFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Adding Friend");
+  };
+
+  handlers_["RejectFriendRequest.php"] = [this](const WebRequest& r) {
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+    if (!id || !friendId) return Text("Please provide UserID and FriendID");
+    if (!ActsFor(r, *id)) return Refused();
+    // The client waits for this very text on success.
+    return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
+  };
+
+  handlers_["GetFriends.php"] = [this](const WebRequest& r) {
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    if (!id) return Text("Please provide UserID");
+    if (!ActsFor(r, *id)) return Refused();
+    auto friends = store_.Friends(*id);
+    if (friends.empty()) return Text("No Friends Yet");
+    return zv::web::Json(UserList(friends));
+  };
+
+  handlers_["GetPendingRequest.php"] = [this](const WebRequest& r) {
+    auto id = query::Int(r, "UserID", 1, kMaxId);
+    if (!id) return Text("Please provide UserID");
+    if (!ActsFor(r, *id)) return Refused();
+    auto pending = store_.PendingRequests(*id);
+    if (pending.empty()) return Text("No Pending Request Available");
+    return zv::web::Json(UserList(pending));
+  };
+}
+
+}  // namespace zv::web

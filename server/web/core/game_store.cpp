@@ -1,0 +1,541 @@
+#include "web/core/game_store.h"
+
+#include <chrono>
+#include <limits>
+
+#include "web/core/catalogue.h"
+
+namespace zv::web {
+namespace {
+
+using I = std::int64_t;
+
+// Balances and counters are read by the client as 32-bit integers.
+constexpr I kMaxBalance = std::numeric_limits<std::int32_t>::max();
+// Unambiguous letters and digits; 32^8 codes leave collisions to chance alone.
+constexpr const char* kReferAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+constexpr size_t kReferCodeLength = 8;
+// Fits the client's password rule (6 to 10 letters or digits).
+constexpr size_t kRecoveredPasswordLength = 10;
+
+std::string AsciiUpper(std::string s) {
+  for (auto& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+const char* RankingColumn(Ranking r) {
+  switch (r) {
+    case Ranking::Wins: return "wins";
+    case Ranking::Goals: return "goals";
+    case Ranking::Mvp: return "mvp";
+  }
+  return "wins";
+}
+
+std::vector<UserSummary> Summaries(const SqlRows& rows) {
+  std::vector<UserSummary> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) out.push_back({r.Int(0), r.Text(1), r.Int(2)});
+  return out;
+}
+
+}  // namespace
+
+GameStore::GameStore(Database& db, const Secrets& secrets, StoreSettings settings, std::function<I()> clock)
+    : db_(db), secrets_(secrets), settings_(settings), clock_(std::move(clock)) {}
+
+I GameStore::Now() const {
+  if (clock_) return clock_();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string GameStore::UsernameKey(const std::string& username) {
+  std::string s = username;
+  for (auto& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::optional<Balances> GameStore::LockUser(SqlSession& s, I userId) {
+  // SQLite's write transaction already excludes other writers; PostgreSQL locks the row.
+  const char* sql = db_.dialect() == Dialect::Postgres ? "SELECT xp, diamonds FROM users WHERE id = $1 FOR UPDATE"
+                                                       : "SELECT xp, diamonds FROM users WHERE id = $1";
+  auto row = s.QueryOne(sql, {userId});
+  if (!row) return std::nullopt;
+  return Balances{row->Int(0), row->Int(1)};
+}
+
+void GameStore::AddLedger(SqlSession& s, I userId, const char* reason, Balances delta, Balances after) {
+  s.Query(
+      "INSERT INTO ledger (user_id, reason, xp_delta, diamonds_delta, xp_after, diamonds_after, created_at) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      {userId, std::string(reason), delta.xp, delta.diamonds, after.xp, after.diamonds, Now()});
+}
+
+GameStore::RegisterResult GameStore::Register(const std::string& username, const std::string& password,
+                                              const std::string& email, const std::string& referCode) {
+  const std::string hash = secrets_.HashPassword(password);  // slow: outside the transaction
+  RegisterResult result = RegisterResult::Registered;
+  try {
+    db_.Write([&](SqlSession& s) {
+      if (s.QueryOne("SELECT id FROM users WHERE username_key = $1", {UsernameKey(username)})) {
+        result = RegisterResult::UsernameTaken;
+        return;
+      }
+      SqlValue referrer = nullptr;
+      if (!referCode.empty()) {
+        auto row = s.QueryOne("SELECT id FROM users WHERE refer_code = $1", {AsciiUpper(referCode)});
+        if (!row) {
+          result = RegisterResult::InvalidReferCode;
+          return;
+        }
+        referrer = row->Int(0);
+      }
+      std::string code;
+      do {
+        code = Secrets::RandomText(kReferCodeLength, kReferAlphabet);
+      } while (s.QueryOne("SELECT id FROM users WHERE refer_code = $1", {code}));
+      auto row = s.QueryOne(
+          "INSERT INTO users (username, username_key, email, email_key, password_hash, refer_code, referred_by, "
+          "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+          {username, UsernameKey(username), email, UsernameKey(email), hash, code, referrer, Now()});
+      s.Query(
+          "INSERT INTO characters (user_id, char_index, level, perks, selected_perk) VALUES ($1, $2, 1, $3, $4)",
+          {row->Int(0), I{kStarterCharacter}, StarterPerks(kStarterCharacter),
+           StarterSelectedPerks(kStarterCharacter)});
+    });
+  } catch (const DbError& e) {
+    // Two registrations of one name at the same moment: the second hits the unique key.
+    if (e.kind() != DbError::Kind::Constraint) throw;
+    return RegisterResult::UsernameTaken;
+  }
+  return result;
+}
+
+bool GameStore::UsernameExists(const std::string& username) {
+  bool found = false;
+  db_.Read([&](SqlSession& s) {
+    found = s.QueryOne("SELECT id FROM users WHERE username_key = $1", {UsernameKey(username)}).has_value();
+  });
+  return found;
+}
+
+bool GameStore::ReferCodeExists(const std::string& referCode) {
+  bool found = false;
+  db_.Read([&](SqlSession& s) {
+    found = s.QueryOne("SELECT id FROM users WHERE refer_code = $1", {AsciiUpper(referCode)}).has_value();
+  });
+  return found;
+}
+
+GameStore::LoginResult GameStore::Login(const std::string& username, const std::string& password) {
+  using Kind = LoginResult::Kind;
+  I userId = 0;
+  std::string hash;
+  Kind kind = Kind::Wrong;
+  const I now = Now();
+  // The attempt is counted before the (slow) check, so parallel guesses count too.
+  db_.Write([&](SqlSession& s) {
+    auto row = s.QueryOne("SELECT id, password_hash, locked_until FROM users WHERE username_key = $1",
+                          {UsernameKey(username)});
+    if (!row) return;
+    userId = row->Int(0);
+    hash = row->Text(1);
+    if (row->Int(2) > now) {
+      kind = Kind::Locked;
+      return;
+    }
+    auto count = s.QueryOne("UPDATE users SET failed_logins = failed_logins + 1 WHERE id = $1 RETURNING failed_logins",
+                            {userId});
+    if (count->Int(0) > settings_.maxFailedLogins) {
+      s.Query("UPDATE users SET failed_logins = 0, locked_until = $2 WHERE id = $1",
+              {userId, now + settings_.loginLockSeconds});
+      kind = Kind::Locked;
+    }
+  });
+  if (kind == Kind::Locked || hash.empty()) return {kind, 0, {}};
+  if (!secrets_.VerifyPassword(hash, password)) return {Kind::Wrong, 0, {}};
+
+  std::string rehash = secrets_.NeedsRehash(hash) ? secrets_.HashPassword(password) : std::string();
+  std::string token = Secrets::NewSessionToken();
+  db_.Write([&](SqlSession& s) {
+    s.Query("UPDATE users SET failed_logins = 0 WHERE id = $1", {userId});
+    if (!rehash.empty()) s.Query("UPDATE users SET password_hash = $2 WHERE id = $1", {userId, rehash});
+    s.Query("DELETE FROM sessions WHERE user_id = $1 AND expires_at <= $2", {userId, now});
+    s.Query("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)",
+            {Secrets::TokenDigest(token), userId, now + settings_.sessionSeconds});
+  });
+  return {Kind::Ok, userId, std::move(token)};
+}
+
+std::optional<I> GameStore::SessionUser(const std::string& token) {
+  std::optional<I> user;
+  db_.Read([&](SqlSession& s) {
+    if (auto row = s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                              {Secrets::TokenDigest(token), Now()})) {
+      user = row->Int(0);
+    }
+  });
+  return user;
+}
+
+std::optional<I> GameStore::CharacterOwner(I characterId) {
+  std::optional<I> owner;
+  db_.Read([&](SqlSession& s) {
+    if (auto row = s.QueryOne("SELECT user_id FROM characters WHERE id = $1", {characterId})) owner = row->Int(0);
+  });
+  return owner;
+}
+
+bool GameStore::RecoverPassword(const std::string& email) {
+  std::vector<std::pair<I, std::string>> accounts;
+  db_.Read([&](SqlSession& s) {
+    for (const auto& r : s.Query("SELECT id, username, email FROM users WHERE email_key = $1 ORDER BY id",
+                                 {UsernameKey(email)})) {
+      accounts.emplace_back(r.Int(0), r.Text(1));
+    }
+  });
+  if (accounts.empty()) return false;
+  struct Reset {
+    I id;
+    std::string hash, body;
+  };
+  std::vector<Reset> resets;
+  for (const auto& [id, name] : accounts) {
+    std::string password = Secrets::NewPassword(kRecoveredPasswordLength);
+    resets.push_back({id, secrets_.HashPassword(password),
+                      "Hello " + name + ",\n\nyour new Zorvanes password is: " + password +
+                          "\n\nLog in with it; all other devices have been logged out.\n"});
+  }
+  db_.Write([&](SqlSession& s) {
+    for (const auto& r : resets) {
+      s.Query("UPDATE users SET password_hash = $2, failed_logins = 0, locked_until = 0 WHERE id = $1",
+              {r.id, r.hash});
+      s.Query("DELETE FROM sessions WHERE user_id = $1", {r.id});
+      s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
+              {email, std::string("Your new Zorvanes password"), r.body, Now()});
+    }
+  });
+  return true;
+}
+
+std::optional<UserProfile> GameStore::Profile(I userId) {
+  std::optional<UserProfile> out;
+  db_.Read([&](SqlSession& s) {
+    auto r = s.QueryOne(
+        "SELECT username, refer_code, email, xp, diamonds, match_played, wins, goals, mvp, first_goal, "
+        "fastest_goal, hattrick, winning_goal, overtime_goal FROM users WHERE id = $1",
+        {userId});
+    if (!r) return;
+    out = UserProfile{r->Text(0),  r->Text(1),  r->Text(2),  r->Int(3),  r->Int(4),  r->Int(5),  r->Int(6),
+                      r->Int(7),   r->Int(8),   r->Int(9),   r->Int(10), r->Int(11), r->Int(12), r->Int(13)};
+  });
+  return out;
+}
+
+std::vector<CharacterRecord> GameStore::Characters(I userId) {
+  std::vector<CharacterRecord> out;
+  db_.Read([&](SqlSession& s) {
+    for (const auto& r : s.Query(
+             "SELECT id, char_index, level, perks, selected_perk FROM characters WHERE user_id = $1 ORDER BY id",
+             {userId})) {
+      out.push_back({r.Int(0), static_cast<int>(r.Int(1)), static_cast<int>(r.Int(2)), r.Text(3), r.Text(4)});
+    }
+  });
+  return out;
+}
+
+GameStore::UnlockResult GameStore::UnlockCharacter(I userId, int characterIndex, I offeredPrice) {
+  using Kind = UnlockResult::Kind;
+  const I price = kCharacters.at(characterIndex).unlockPrice;
+  if (offeredPrice < price) return {Kind::PriceTooLow};
+  UnlockResult result{Kind::Unlocked};
+  db_.Write([&](SqlSession& s) {
+    auto balances = LockUser(s, userId);
+    if (!balances) {
+      result = {Kind::NoUser};
+      return;
+    }
+    if (auto owned = s.QueryOne("SELECT id FROM characters WHERE user_id = $1 AND char_index = $2",
+                                {userId, I{characterIndex}})) {
+      result = {Kind::AlreadyOwned, owned->Int(0)};
+      return;
+    }
+    if (balances->diamonds < price) {
+      result = {Kind::NotEnoughDiamonds};
+      return;
+    }
+    auto row = s.QueryOne(
+        "INSERT INTO characters (user_id, char_index, level, perks, selected_perk) VALUES ($1, $2, 1, $3, $4) "
+        "RETURNING id",
+        {userId, I{characterIndex}, StarterPerks(characterIndex), StarterSelectedPerks(characterIndex)});
+    result.characterId = row->Int(0);
+    if (price > 0) {
+      Balances after{balances->xp, balances->diamonds - price};
+      s.Query("UPDATE users SET diamonds = $2 WHERE id = $1", {userId, after.diamonds});
+      AddLedger(s, userId, "unlock", {0, -price}, after);
+    }
+  });
+  return result;
+}
+
+bool GameStore::UpdateCharacter(I characterId, int characterIndex, int level, const std::string& perks,
+                                const std::string& selectedPerks) {
+  bool found = false;
+  db_.Write([&](SqlSession& s) {
+    found = s.QueryOne(
+                 "UPDATE characters SET level = $3, perks = $4, selected_perk = $5 WHERE id = $1 AND char_index = $2 "
+                 "RETURNING id",
+                 {characterId, I{characterIndex}, I{level}, perks, selectedPerks})
+                .has_value();
+  });
+  return found;
+}
+
+std::optional<Balances> GameStore::ChangeCurrency(I userId, I xp, I diamonds, bool add) {
+  std::optional<Balances> out;
+  db_.Write([&](SqlSession& s) {
+    auto b = LockUser(s, userId);
+    if (!b) return;
+    Balances after = add ? Balances{b->xp + xp, b->diamonds + diamonds} : Balances{b->xp - xp, b->diamonds - diamonds};
+    if (after.xp < 0 || after.diamonds < 0 || after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
+    s.Query("UPDATE users SET xp = $2, diamonds = $3 WHERE id = $1", {userId, after.xp, after.diamonds});
+    if (xp != 0 || diamonds != 0) {
+      AddLedger(s, userId, add ? "add" : "sub", add ? Balances{xp, diamonds} : Balances{-xp, -diamonds}, after);
+    }
+    out = after;
+  });
+  return out;
+}
+
+bool GameStore::UploadMatch(I userId, const MatchResult& m) {
+  bool ok = false;
+  db_.Write([&](SqlSession& s) {
+    auto b = LockUser(s, userId);
+    if (!b) return;
+    Balances after{b->xp + m.xp, b->diamonds + m.diamonds};
+    if (after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
+    s.Query(
+        "UPDATE users SET xp = $2, diamonds = $3, match_played = match_played + 1, wins = wins + $4, "
+        "goals = goals + $5, mvp = mvp + $6, first_goal = first_goal + $7, fastest_goal = fastest_goal + $8, "
+        "hattrick = hattrick + $9, winning_goal = winning_goal + $10, overtime_goal = overtime_goal + $11 "
+        "WHERE id = $1",
+        {userId, after.xp, after.diamonds, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal, m.hattrick,
+         m.winningGoal, m.overtimeGoal});
+    AddLedger(s, userId, "match", {m.xp, m.diamonds}, after);
+    ok = true;
+  });
+  return ok;
+}
+
+std::vector<LeaderRow> GameStore::Leaderboard(Ranking by, int limit) {
+  // The column comes from the fixed list above, never from the request.
+  const std::string sql = std::string("SELECT id, username, match_played, goals, mvp, wins FROM users ORDER BY ") +
+                          RankingColumn(by) + " DESC, id ASC LIMIT $1";
+  std::vector<LeaderRow> out;
+  db_.Read([&](SqlSession& s) {
+    for (const auto& r : s.Query(sql, {I{limit}})) {
+      out.push_back({r.Int(0), r.Text(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5)});
+    }
+  });
+  return out;
+}
+
+std::optional<I> GameStore::Place(I userId, Ranking by) {
+  const std::string col = RankingColumn(by);
+  std::optional<I> out;
+  db_.Read([&](SqlSession& s) {
+    auto me = s.QueryOne("SELECT " + col + " FROM users WHERE id = $1", {userId});
+    if (!me) return;
+    I value = me->Int(0);
+    auto ahead = s.QueryOne("SELECT COUNT(*) FROM users WHERE " + col + " > $1 OR (" + col + " = $1 AND id < $2)",
+                            {value, userId});
+    out = ahead->Int(0) + 1;
+  });
+  return out;
+}
+
+std::vector<UserSummary> GameStore::SearchUsers(I userId, const std::string& text, int limit) {
+  // Substring match on the folded name; the search text's own % and _ match literally.
+  std::string pattern = "%";
+  for (char c : UsernameKey(text)) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  std::vector<UserSummary> out;
+  db_.Read([&](SqlSession& s) {
+    out = Summaries(s.Query(
+        "SELECT id, username, goals FROM users WHERE username_key LIKE $1 ESCAPE '\\' AND id <> $2 "
+        "ORDER BY username_key, id LIMIT $3",
+        {pattern, userId, I{limit}}));
+  });
+  return out;
+}
+
+GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std::string& friendName) {
+  FriendRequestResult result = FriendRequestResult::Sent;
+  try {
+    db_.Write([&](SqlSession& s) {
+      auto other = s.QueryOne("SELECT id FROM users WHERE username_key = $1", {UsernameKey(friendName)});
+      if (!other) {
+        result = FriendRequestResult::NoSuchUser;
+        return;
+      }
+      const I friendId = other->Int(0);
+      if (friendId == userId) {
+        result = FriendRequestResult::Self;
+        return;
+      }
+      if (s.QueryOne("SELECT user_id FROM friendships WHERE user_id = $1 AND friend_id = $2", {userId, friendId})) {
+        result = FriendRequestResult::AlreadySent;
+        return;
+      }
+      // The other player already asked: asking back makes the friendship.
+      if (s.QueryOne("DELETE FROM friend_requests WHERE from_id = $2 AND to_id = $1 RETURNING from_id",
+                     {userId, friendId})) {
+        s.Query("INSERT INTO friendships (user_id, friend_id, created_at) VALUES ($1, $2, $3), ($2, $1, $3) "
+                "ON CONFLICT DO NOTHING",
+                {userId, friendId, Now()});
+        return;
+      }
+      if (!s.QueryOne("INSERT INTO friend_requests (from_id, to_id, created_at) VALUES ($1, $2, $3) "
+                      "ON CONFLICT DO NOTHING RETURNING from_id",
+                      {userId, friendId, Now()})) {
+        result = FriendRequestResult::AlreadySent;
+      }
+    });
+  } catch (const DbError& e) {
+    if (e.kind() != DbError::Kind::Constraint) throw;
+    return FriendRequestResult::AlreadySent;
+  }
+  return result;
+}
+
+bool GameStore::AcceptFriendRequest(I userId, I friendId) {
+  bool ok = false;
+  db_.Write([&](SqlSession& s) {
+    if (!s.QueryOne("DELETE FROM friend_requests WHERE from_id = $2 AND to_id = $1 RETURNING from_id",
+                    {userId, friendId})) {
+      return;
+    }
+    s.Query("DELETE FROM friend_requests WHERE from_id = $1 AND to_id = $2", {userId, friendId});
+    s.Query("INSERT INTO friendships (user_id, friend_id, created_at) VALUES ($1, $2, $3), ($2, $1, $3) "
+            "ON CONFLICT DO NOTHING",
+            {userId, friendId, Now()});
+    ok = true;
+  });
+  return ok;
+}
+
+bool GameStore::RejectFriendRequest(I userId, I friendId) {
+  bool ok = false;
+  db_.Write([&](SqlSession& s) {
+    ok = s.QueryOne("DELETE FROM friend_requests WHERE from_id = $2 AND to_id = $1 RETURNING from_id",
+                    {userId, friendId})
+             .has_value();
+  });
+  return ok;
+}
+
+std::vector<UserSummary> GameStore::Friends(I userId) {
+  std::vector<UserSummary> out;
+  db_.Read([&](SqlSession& s) {
+    out = Summaries(s.Query(
+        "SELECT u.id, u.username, u.goals FROM friendships f JOIN users u ON u.id = f.friend_id "
+        "WHERE f.user_id = $1 ORDER BY u.username_key, u.id",
+        {userId}));
+  });
+  return out;
+}
+
+std::vector<UserSummary> GameStore::PendingRequests(I userId) {
+  std::vector<UserSummary> out;
+  db_.Read([&](SqlSession& s) {
+    out = Summaries(s.Query(
+        "SELECT u.id, u.username, u.goals FROM friend_requests r JOIN users u ON u.id = r.from_id "
+        "WHERE r.to_id = $1 ORDER BY r.created_at, u.id",
+        {userId}));
+  });
+  return out;
+}
+
+GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& username) {
+  RenameResult result = RenameResult::Renamed;
+  try {
+    db_.Write([&](SqlSession& s) {
+      auto b = LockUser(s, userId);
+      if (!b) {
+        result = RenameResult::NoUser;
+        return;
+      }
+      if (s.QueryOne("SELECT id FROM users WHERE username_key = $1 AND id <> $2", {UsernameKey(username), userId})) {
+        result = RenameResult::Taken;
+        return;
+      }
+      if (b->diamonds < kUsernameChangeCost) {
+        result = RenameResult::NotEnoughDiamonds;
+        return;
+      }
+      Balances after{b->xp, b->diamonds - kUsernameChangeCost};
+      s.Query("UPDATE users SET username = $2, username_key = $3, diamonds = $4 WHERE id = $1",
+              {userId, username, UsernameKey(username), after.diamonds});
+      AddLedger(s, userId, "rename", {0, -I{kUsernameChangeCost}}, after);
+    });
+  } catch (const DbError& e) {
+    if (e.kind() != DbError::Kind::Constraint) throw;
+    return RenameResult::Taken;
+  }
+  return result;
+}
+
+void GameStore::StoreFeedback(I userId, const std::string& mail, const std::string& message) {
+  db_.Write([&](SqlSession& s) {
+    s.Query("INSERT INTO feedback (user_id, mail, message, created_at) VALUES ($1, $2, $3, $4)",
+            {userId, mail, message, Now()});
+  });
+}
+
+std::vector<std::string> GameStore::Referrals(const std::string& referCode) {
+  std::vector<std::string> out;
+  db_.Read([&](SqlSession& s) {
+    for (const auto& r : s.Query(
+             "SELECT u.username FROM users u JOIN users me ON u.referred_by = me.id WHERE me.refer_code = $1 "
+             "ORDER BY u.id",
+             {AsciiUpper(referCode)})) {
+      out.push_back(r.Text(0));
+    }
+  });
+  return out;
+}
+
+std::vector<MailItem> GameStore::UnsentMail(int limit) {
+  std::vector<MailItem> out;
+  db_.Read([&](SqlSession& s) {
+    for (const auto& r :
+         s.Query("SELECT id, to_address, subject, body FROM outbox WHERE sent_at IS NULL ORDER BY id LIMIT $1",
+                 {I{limit}})) {
+      out.push_back({r.Int(0), r.Text(1), r.Text(2), r.Text(3)});
+    }
+  });
+  return out;
+}
+
+void GameStore::MarkMailSent(I id) {
+  // The body holds a password: it is not kept once the mail has left.
+  db_.Write([&](SqlSession& s) {
+    s.Query("UPDATE outbox SET sent_at = $2, body = '' WHERE id = $1", {id, Now()});
+  });
+}
+
+I GameStore::LedgerRows(I userId) {
+  I n = 0;
+  db_.Read([&](SqlSession& s) { n = s.QueryOne("SELECT COUNT(*) FROM ledger WHERE user_id = $1", {userId})->Int(0); });
+  return n;
+}
+
+}  // namespace zv::web

@@ -1,0 +1,139 @@
+#pragma once
+// Everything the endpoints do to the stored game data, on any Database. Every change
+// of currency or statistics runs in one transaction with a ledger row.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "web/core/database.h"
+#include "web/core/secrets.h"
+
+namespace zv::web {
+
+struct Balances {
+  std::int64_t xp = 0;
+  std::int64_t diamonds = 0;
+};
+
+struct UserProfile {
+  std::string username, referCode, email;
+  std::int64_t xp, diamonds, matchPlayed, wins, goals, mvp, firstGoal, fastestGoal, hattrick, winningGoal,
+      overtimeGoal;
+};
+
+struct CharacterRecord {
+  std::int64_t id;
+  int index;
+  int level;
+  std::string perks;
+  std::string selectedPerks;
+};
+
+struct UserSummary {
+  std::int64_t id;
+  std::string username;
+  std::int64_t goals;
+};
+
+struct LeaderRow {
+  std::int64_t id;
+  std::string username;
+  std::int64_t matchPlayed, goals, mvp, wins;
+};
+
+struct MatchResult {
+  std::int64_t wins, goals, mvp, xp, diamonds, firstGoal, fastestGoal, hattrick, winningGoal, overtimeGoal;
+};
+
+struct MailItem {
+  std::int64_t id;
+  std::string to, subject, body;
+};
+
+enum class Ranking { Wins, Goals, Mvp };
+
+struct StoreSettings {
+  int maxFailedLogins = 5;          // wrong passwords in a row before the account pauses
+  std::int64_t loginLockSeconds = 60;  // long enough to stop guessing, short enough for a typo-prone player
+  std::int64_t sessionSeconds = 30LL * 24 * 3600;  // a phone stays logged in for a month
+};
+
+class GameStore {
+ public:
+  GameStore(Database& db, const Secrets& secrets, StoreSettings settings = {},
+            std::function<std::int64_t()> clock = {});
+
+  enum class RegisterResult { Registered, UsernameTaken, InvalidReferCode };
+  RegisterResult Register(const std::string& username, const std::string& password, const std::string& email,
+                          const std::string& referCode);
+  bool UsernameExists(const std::string& username);
+  bool ReferCodeExists(const std::string& referCode);
+
+  struct LoginResult {
+    enum class Kind { Ok, Wrong, Locked } kind;
+    std::int64_t userId = 0;
+    std::string token;
+  };
+  LoginResult Login(const std::string& username, const std::string& password);
+  std::optional<std::int64_t> SessionUser(const std::string& token);
+  std::optional<std::int64_t> CharacterOwner(std::int64_t characterId);
+
+  // Sets a new random password on every account with this address and queues one mail
+  // per account. Returns false when no account has the address.
+  bool RecoverPassword(const std::string& email);
+
+  std::optional<UserProfile> Profile(std::int64_t userId);
+  std::vector<CharacterRecord> Characters(std::int64_t userId);
+
+  struct UnlockResult {
+    enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NoUser } kind;
+    std::int64_t characterId = 0;
+  };
+  UnlockResult UnlockCharacter(std::int64_t userId, int characterIndex, std::int64_t offeredPrice);
+  // False when the record does not exist or is another character.
+  bool UpdateCharacter(std::int64_t characterId, int characterIndex, int level, const std::string& perks,
+                       const std::string& selectedPerks);
+
+  // Nothing when the user does not exist, a subtraction would go below zero or an
+  // addition past the 32-bit range the client reads.
+  std::optional<Balances> ChangeCurrency(std::int64_t userId, std::int64_t xp, std::int64_t diamonds, bool add);
+  bool UploadMatch(std::int64_t userId, const MatchResult& match);
+
+  std::vector<LeaderRow> Leaderboard(Ranking by, int limit);
+  std::optional<std::int64_t> Place(std::int64_t userId, Ranking by);
+
+  std::vector<UserSummary> SearchUsers(std::int64_t userId, const std::string& text, int limit);
+  enum class FriendRequestResult { Sent, AlreadySent, NoSuchUser, Self };
+  FriendRequestResult SendFriendRequest(std::int64_t userId, const std::string& friendName);
+  bool AcceptFriendRequest(std::int64_t userId, std::int64_t friendId);
+  bool RejectFriendRequest(std::int64_t userId, std::int64_t friendId);
+  std::vector<UserSummary> Friends(std::int64_t userId);
+  std::vector<UserSummary> PendingRequests(std::int64_t userId);
+
+  enum class RenameResult { Renamed, Taken, NotEnoughDiamonds, NoUser };
+  RenameResult ChangeUsername(std::int64_t userId, const std::string& username);
+  void StoreFeedback(std::int64_t userId, const std::string& mail, const std::string& message);
+  std::vector<std::string> Referrals(const std::string& referCode);
+
+  std::vector<MailItem> UnsentMail(int limit);
+  void MarkMailSent(std::int64_t id);
+
+  // Ledger and balances, for checks and tools.
+  std::int64_t LedgerRows(std::int64_t userId);
+
+  static std::string UsernameKey(const std::string& username);
+
+ private:
+  std::int64_t Now() const;
+  std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
+  void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
+
+  Database& db_;
+  const Secrets& secrets_;
+  StoreSettings settings_;
+  std::function<std::int64_t()> clock_;
+};
+
+}  // namespace zv::web

@@ -1,0 +1,137 @@
+// zorvanes-web: the game's web backend.
+#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <thread>
+
+#include "web/core/database.h"
+#include "web/core/endpoints.h"
+#include "web/core/game_store.h"
+#include "web/core/schema.h"
+#include "web/core/secrets.h"
+#include "web/core/web_server.h"
+
+namespace {
+
+// The local launcher's address; the client's default base address points here.
+constexpr const char* kDefaultListen = "127.0.0.1:8470";
+constexpr const char* kDefaultDb = "sqlite:var/zorvanes.db";
+
+bool SplitHostPort(const std::string& text, std::string& host, int& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  try {
+    size_t used = 0;
+    port = std::stoi(text.substr(colon + 1), &used);
+    return used == text.size() - colon - 1 && port >= 0 && port <= 65535;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Zorvanes web backend"};
+  std::string listen = kDefaultListen, dbUrl = kDefaultDb, cost = "interactive", logLevel = "info";
+  std::string sqliteSync = "full";
+  zv::web::ServerOptions server;
+  zv::web::EndpointSettings endpoints;
+  zv::web::DatabaseOptions dbOptions;
+  cli.add_option("--listen", listen, "address to listen on, HOST:PORT (port 0: any free port)")
+      ->capture_default_str();
+  cli.add_option("--db", dbUrl, "sqlite:PATH or postgresql://USER@HOST:PORT/DB")->capture_default_str();
+  cli.add_option("--tls-cert", server.tlsCert, "PEM certificate; with --tls-key serves HTTPS");
+  cli.add_option("--tls-key", server.tlsKey, "PEM private key");
+  cli.add_option("--pwhash-cost", cost, "Argon2id cost: interactive, moderate, or min (tests only)")
+      ->check(CLI::IsMember({"min", "interactive", "moderate"}))
+      ->capture_default_str();
+  cli.add_option("--threads", server.threads, "request threads (one per open connection)")->capture_default_str();
+  cli.add_option("--db-pool", dbOptions.poolSize, "database connections")->capture_default_str();
+  cli.add_option("--sqlite-sync", sqliteSync, "full: every commit on disk; normal: faster, safe against crashes")
+      ->check(CLI::IsMember({"full", "normal"}))
+      ->capture_default_str();
+  cli.add_option("--version-android", endpoints.androidVersion, "newest app version on Android")
+      ->capture_default_str();
+  cli.add_option("--version-ios", endpoints.iosVersion, "newest app version on iOS")->capture_default_str();
+  cli.add_option("--leaderboard-size", endpoints.leaderboardSize, "rows of TopPlayers")->capture_default_str();
+  int boardCacheMs = static_cast<int>(endpoints.leaderboardCacheTime.count());
+  cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
+      ->capture_default_str();
+  cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
+  CLI11_PARSE(cli, argc, argv);
+
+  spdlog::set_level(spdlog::level::from_str(logLevel));
+  // Only the "listening on" line goes to stdout; the log goes to stderr.
+  spdlog::default_logger()->sinks().clear();
+  spdlog::default_logger()->sinks().push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+
+  const std::regex version(R"(\d+(\.\d+)?)");
+  if (!std::regex_match(endpoints.androidVersion, version) || !std::regex_match(endpoints.iosVersion, version)) {
+    std::cerr << "zorvanes-web: app versions must be decimal numbers such as 4.0\n";
+    return 2;
+  }
+  if (server.tlsCert.empty() != server.tlsKey.empty()) {
+    std::cerr << "zorvanes-web: --tls-cert and --tls-key go together\n";
+    return 2;
+  }
+  if (!SplitHostPort(listen, server.host, server.port)) {
+    std::cerr << "zorvanes-web: --listen wants HOST:PORT\n";
+    return 2;
+  }
+  dbOptions.sqliteFullSync = sqliteSync == "full";
+  endpoints.leaderboardCacheTime = std::chrono::milliseconds(std::max(0, boardCacheMs));
+
+  // Blocked before any thread starts, so only the waiter below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    if (dbUrl.rfind("sqlite:", 0) == 0) {
+      auto parent = std::filesystem::path(dbUrl.substr(7)).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent);
+    }
+    auto db = zv::web::OpenDatabase(dbUrl, dbOptions);
+    zv::web::MigrateSchema(*db);
+    zv::web::Secrets secrets(zv::web::ParseHashCost(cost));
+    zv::web::StoreSettings storeSettings;
+    server.sessionSeconds = storeSettings.sessionSeconds;
+    zv::web::GameStore store(*db, secrets, storeSettings);
+    zv::web::Endpoints handlers(store, endpoints);
+    zv::web::WebServer web(handlers, server);
+    if (web.Bind() < 0) {
+      std::cerr << "zorvanes-web: cannot listen on " << listen << "\n";
+      return 1;
+    }
+    std::printf("listening on %s\n", web.url().c_str());
+    std::fflush(stdout);
+    spdlog::info("serving {} on {}", db->dialect() == zv::web::Dialect::Sqlite ? "sqlite" : "postgresql", web.url());
+
+    std::thread waiter([&] {
+      int sig = 0;
+      sigwait(&stopSignals, &sig);
+      spdlog::info("stopping on signal {}", sig);
+      web.Stop();
+    });
+    bool ok = web.Run();
+    if (waiter.joinable()) {
+      // Run() also ends on its own (listen failure); wake the waiter.
+      pthread_kill(waiter.native_handle(), SIGTERM);
+      waiter.join();
+    }
+    return ok ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "zorvanes-web: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,137 @@
+#include "web/web_fixture.h"
+
+#include <httplib.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace zv::test {
+namespace {
+
+// Runs one statement on the test server's base database.
+bool PgExec(const std::string& url, const std::string& sql, std::string& error) {
+  PGconn* c = PQconnectdb(url.c_str());
+  bool ok = PQstatus(c) == CONNECTION_OK;
+  if (ok) {
+    PGresult* r = PQexec(c, sql.c_str());
+    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) error = PQerrorMessage(c);
+    PQclear(r);
+  } else {
+    error = PQerrorMessage(c);
+  }
+  PQfinish(c);
+  return ok;
+}
+
+}  // namespace
+
+std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+std::string EncodeQueryValue(const std::string& v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : v) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+WebClient::WebClient(const std::string& baseUrl) : http_(std::make_unique<httplib::Client>(baseUrl)) {
+  http_->enable_server_certificate_verification(false);  // the tests' own certificate
+  http_->set_connection_timeout(10, 0);
+  http_->set_read_timeout(30, 0);
+}
+
+WebClient::~WebClient() = default;
+
+Reply WebClient::GetPath(const std::string& path) {
+  httplib::Headers headers;
+  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  auto res = http_->Get(path.c_str(), headers);
+  Reply r;
+  if (!res) return r;
+  r.status = res->status;
+  r.body = res->body;
+  r.setCookie = res->get_header_value("Set-Cookie");
+  if (!r.setCookie.empty()) cookie = r.setCookie.substr(0, r.setCookie.find(';'));
+  return r;
+}
+
+Reply WebClient::Get(const std::string& file, const Params& params) {
+  std::string path = "/Zorvanes/WebServices/" + file;
+  char sep = '?';
+  for (const auto& [k, v] : params) {
+    path += sep + k + "=" + EncodeQueryValue(v);
+    sep = '&';
+  }
+  return GetPath(path);
+}
+
+std::int64_t WebClient::Login(const std::string& name, const std::string& password) {
+  Reply r = Get("Login.php", {{"Username", name}, {"Password", password}});
+  if (r.status != 200) return 0;
+  try {
+    return std::stoll(r.body);
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::int64_t WebClient::SignUp(const std::string& name, const std::string& password, const std::string& email) {
+  Get("Register.php", {{"Username", name},
+                       {"Password", password},
+                       {"Email", email.empty() ? name + "@example.org" : email},
+                       {"ReferCode", ""}});
+  return Login(name, password);
+}
+
+void WebTest::SetUp() {
+  ASSERT_FALSE(tmp_.path().empty());
+  logPath_ = tmp_.path() + "/server.log";
+  if (GetParam() == "sqlite") {
+    dbUrl_ = "sqlite:" + tmp_.path() + "/zorvanes.db";
+  } else {
+    const char* base = std::getenv("ZV_TEST_PG_URL");
+    if (!base || !*base) {
+      GTEST_SKIP() << "ZV_TEST_PG_URL is not set: PostgreSQL was not started (run the tests through "
+                      "scripts/test.sh, which starts one)";
+    }
+    std::random_device rd;
+    schema_ = "t" + std::to_string(rd()) + std::to_string(rd());
+    std::string error;
+    ASSERT_TRUE(PgExec(base, "CREATE SCHEMA " + schema_, error)) << error;
+    std::string url = base;
+    dbUrl_ = url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+  }
+  StartServer();
+}
+
+void WebTest::TearDown() {
+  server_.Kill(SIGTERM);
+  db_.reset();
+  if (!schema_.empty()) {
+    std::string error;
+    PgExec(std::getenv("ZV_TEST_PG_URL"), "DROP SCHEMA " + schema_ + " CASCADE", error);
+  }
+}
+
+void WebTest::StartServer(const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
+}
+
+zv::web::Database& WebTest::db() {
+  if (!db_) db_ = zv::web::OpenDatabase(dbUrl_, {});
+  return *db_;
+}
+
+}  // namespace zv::test

@@ -1,0 +1,72 @@
+#pragma once
+// A fresh zorvanes-web per test, on SQLite in a temporary folder or on a fresh schema
+// of the PostgreSQL server that the test script started (ZV_TEST_PG_URL).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "web/core/database.h"
+#include "web/server_process.h"
+
+namespace httplib {
+class Client;
+}
+
+namespace zv::test {
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+struct Reply {
+  int status = 0;  // 0: no answer
+  std::string body;
+  std::string setCookie;
+};
+
+// One player's HTTP client with its own cookie jar.
+class WebClient {
+ public:
+  explicit WebClient(const std::string& baseUrl);
+  ~WebClient();
+  Reply Get(const std::string& file, const Params& params = {});
+  Reply GetPath(const std::string& pathAndQuery);
+  // Registers (ignoring "already exists") and logs in; returns the user id.
+  std::int64_t SignUp(const std::string& name, const std::string& password = "secret1",
+                      const std::string& email = "");
+  std::int64_t Login(const std::string& name, const std::string& password);
+  std::string cookie;  // "ZvSession=..." as the server set it
+
+ private:
+  std::unique_ptr<httplib::Client> http_;
+};
+
+std::string EncodeQueryValue(const std::string& v);
+
+class WebTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // (Re)starts the server on the same database; extra arguments are appended.
+  void StartServer(const std::vector<std::string>& extra = {});
+  std::unique_ptr<WebClient> NewClient() { return std::make_unique<WebClient>(server_.url()); }
+  // Direct access to the database the server uses.
+  zv::web::Database& db();
+  std::string serverLog() const { return ReadFile(logPath_); }
+
+  TempDir tmp_;
+  ServerProcess server_;
+  std::string dbUrl_;
+  std::string logPath_;
+  std::string schema_;  // PostgreSQL only
+  std::unique_ptr<zv::web::Database> db_;
+};
+
+std::string BackendName(const ::testing::TestParamInfo<std::string>& info);
+
+}  // namespace zv::test
+
+#define ZV_WEB_BACKENDS(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), ::zv::test::BackendName)
