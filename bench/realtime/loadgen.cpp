@@ -1,0 +1,352 @@
+// zorvanes-loadgen: joins N simulated clients into rooms through the lobby, has each
+// write a state stream at the given rate and a few RPCs a second, and prints one line:
+// clients, rooms, stream messages relayed per second, loss, latency p50/p99, server CPU
+// and memory. Several processes may share one run (each fills its own rooms).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <enet/enet.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/net/wire/message_codec.h"
+
+using namespace zv::wire;
+
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Options {
+  std::string server = "127.0.0.1:5055";
+  int clients = 64;
+  int roomSize = 8;
+  double hz = 20;
+  double seconds = 10;
+  double rpcPerSecond = 2;
+  double warmup = 3;
+  double connectPerSecond = 1000;
+  int clientsPerHost = 64;
+  double setupTimeout = 60;
+  std::string tag;
+  std::string gameVersion = "zv-loadgen";
+};
+
+enum class State { Idle, Connecting, Lobby, Joining, InRoom, Failed };
+
+// What one receiver saw of one sender's stream inside the measurement window.
+struct PairStats {
+  int32_t first = -1;
+  int32_t last = -1;
+  int64_t count = 0;
+};
+
+struct Client {
+  int index = 0;
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  State state = State::Idle;
+  std::string room;
+  bool leader = false;
+  int32_t actor = 0;
+  int32_t viewId = 0;
+  double nextStream = 0;
+  double nextRpc = 0;
+  int32_t seq = 0;
+  std::unordered_map<int32_t, PairStats> seen;  // by sender actor
+};
+
+struct Totals {
+  int64_t received = 0;
+  int64_t expected = 0;
+  std::vector<float> latencyMs;
+  Stats statsStart, statsEnd;
+  int statsReplies = 0;
+};
+
+void Send(Client& c, const Message& m, Channel ch) {
+  Bytes b = EncodeMessage(m);
+  uint32_t flags = ch == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* p = enet_packet_create(b.data(), b.size(), flags);
+  if (enet_peer_send(c.peer, uint8_t(ch), p) != 0) enet_packet_destroy(p);
+}
+
+class LoadGen {
+ public:
+  explicit LoadGen(Options o) : opt_(std::move(o)), rng_(std::random_device{}()) {}
+
+  int Run() {
+    if (enet_initialize() != 0) return Fail("enet_initialize failed");
+    auto colon = opt_.server.rfind(':');
+    if (colon == std::string::npos) return Fail("--server wants address:port");
+    enet_address_set_host_ip(&server_, opt_.server.substr(0, colon).c_str());
+    server_.port = uint16_t(std::stoi(opt_.server.substr(colon + 1)));
+    if (opt_.tag.empty()) opt_.tag = std::to_string(getpid());
+
+    int hostCount = (opt_.clients + opt_.clientsPerHost - 1) / opt_.clientsPerHost;
+    for (int h = 0; h < hostCount; ++h) {
+      ENetHost* host = enet_host_create(nullptr, opt_.clientsPerHost, kChannelCount, 0, 0);
+      if (!host) return Fail("cannot create an ENet client host");
+      enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+      enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
+      hosts_.push_back(host);
+    }
+    clients_.resize(opt_.clients);
+    for (int i = 0; i < opt_.clients; ++i) {
+      Client& c = clients_[i];
+      c.index = i;
+      c.host = hosts_[i / opt_.clientsPerHost];
+      c.leader = i % opt_.roomSize == 0;
+      c.room = "lg-" + opt_.tag + "-" + std::to_string(i / opt_.roomSize);
+    }
+    rooms_ = (opt_.clients + opt_.roomSize - 1) / opt_.roomSize;
+
+    double start = Now();
+    int connected = 0;
+    // Set-up: connect at the ramp rate, then wait until every client is in its room.
+    while (true) {
+      double now = Now();
+      int due = std::min<int>(opt_.clients, int((now - start) * opt_.connectPerSecond) + 1);
+      for (; connected < due; ++connected) Connect(clients_[connected]);
+      Pump(now, false);
+      int inRoom = 0;
+      for (auto& c : clients_) inRoom += c.state == State::InRoom;
+      if (inRoom == opt_.clients) break;
+      if (now - start > opt_.setupTimeout) {
+        std::fprintf(stderr, "loadgen: only %d of %d clients reached their rooms\n", inRoom, opt_.clients);
+        return 1;
+      }
+      Idle();
+    }
+    // Send phases spread over one period, as independent clients' are.
+    double period = 1.0 / opt_.hz;
+    std::uniform_real_distribution<double> phase(0, period);
+    double t0 = Now();
+    for (auto& c : clients_) {
+      c.nextStream = t0 + phase(rng_);
+      c.nextRpc = t0 + phase(rng_) * opt_.hz / std::max(opt_.rpcPerSecond, 1e-9);
+    }
+    double measureFrom = t0 + opt_.warmup;
+    double measureTo = measureFrom + opt_.seconds;
+    bool statsAsked = false;
+    while (true) {
+      double now = Now();
+      measuring_ = now >= measureFrom && now < measureTo;
+      if (!statsAsked && now >= measureFrom) {
+        statsAsked = true;
+        Send(clients_[0], StatsRequest{}, Channel::Reliable);
+      }
+      for (auto& c : clients_) Tick(c, now, period);
+      Pump(now, true);
+      if (now >= measureTo + 0.5) break;  // late packets of the window still count
+      Idle();
+    }
+    Send(clients_[0], StatsRequest{}, Channel::Reliable);
+    double waitUntil = Now() + 2.0;
+    while (totals_.statsReplies < 2 && Now() < waitUntil) {
+      Pump(Now(), true);
+      Idle();
+    }
+    Report();
+    for (auto& c : clients_) enet_peer_disconnect_now(c.peer, 0);
+    for (auto* h : hosts_) enet_host_flush(h), enet_host_destroy(h);
+    enet_deinitialize();
+    return 0;
+  }
+
+ private:
+  int Fail(const std::string& why) {
+    std::fprintf(stderr, "loadgen: %s\n", why.c_str());
+    return 2;
+  }
+
+  void Idle() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+
+  void Connect(Client& c) {
+    c.peer = enet_host_connect(c.host, &server_, kChannelCount, 0);
+    c.peer->data = &c;
+    c.state = State::Connecting;
+  }
+
+  void Tick(Client& c, double now, double period) {
+    if (c.state != State::InRoom) return;
+    if (now >= c.nextStream) {
+      c.nextStream += period;
+      if (c.nextStream < now) c.nextStream = now + period;  // fell behind: do not burst
+      StreamRecord r;
+      r.viewId = c.viewId;
+      float t = float(c.seq) * 0.05f;
+      // A character's record (position, rotation, velocity, spin) plus what the
+      // measurement needs: the send time and a sequence number.
+      r.values = {Value(Vec3(std::sin(t), 1.f, std::cos(t))), Value(Quat(1, 0, 0, 0)), Value(Vec3(1, 0, 0)),
+                  Value(Vec3(0, 0.5f, 0)), Value(now), Value(c.seq++)};
+      Send(c, Stream{{std::move(r)}}, Channel::Stream);
+    }
+    if (opt_.rpcPerSecond > 0 && now >= c.nextRpc) {
+      c.nextRpc += 1.0 / opt_.rpcPerSecond;
+      Send(c, Rpc{c.viewId, "SpeedRPC", {Value(2.5f)}, int32_t(RpcTarget::All)}, Channel::Reliable);
+    }
+  }
+
+  void Pump(double now, bool streaming) {
+    for (auto* host : hosts_) {
+      ENetEvent ev;
+      int r = enet_host_service(host, &ev, 0);
+      while (r > 0) {
+        Handle(ev, now);
+        r = enet_host_check_events(host, &ev);
+      }
+      enet_host_flush(host);
+    }
+  }
+
+  void Handle(ENetEvent& ev, double now) {
+    Client& c = *static_cast<Client*>(ev.peer->data);
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        Send(c, Hello{kProtocolVersion, opt_.gameVersion, "lg" + opt_.tag + "-" + std::to_string(c.index),
+                      "lg" + std::to_string(c.index), -1},
+             Channel::Reliable);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (c.state != State::Failed) std::fprintf(stderr, "loadgen: client %d disconnected\n", c.index);
+        c.state = State::Failed;
+        break;
+      case ENET_EVENT_TYPE_RECEIVE: {
+        DecodeLimits limits;
+        limits.maxBytes = 1 << 22;
+        auto m = DecodeMessage({ev.packet->data, ev.packet->dataLength}, limits);
+        enet_packet_destroy(ev.packet);
+        if (m) OnMessage(c, *m.value, now);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void OnMessage(Client& c, Message& m, double now) {
+    if (auto* w = std::get_if<Welcome>(&m)) {
+      (void)w;
+      c.state = State::Lobby;
+      if (c.leader) {
+        RoomOptions o;
+        o.maxPlayers = Byte{uint8_t(opt_.roomSize)};
+        o.cleanupCacheOnLeave = false;
+        o.lobbyProperties = {"RoomPing", "Password", "Status", "AICount"};
+        o.customProperties = {{"Password", Value("")}, {"Status", Value("Matching")}, {"RoomPing", Value(0)}};
+        Send(c, CreateRoom{c.room, o, {}}, Channel::Reliable);
+        c.state = State::Joining;
+      }
+    } else if (auto* list = std::get_if<RoomList>(&m)) {
+      if (c.state != State::Lobby) return;
+      for (auto& r : list->rooms) {
+        if (r.name == c.room && !r.removed && r.isOpen && r.playerCount < opt_.roomSize) {
+          Send(c, JoinRoom{c.room, {}}, Channel::Reliable);
+          c.state = State::Joining;
+          break;
+        }
+      }
+    } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
+      c.actor = j->actor;
+      c.viewId = j->actor * kViewIdsPerActor + 1;
+      ObjectInfo o;
+      o.viewId = c.viewId;
+      o.templateName = "Player";
+      Send(c, Instantiate{o}, Channel::Reliable);
+      c.state = State::InRoom;
+    } else if (std::get_if<OpFailed>(&m)) {
+      c.state = State::Lobby;  // lost a race for the room; the next list update retries
+    } else if (auto* s = std::get_if<StreamRelay>(&m)) {
+      for (auto& r : s->records) {
+        if (r.values.size() < 6) continue;
+        auto* sent = r.values[4].get<double>();
+        auto* seq = r.values[5].get<int32_t>();
+        if (!sent || !seq || !measuring_) continue;
+        auto& p = c.seen[s->sender];
+        if (p.first < 0) p.first = *seq;
+        p.last = std::max(p.last, *seq);
+        ++p.count;
+        totals_.latencyMs.push_back(float((now - *sent) * 1000.0));
+      }
+    } else if (auto* st = std::get_if<Stats>(&m)) {
+      (totals_.statsReplies == 0 ? totals_.statsStart : totals_.statsEnd) = *st;
+      ++totals_.statsReplies;
+    }
+  }
+
+  void Report() {
+    int64_t received = 0, expected = 0;
+    for (auto& c : clients_) {
+      for (auto& [sender, p] : c.seen) {
+        received += p.count;
+        expected += p.last - p.first + 1;
+      }
+    }
+    double loss = expected > 0 ? 100.0 * double(expected - received) / double(expected) : 100.0;
+    auto& lat = totals_.latencyMs;
+    auto pct = [&](double q) -> double {
+      if (lat.empty()) return 0;
+      size_t k = std::min(lat.size() - 1, size_t(q * double(lat.size())));
+      std::nth_element(lat.begin(), lat.begin() + k, lat.end());
+      return lat[k];
+    };
+    double p50 = pct(0.50), p99 = pct(0.99);
+    double cpu = -1, mem = -1;
+    if (totals_.statsReplies >= 2) {
+      double wall = totals_.statsEnd.wallSeconds - totals_.statsStart.wallSeconds;
+      if (wall > 0) cpu = 100.0 * (totals_.statsEnd.cpuSeconds - totals_.statsStart.cpuSeconds) / wall;
+      mem = totals_.statsEnd.rssBytes / (1024.0 * 1024.0);
+    }
+    std::printf(
+        "clients=%d rooms=%d relayed_per_s=%.0f loss=%.3f%% p50_ms=%.2f p99_ms=%.2f server_cpu=%.1f%% "
+        "server_mem_mb=%.1f server_rooms=%d server_peers=%d\n",
+        opt_.clients, rooms_, double(received) / opt_.seconds, loss, p50, p99, cpu, mem, totals_.statsEnd.rooms,
+        totals_.statsEnd.peers);
+    std::fflush(stdout);
+  }
+
+  Options opt_;
+  std::mt19937 rng_;
+  ENetAddress server_{};
+  std::vector<ENetHost*> hosts_;
+  std::vector<Client> clients_;
+  int rooms_ = 0;
+  bool measuring_ = false;
+  Totals totals_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App cli{"Load generator for zorvanes-realtime"};
+  cli.add_option("--server", o.server, "address:port of the room server")->required();
+  cli.add_option("--clients", o.clients, "simulated clients in this process");
+  cli.add_option("--room-size", o.roomSize, "players per room");
+  cli.add_option("--hz", o.hz, "state stream writes per second per client");
+  cli.add_option("--seconds", o.seconds, "length of the measured window");
+  cli.add_option("--rpc-rate", o.rpcPerSecond, "RPCs per second per client");
+  cli.add_option("--warmup", o.warmup, "seconds of streaming before measuring");
+  cli.add_option("--connect-rate", o.connectPerSecond, "new connections per second while setting up");
+  cli.add_option("--clients-per-socket", o.clientsPerHost, "simulated clients sharing one UDP socket");
+  cli.add_option("--tag", o.tag, "room name prefix, unique per process (default: the pid)");
+  cli.add_option("--game-version", o.gameVersion, "game version string the clients connect with");
+  CLI11_PARSE(cli, argc, argv);
+  if (o.clients <= 0 || o.roomSize <= 0 || o.hz <= 0 || o.seconds <= 0) {
+    std::fprintf(stderr, "loadgen: clients, room size, hz and seconds must be positive\n");
+    return 2;
+  }
+  return LoadGen(o).Run();
+}

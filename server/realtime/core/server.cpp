@@ -1,0 +1,269 @@
+#include "realtime/core/server.h"
+
+#include "platform/net/wire/message_codec.h"
+
+namespace zv::realtime {
+
+using namespace wire;
+
+namespace {
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+}  // namespace
+
+Server::Server(ServerConfig config, Outbox& out, double now) : config_(std::move(config)), out_(out), start_(now) {
+  if (config_.regions.empty()) config_.regions.push_back(RegionInfo{"eu", 0});
+}
+
+Server::~Server() = default;
+
+size_t Server::roomCount() const {
+  size_t n = 0;
+  for (auto& [k, l] : lobbies_) n += l->roomCount();
+  return n;
+}
+
+Room* Server::FindRoom(const std::string& gameVersion, const std::string& name, int32_t region) {
+  auto it = lobbies_.find({region, gameVersion});
+  return it == lobbies_.end() ? nullptr : it->second->Find(name);
+}
+
+Lobby& Server::LobbyFor(const RegionInfo& region, const std::string& version) {
+  auto& slot = lobbies_[{region.number, version}];
+  if (!slot) {
+    slot = std::make_unique<Lobby>(region, version, out_, counters_, config_.room, config_.roomListInterval);
+  }
+  return *slot;
+}
+
+template <class M>
+void Server::Reply(const Peer& p, const M& msg) {
+  out_.Send(p.id, Channel::Reliable, EncodeMessage(msg));
+  ++counters_.sent;
+}
+
+void Server::Fail(const Peer& p, MsgType op, ErrorCode code, const std::string& message) {
+  Reply(p, OpFailed{int32_t(op), int32_t(code), message});
+}
+
+void Server::OnConnect(PeerId peer, double now) {
+  peers_.erase(peer);
+  Peer p{peer, false, {}, {}, nullptr, nullptr, 0, FloodGuard(config_.flood, now)};
+  peers_.emplace(peer, std::move(p));
+}
+
+void Server::OnDisconnect(PeerId peer, double now) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Peer& p = it->second;
+  if (p.room) LeaveRoom(p, now);
+  if (p.lobby) p.lobby->RemoveMember(peer);
+  auto range = byUserId_.equal_range(p.userId);
+  for (auto u = range.first; u != range.second; ++u) {
+    if (u->second == peer) {
+      byUserId_.erase(u);
+      break;
+    }
+  }
+  peers_.erase(it);
+}
+
+void Server::Count(DecodeError e) {
+  switch (e) {
+    case DecodeError::Oversized: ++counters_.oversized; break;
+    case DecodeError::Mistyped: ++counters_.mistyped; break;
+    case DecodeError::UnknownMessage: ++counters_.unknown; break;
+    default: ++counters_.malformed; break;
+  }
+}
+
+void Server::OnReceive(PeerId peer, Channel ch, std::span<const uint8_t> bytes, double now) {
+  ++counters_.received;
+  counters_.bytesIn += bytes.size();
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) {
+    ++counters_.refused;
+    return;
+  }
+  Peer& p = it->second;
+  if (!p.guard.Allow(bytes.size(), now)) {
+    ++counters_.flooded;
+    return;
+  }
+  if (bytes.size() > config_.maxInboundBytes) {
+    ++counters_.oversized;
+    return;
+  }
+  DecodeLimits limits;
+  limits.maxBytes = config_.maxInboundBytes;
+  auto decoded = DecodeMessage(bytes, limits);
+  if (!decoded) {
+    Count(decoded.error);
+    return;
+  }
+  Dispatch(p, std::move(*decoded.value), now);
+}
+
+void Server::Dispatch(Peer& p, Message msg, double now) {
+  MsgType type = TypeOf(msg);
+  if (int32_t(type) >= int32_t(MsgType::Welcome)) {
+    ++counters_.unknown;  // a server's message sent to the server
+    return;
+  }
+  if (!p.welcomed && type != MsgType::Hello && type != MsgType::Ping) {
+    ++counters_.refused;
+    return;
+  }
+  const double st = ServerTime(now);
+  auto inRoom = [&]() {
+    if (p.room) return true;
+    ++counters_.refused;
+    return false;
+  };
+  std::visit(Overload{
+                 [&](Hello& h) { OnHello(p, h, now); },
+                 [&](Ping& m) { Reply(p, Pong{m.clientTime, st}); },
+                 [&](CreateRoom& m) { OnCreate(p, m, now); },
+                 [&](JoinRoom& m) { OnJoin(p, m, now); },
+                 [&](wire::LeaveRoom&) {
+                   if (inRoom()) LeaveRoom(p, now);
+                 },
+                 [&](wire::SetProperties& m) {
+                   if (inRoom()) p.room->SetProperties(p.actor, std::move(m));
+                 },
+                 [&](SetRoomFlags& m) {
+                   if (inRoom()) p.room->SetFlags(p.actor, m);
+                 },
+                 [&](wire::RaiseEvent& m) {
+                   if (inRoom()) p.room->RaiseEvent(p.actor, std::move(m));
+                 },
+                 [&](Rpc& m) {
+                   if (inRoom()) p.room->CallRpc(p.actor, std::move(m), st);
+                 },
+                 [&](wire::Instantiate& m) {
+                   if (inRoom()) p.room->Instantiate(p.actor, std::move(m.object));
+                 },
+                 [&](wire::Destroy& m) {
+                   if (inRoom()) p.room->Destroy(p.actor, m.viewId);
+                 },
+                 [&](wire::TransferOwnership& m) {
+                   if (inRoom()) p.room->TransferOwnership(p.actor, m.viewId, m.newOwner);
+                 },
+                 [&](Stream& m) {
+                   if (inRoom()) p.room->RelayStream(p.actor, std::move(m), st);
+                 },
+                 [&](FindFriends& m) { OnFindFriends(p, m); },
+                 [&](StatsRequest&) { OnStats(p, now); },
+                 [&](auto&) { ++counters_.unknown; },
+             },
+             msg);
+}
+
+void Server::OnHello(Peer& p, Hello& h, double now) {
+  if (p.welcomed) {
+    ++counters_.refused;
+    return;
+  }
+  if (h.protocol != kProtocolVersion) {
+    Reply(p, Refused{int32_t(ErrorCode::ProtocolMismatch),
+                     "protocol " + std::to_string(h.protocol) + ", server speaks " + std::to_string(kProtocolVersion)});
+    out_.Disconnect(p.id);
+    return;
+  }
+  if (h.gameVersion.empty() || h.gameVersion.size() > config_.maxNameLength ||
+      h.userId.size() > config_.maxNameLength || h.nickName.size() > config_.maxNameLength) {
+    Reply(p, Refused{int32_t(ErrorCode::BadHello), "bad game version, user id or nick name"});
+    out_.Disconnect(p.id);
+    return;
+  }
+  const RegionInfo* region = &config_.regions.front();
+  for (auto& r : config_.regions) {
+    if (r.number == h.region) region = &r;
+  }
+  p.welcomed = true;
+  p.userId = std::move(h.userId);
+  p.nickName = std::move(h.nickName);
+  p.lobby = &LobbyFor(*region, h.gameVersion);
+  if (!p.userId.empty()) byUserId_.emplace(p.userId, p.id);
+  Reply(p, Welcome{kProtocolVersion, ServerTime(now), config_.regions, region->number});
+  p.lobby->AddMember(p.id);
+}
+
+void Server::OnCreate(Peer& p, CreateRoom& c, double now) {
+  if (p.room) return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "already in a room");
+  if (c.name.size() > config_.maxNameLength) {
+    return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room name too long");
+  }
+  if (c.name.empty()) c.name = p.lobby->UniqueRoomName();
+  if (p.lobby->Find(c.name)) return Fail(p, MsgType::CreateRoom, ErrorCode::GameIdAlreadyExists, "A game with the specified id already exist.");
+  Room& room = p.lobby->Create(c.name, std::move(c.options));
+  p.lobby->RemoveMember(p.id);
+  p.room = &room;
+  p.actor = room.Join(p.id, p.userId, p.nickName, std::move(c.playerProperties), true, ServerTime(now));
+}
+
+void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
+  if (p.room) return Fail(p, MsgType::JoinRoom, ErrorCode::InvalidOperation, "already in a room");
+  Room* room = p.lobby->Find(j.name);
+  if (!room) return Fail(p, MsgType::JoinRoom, ErrorCode::GameDoesNotExist, "Game does not exist");
+  if (!room->isOpen()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameClosed, "Game closed");
+  if (room->full()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameFull, "Game full");
+  p.lobby->RemoveMember(p.id);
+  p.room = room;
+  p.actor = room->Join(p.id, p.userId, p.nickName, std::move(j.playerProperties), false, ServerTime(now));
+}
+
+void Server::LeaveRoom(Peer& p, double now) {
+  Room* room = p.room;
+  room->Leave(p.actor, now);
+  p.room = nullptr;
+  p.actor = 0;
+  p.lobby->RemoveIfDone(*room, now);
+  if (peers_.count(p.id)) {
+    Reply(p, LeftRoom{});
+    p.lobby->AddMember(p.id);
+  }
+}
+
+void Server::OnFindFriends(Peer& p, const FindFriends& f) {
+  FriendList list;
+  size_t n = std::min(f.userIds.size(), config_.maxFriendsPerLookup);
+  for (size_t i = 0; i < n; ++i) {
+    FriendInfo info{f.userIds[i], false, {}};
+    auto range = byUserId_.equal_range(f.userIds[i]);
+    for (auto it = range.first; it != range.second; ++it) {
+      auto pit = peers_.find(it->second);
+      if (pit == peers_.end()) continue;
+      const Peer& other = pit->second;
+      // Online means reachable here: same region, same game version.
+      if (other.lobby != p.lobby) continue;
+      info.online = true;
+      if (other.room) info.room = other.room->name();
+    }
+    list.friends.push_back(std::move(info));
+  }
+  Reply(p, list);
+}
+
+void Server::OnStats(Peer& p, double now) {
+  if (!config_.processStats) {
+    ++counters_.refused;
+    return;
+  }
+  Stats s;
+  config_.processStats(s);
+  s.wallSeconds = ServerTime(now);
+  s.peers = int32_t(peers_.size());
+  s.rooms = int32_t(roomCount());
+  s.streamsRelayed = double(counters_.streamsRelayed);
+  s.dropped = double(counters_.dropped());
+  Reply(p, s);
+}
+
+void Server::Tick(double now) {
+  for (auto& [k, lobby] : lobbies_) lobby->Tick(now);
+}
+
+}  // namespace zv::realtime

@@ -1,0 +1,87 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/net/wire/messages.h"
+#include "realtime/core/counters.h"
+#include "realtime/core/flood_guard.h"
+#include "realtime/core/lobby.h"
+#include "realtime/core/outbox.h"
+
+namespace zv::realtime {
+
+struct ServerConfig {
+  std::vector<wire::RegionInfo> regions{{"eu", 0}};
+  // Client messages are small; anything bigger is refused before decoding.
+  size_t maxInboundBytes = 16 * 1024;
+  FloodGuard::Limits flood;
+  RoomLimits room;
+  // Browsers see room changes this often: quick enough for matchmaking, and at most
+  // two list messages a second to each browsing client.
+  double roomListInterval = 0.5;
+  size_t maxFriendsPerLookup = 256;
+  size_t maxNameLength = 128;
+  // Answers StatsRequest (load measurements) when set; fills in process CPU and memory.
+  std::function<void(wire::Stats&)> processStats;
+};
+
+// The room server without sockets: feed it connections and datagrams, it answers
+// through the Outbox. One thread drives it.
+class Server {
+ public:
+  Server(ServerConfig config, Outbox& out, double now);
+  ~Server();
+
+  void OnConnect(PeerId peer, double now);
+  void OnDisconnect(PeerId peer, double now);
+  void OnReceive(PeerId peer, Channel ch, std::span<const uint8_t> bytes, double now);
+  void Tick(double now);
+
+  double ServerTime(double now) const { return now - start_; }
+  const Counters& counters() const { return counters_; }
+  size_t peerCount() const { return peers_.size(); }
+  size_t roomCount() const;
+  const ServerConfig& config() const { return config_; }
+  // For tests: the room of that name in the first region's lobby of that version.
+  Room* FindRoom(const std::string& gameVersion, const std::string& name, int32_t region = 0);
+
+ private:
+  struct Peer {
+    PeerId id = 0;
+    bool welcomed = false;
+    std::string userId;
+    std::string nickName;
+    Lobby* lobby = nullptr;
+    Room* room = nullptr;
+    int32_t actor = 0;
+    FloodGuard guard;
+  };
+
+  template <class M>
+  void Reply(const Peer& p, const M& msg);
+  void Fail(const Peer& p, wire::MsgType op, wire::ErrorCode code, const std::string& message);
+  void Dispatch(Peer& p, wire::Message msg, double now);
+  void OnHello(Peer& p, wire::Hello& h, double now);
+  void OnCreate(Peer& p, wire::CreateRoom& c, double now);
+  void OnJoin(Peer& p, wire::JoinRoom& j, double now);
+  void LeaveRoom(Peer& p, double now);
+  void OnFindFriends(Peer& p, const wire::FindFriends& f);
+  void OnStats(Peer& p, double now);
+  Lobby& LobbyFor(const wire::RegionInfo& region, const std::string& version);
+  void Count(wire::DecodeError e);
+
+  ServerConfig config_;
+  Outbox& out_;
+  double start_;
+  Counters counters_;
+  std::unordered_map<PeerId, Peer> peers_;
+  std::unordered_multimap<std::string, PeerId> byUserId_;
+  std::map<std::pair<int32_t, std::string>, std::unique_ptr<Lobby>> lobbies_;
+};
+
+}  // namespace zv::realtime

@@ -1,0 +1,147 @@
+// zorvanes-realtime: the room server.
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include "realtime/core/server.h"
+#include "realtime/enet/enet_front.h"
+#include "realtime/clock.h"
+
+using namespace zv::realtime;
+
+namespace {
+
+void FillProcessStats(zv::wire::Stats& s) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  s.cpuSeconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+  long pages = 0, resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  if (statm >> pages >> resident) s.rssBytes = double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// "eu" numbers regions in the order given; "eu=3" names the number.
+bool ParseRegions(const std::vector<std::string>& args, std::vector<zv::wire::RegionInfo>& out, std::string& err) {
+  int32_t next = 0;
+  for (auto& a : args) {
+    zv::wire::RegionInfo r;
+    auto eq = a.find('=');
+    r.code = a.substr(0, eq);
+    if (r.code.empty()) {
+      err = "empty region name";
+      return false;
+    }
+    if (eq != std::string::npos) {
+      try {
+        r.number = std::stoi(a.substr(eq + 1));
+      } catch (...) {
+        err = "bad region number in " + a;
+        return false;
+      }
+    } else {
+      r.number = next;
+    }
+    next = r.number + 1;
+    out.push_back(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Zorvanes room server"};
+  std::string listen = "127.0.0.1:0";
+  std::vector<std::string> regionArgs;
+  bool stats = false;
+  size_t maxPeers = 4095;
+  double runFor = 0;
+  // Datagrams, not bytes, are what a UDP server pays for; handling traffic in ticks lets
+  // the relays bound for one peer share a datagram. 10 ms keeps the added delay far
+  // below a 20 Hz stream's period.
+  double tickMs = 10;
+  cli.add_option("--listen", listen, "address:port to listen on (port 0 picks a free one)");
+  cli.add_option("--region", regionArgs, "a region served, as code name or name=number (repeatable)");
+  cli.add_flag("--stats", stats, "answer load-measurement requests with CPU and memory figures");
+  cli.add_option("--max-peers", maxPeers, "most simultaneous connections (ENet allows 4095)");
+  cli.add_option("--tick-ms", tickMs, "milliseconds between network ticks (1 to 50)")->check(CLI::Range(1.0, 50.0));
+  cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
+  CLI11_PARSE(cli, argc, argv);
+
+  ServerConfig config;
+  config.regions.clear();
+  std::string err;
+  if (regionArgs.empty()) regionArgs.push_back("eu");
+  if (!ParseRegions(regionArgs, config.regions, err)) {
+    std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+    return 2;
+  }
+  if (stats) config.processStats = FillProcessStats;
+
+  EnetFront::Options opts;
+  auto colon = listen.rfind(':');
+  opts.host = colon == std::string::npos ? listen : listen.substr(0, colon);
+  try {
+    opts.port = colon == std::string::npos ? 0 : static_cast<uint16_t>(std::stoi(listen.substr(colon + 1)));
+  } catch (...) {
+    std::fprintf(stderr, "zorvanes-realtime: bad port in --listen %s\n", listen.c_str());
+    return 2;
+  }
+  opts.maxPeers = std::min<size_t>(maxPeers, 4095);
+
+  // Signals are taken synchronously in the loop rather than by a handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  EnetFront front;
+  if (!front.Open(opts, err)) {
+    std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+    return 1;
+  }
+  MonotonicClock clock;
+  Server server(config, front, clock.Now());
+  front.Attach(server);
+  std::printf("listening %s:%u regions", opts.host.c_str(), unsigned(front.port()));
+  for (auto& r : config.regions) std::printf(" %s=%d", r.code.c_str(), r.number);
+  std::printf("\n");
+  std::fflush(stdout);
+
+  const double tick = tickMs / 1000.0;
+  double next = clock.Now();
+  timespec zero{0, 0};
+  for (;;) {
+    double now = clock.Now();
+    front.Poll(now);
+    server.Tick(now);
+    front.Flush();
+    if (sigtimedwait(&stopSignals, nullptr, &zero) > 0) break;
+    if (runFor > 0 && server.ServerTime(now) >= runFor) break;
+    next += tick;
+    double wait = next - clock.Now();
+    if (wait > 0) {
+      timespec ts{time_t(wait), long((wait - double(time_t(wait))) * 1e9)};
+      nanosleep(&ts, nullptr);
+    } else {
+      next = clock.Now();  // fell behind: do not try to catch up in a burst
+    }
+  }
+  auto& c = server.counters();
+  std::fprintf(stderr,
+               "zorvanes-realtime: received %llu, dropped %llu (malformed %llu, oversized %llu, mistyped %llu, "
+               "unknown %llu, refused %llu, flooded %llu), streams relayed %llu\n",
+               (unsigned long long)c.received, (unsigned long long)c.dropped(), (unsigned long long)c.malformed,
+               (unsigned long long)c.oversized, (unsigned long long)c.mistyped, (unsigned long long)c.unknown,
+               (unsigned long long)c.refused, (unsigned long long)c.flooded, (unsigned long long)c.streamsRelayed);
+  return 0;
+}

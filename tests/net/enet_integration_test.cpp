@@ -1,0 +1,137 @@
+// The real zorvanes-realtime process and two headless clients over ENet on loopback.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "net/net_fleet.h"
+
+namespace zv::net::testing {
+namespace {
+
+// Starts the server on a free loopback port and stops it (by its pid) at the end.
+class ServerProcess {
+ public:
+  ServerProcess() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(ZV_REALTIME_BIN, ZV_REALTIME_BIN, "--listen", "127.0.0.1:0", "--region", "eu", "--region", "us",
+            "--run-for", "60", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    if (f && fgets(line, sizeof line, f)) {
+      unsigned p = 0;
+      if (std::sscanf(line, "listening 127.0.0.1:%u", &p) == 1) port_ = static_cast<uint16_t>(p);
+    }
+    if (f) fclose(f);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+struct RealClient {
+  App app{QuietApp("it")};
+  NetClient& net = app.Service<NetClient>();
+  Journal journal;
+  Listener listener;
+
+  RealClient(const std::string& name, uint16_t port) {
+    app.RegisterScene("MainMenu", [](Scene&) {});
+    app.RegisterTemplate("Player", [this](GameObject& g) {
+      g.AddComponent<NetworkView>();
+      auto* p = g.AddComponent<Probe>();
+      p->journal = &journal;
+      g.GetComponent<NetworkView>()->AddObserved(p);
+    });
+    app.LoadSceneNow("MainMenu");
+    Probe::RegisterRpcs(net.rpcs());
+    listener.journal = &journal;
+    net.AddCallbackTarget(&listener);
+    NetSettings s;
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.gameVersion = kVersion;
+    s.userId = name;
+    s.nickName = name;
+    s.preferredRegion = 1;
+    net.ConnectUsingSettings(s);
+  }
+};
+
+// Steps both clients in real time until `done` holds or ten seconds pass.
+bool RunUntil(RealClient& a, RealClient& b, const std::function<bool()>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    a.app.Step(1.0 / 60.0);
+    b.app.Step(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  return done();
+}
+
+TEST(EnetIntegration, TwoClientsCreateListJoinExchangeAndLeave) {
+  ServerProcess server;
+  ASSERT_NE(server.port(), 0) << "the server did not report its port";
+  RealClient ann("ann", server.port());
+  RealClient bob("bob", server.port());
+  ASSERT_TRUE(RunUntil(ann, bob, [&] { return ann.net.InLobby() && bob.net.InLobby(); }));
+  ASSERT_NE(ann.net.region(), nullptr);
+  EXPECT_EQ(ann.net.region()->code, "us");
+  EXPECT_EQ(ann.net.regions().size(), 2u);
+
+  ASSERT_TRUE(ann.net.CreateRoom("it-room", Fleet::GameRoom(4)));
+  ASSERT_TRUE(RunUntil(ann, bob, [&] {
+    auto& list = bob.net.roomList();
+    return ann.net.InRoom() && !list.empty() && list[0].name == "it-room";
+  }));
+  EXPECT_EQ(bob.net.roomList()[0].maxPlayers.value, 4);
+  ASSERT_TRUE(bob.net.JoinRoom("it-room"));
+  ASSERT_TRUE(RunUntil(ann, bob, [&] { return bob.net.InRoom() && ann.net.room()->playerCount() == 2; }));
+
+  GameObject* p = nullptr;
+  {
+    AppScope scope(ann.app);
+    p = ann.net.Instantiate("Player", Vec3(5, 0, 0), Quat(1, 0, 0, 0));
+  }
+  ASSERT_NE(p, nullptr);
+  int32_t id = p->GetComponent<NetworkView>()->viewID();
+  p->GetComponent<NetworkView>()->RPC("DashRPC", RpcTarget::AllBuffered, Vec3(9, 0, 0));
+  ASSERT_TRUE(RunUntil(ann, bob, [&] {
+    Probe* probe = bob.net.FindView(id) ? bob.net.FindView(id)->GetComponent<Probe>() : nullptr;
+    return probe && probe->received.size() >= 5 && bob.journal.Count("rpc " + std::to_string(id) + " DashRPC 9") == 1;
+  }));
+  EXPECT_EQ(bob.net.FindView(id)->GetComponent<Probe>()->received.back().x, 5.f);
+  EXPECT_GT(ann.net.GetPing(), -1);
+
+  ASSERT_TRUE(bob.net.LeaveRoom());
+  ASSERT_TRUE(RunUntil(ann, bob, [&] { return bob.net.InLobby() && ann.journal.Count("player left bob") == 1; }));
+  EXPECT_EQ(ann.net.room()->playerCount(), 1);
+  EXPECT_EQ(bob.net.FindView(id), nullptr);
+}
+
+}  // namespace
+}  // namespace zv::net::testing

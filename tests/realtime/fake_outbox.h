@@ -1,0 +1,87 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "platform/net/wire/message_codec.h"
+#include "realtime/core/outbox.h"
+#include "realtime/core/server.h"
+
+namespace zv::realtime::testing {
+
+// Records, per peer, every message the server sent, decoded.
+class FakeOutbox : public Outbox {
+ public:
+  void Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override { Deliver(to, ch, bytes); }
+  void Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override {
+    for (PeerId p : to) Deliver(p, ch, bytes);
+  }
+  void Disconnect(PeerId peer) override { disconnected.push_back(peer); }
+
+  std::vector<wire::Message>& Of(PeerId p) { return inbox[p]; }
+  template <class M>
+  std::vector<M> All(PeerId p) {
+    std::vector<M> out;
+    for (auto& m : inbox[p]) {
+      if (auto* x = std::get_if<M>(&m)) out.push_back(*x);
+    }
+    return out;
+  }
+  void Clear() { inbox.clear(); }
+
+  std::map<PeerId, std::vector<wire::Message>> inbox;
+  std::map<PeerId, std::vector<wire::Channel>> channels;
+  std::vector<PeerId> disconnected;
+
+ private:
+  void Deliver(PeerId to, Channel ch, std::span<const uint8_t> bytes) {
+    wire::DecodeLimits limits;
+    limits.maxBytes = 1 << 24;
+    auto r = wire::DecodeMessage(bytes, limits);
+    if (r.ok()) {
+      inbox[to].push_back(std::move(*r.value));
+      channels[to].push_back(ch);
+    }
+  }
+};
+
+// A server core with a hand-driven clock and helpers that speak for peers.
+struct ServerFixture {
+  FakeOutbox out;
+  double now = 100.0;
+  Server server{Config(), out, now};
+
+  static ServerConfig Config() {
+    ServerConfig c;
+    c.regions = {{"eu", 0}, {"us", 1}};
+    return c;
+  }
+
+  void Send(PeerId p, const wire::Message& m, Channel ch = Channel::Reliable) {
+    auto b = wire::EncodeMessage(m);
+    server.OnReceive(p, ch, b, now);
+  }
+  void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0) {
+    server.OnConnect(p, now);
+    Send(p, wire::Hello{wire::kProtocolVersion, version, user, user, region});
+  }
+  void Create(PeerId p, const std::string& room, wire::RoomOptions opts = DefaultOptions()) {
+    Send(p, wire::CreateRoom{room, std::move(opts), {}});
+  }
+  void Join(PeerId p, const std::string& room) { Send(p, wire::JoinRoom{room, {}}); }
+  void Advance(double dt) {
+    now += dt;
+    server.Tick(now);
+  }
+  static wire::RoomOptions DefaultOptions() {
+    wire::RoomOptions o;
+    o.maxPlayers = wire::Byte{8};
+    o.cleanupCacheOnLeave = false;
+    o.publishUserId = true;
+    o.lobbyProperties = {"RoomPing", "Password", "Status", "AICount"};
+    o.customProperties = {{"Password", wire::Value("")}, {"Status", wire::Value("Matching")},
+                          {"RoomPing", wire::Value(0)}, {"Weather", wire::Value("Night")}};
+    return o;
+  }
+};
+
+}  // namespace zv::realtime::testing
