@@ -1,0 +1,198 @@
+#include "app/common/match_harness.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "characters/player_input.h"
+#include "match/ball_id.h"
+#include "match/game_controller.h"
+#include "match/match_setup.h"
+#include "platform/net/net_client.h"
+#include "platform/render/camera.h"
+#include "progression/player_data.h"
+
+namespace zv::game {
+
+namespace {
+constexpr const char* kGameVersion = "Tormivale_v4.0";
+// Seconds of game time a set-up step may take before the harness gives up.
+constexpr double kSetupTimeout = 10.0;
+
+net::RoomOptions MatchRoom(int maxPlayers) {
+  net::RoomOptions o;
+  o.maxPlayers = wire::Byte{static_cast<uint8_t>(maxPlayers)};
+  o.publishUserId = true;
+  o.cleanupCacheOnLeave = false;
+  o.lobbyProperties = {"RoomPing", "Password", "Status", "AICount"};
+  o.customProperties = {{"Password", wire::Value("")}, {"Status", wire::Value("Matching")}, {"RoomPing", wire::Value(0)},
+                        {"Weather", wire::Value("Morning")}};
+  return o;
+}
+}  // namespace
+
+MatchHarness::MatchHarness(HarnessOptions options) : options_(std::move(options)) {
+  if (options_.dataDir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvanes-match-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) tempDir_ = made;
+    options_.dataDir = tempDir_;
+  }
+  if (options_.server.empty()) hub_ = std::make_unique<realtime::InProcessHub>();
+}
+
+MatchHarness::~MatchHarness() {
+  players_.clear();  // apps before the hub they talk to
+  hub_.reset();
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+HarnessPlayer& MatchHarness::Add(const std::string& name) {
+  auto p = std::make_unique<HarnessPlayer>();
+  p->name = name;
+  AppOptions o;
+  o.profile = name;
+  o.dataDir = options_.dataDir.string();
+  o.log.console = !options_.quiet;
+  o.log.name = name;
+  p->app = std::make_unique<App>(o);
+  App& app = *p->app;
+  AppScope scope(app);
+  RegisterMatch(app);
+  app.RegisterScene("MainMenu", [](Scene&) {});
+  app.LoadSceneNow("MainMenu");
+  app.Service<PlayerData>().username = name;
+  p->net = &app.Service<net::NetClient>();
+  HarnessPlayer* raw = p.get();
+  app.Service<PlayerInput>().SetScript([raw] { return raw->script ? raw->script() : InputState{}; });
+  net::NetSettings s;
+  s.gameVersion = kGameVersion;
+  s.userId = name;
+  s.nickName = name;
+  if (hub_) {
+    p->net->SetTransportFactory(hub_->Factory(options_.link));
+  } else {
+    const size_t colon = options_.server.rfind(':');
+    s.host = options_.server.substr(0, colon);
+    s.port = static_cast<uint16_t>(std::atoi(options_.server.substr(colon + 1).c_str()));
+  }
+  p->net->ConnectUsingSettings(s);
+  players_.push_back(std::move(p));
+  return *raw;
+}
+
+void MatchHarness::Step(int frames) {
+  for (int f = 0; f < frames; ++f) {
+    for (auto& p : players_) p->app->Step(options_.dt);
+    if (hub_) hub_->Advance(options_.dt);
+    ++frames_;
+  }
+}
+
+bool MatchHarness::StepUntil(const std::function<bool()>& done, double seconds) {
+  for (double t = 0; t < seconds; t += options_.dt) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+bool MatchHarness::StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds) {
+  return StepUntil(
+      [&] {
+        for (auto& p : players_) {
+          if (!done(*p)) return false;
+        }
+        return true;
+      },
+      seconds);
+}
+
+void MatchHarness::Advance(double seconds) {
+  const auto n = static_cast<int>(seconds / options_.dt + 0.5);
+  Step(n);
+}
+
+bool MatchHarness::Start() {
+  const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans;
+  for (int i = 0; i < options_.humans; ++i) Add("Player" + std::to_string(i + 1));
+  if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) return false;
+  HarnessPlayer& host = *players_.front();
+  host.net->CreateRoom(options_.roomName, MatchRoom(maxPlayers));
+  if (!StepUntil([&] { return host.net->InRoom(); }, kSetupTimeout)) return false;
+  for (size_t i = 1; i < players_.size(); ++i) {
+    players_[i]->net->JoinRoom(options_.roomName);
+    if (!StepUntil([&] { return players_[i]->net->InRoom(); }, kSetupTimeout)) return false;
+  }
+  // Teams alternate blue, red; blue takes 0, 2, 4 ... and red 1, 3, 5 ... in player order.
+  int nextBlue = 0, nextRed = 1;
+  for (size_t i = 0; i < players_.size(); ++i) {
+    HarnessPlayer& p = *players_[i];
+    p.team = i % 2 == 0 ? Team::Blue : Team::Red;
+    p.spawnIndex = p.team == Team::Blue ? nextBlue : nextRed;
+    (p.team == Team::Blue ? nextBlue : nextRed) += 2;
+    p.net->SetTeam(static_cast<uint8_t>(p.team));
+    p.net->SetLocalPlayerProperties({{"PlayerRank", wire::Value(1)},
+                                     {"PlayerSkinIndex", wire::Value(static_cast<int32_t>(i % 12))},
+                                     {"CharLevel", wire::Value(1)},
+                                     {"Perks", wire::Value("0-1,1-1")},
+                                     {"ReadyStatus", wire::Value(true)}});
+  }
+  for (auto& p : players_) host.net->SetPlayerProperties(p->net->localActor(), {{"SpawnIndex", wire::Value(p->spawnIndex)}});
+  const bool propsSeen = StepUntilAll(
+      [&](HarnessPlayer& p) {
+        const net::NetRoom* room = p.net->room();
+        if (!room || room->playerCount() != static_cast<int>(players_.size())) return false;
+        for (auto& [actor, member] : room->players) {
+          if (!member.Get("SpawnIndex") || member.team() == 0) return false;
+        }
+        return true;
+      },
+      kSetupTimeout);
+  if (!propsSeen) return false;
+  for (auto& p : players_) {
+    AppScope scope(*p->app);
+    p->net->LoadLevel(kGameSceneName);
+  }
+  return StepUntilAll(
+      [](HarnessPlayer& p) {
+        AppScope scope(*p.app);
+        return p.app->scene().name() == kGameSceneName && GameController::Instance() &&
+               GameController::Instance()->localPlayer();
+      },
+      kSetupTimeout);
+}
+
+GameController* MatchHarness::controller(int i) {
+  return With(i, [] { return GameController::Instance(); });
+}
+
+std::function<InputState()> MatchHarness::Striker(App& app) {
+  return [&app] {
+    InputState in;
+    GameController* gc = app.scene().Instance<GameController>();
+    GameObject* me = gc ? gc->localPlayer() : nullptr;
+    BallID* ball = gc ? gc->ballHolder.ballID.get() : nullptr;
+    Camera* cam = MainCamera(app.scene());
+    if (!me || !ball || !cam) return in;
+    const Vec3 pos = me->transform().position();
+    const Vec3 ballPos = ball->transform().position();
+    // Attack the goal the other team defends: blue's own is element 0.
+    const Vec3 goal = gc->GetGoalPost(gc->team == "blue" ? Team::Red : Team::Blue);
+    const Vec3 toGoal = Normalized(Vec3(goal.x - ballPos.x, 0.f, goal.z - ballPos.z));
+    // Come at the ball from behind, then run through it.
+    const Vec3 behind = ballPos - toGoal * 2.5f;
+    const Vec3 flatToBehind(behind.x - pos.x, 0.f, behind.z - pos.z);
+    const bool lined = Dot(Normalized(Vec3(ballPos.x - pos.x, 0.f, ballPos.z - pos.z)), toGoal) > 0.8f;
+    const Vec3 target = lined || Magnitude(flatToBehind) < 1.f ? ballPos : behind;
+    const Vec3 dir = Normalized(Vec3(target.x - pos.x, 0.f, target.z - pos.z));
+    const Vec3 fwd = Normalized(Vec3(cam->transform().forward().x, 0.f, cam->transform().forward().z));
+    const Vec3 right = Normalized(Vec3(cam->transform().right().x, 0.f, cam->transform().right().z));
+    in.vertical = Dot(dir, fwd);
+    in.horizontal = Dot(dir, right);
+    return in;
+  };
+}
+
+}  // namespace zv::game

@@ -1,0 +1,91 @@
+#pragma once
+// Plays a match without the lobby: N apps joined into one room with teams and
+// "SpawnIndex" set, "GameScene" loaded on all of them, each local character driven by a
+// script. Used by the tests, the headless runner and the local play launcher.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/team.h"
+#include "platform/core/app.h"
+#include "platform/input/input_state.h"
+#include "realtime/inprocess/in_process_hub.h"
+
+namespace zv::net {
+class NetClient;
+}
+
+namespace zv::game {
+
+class GameController;
+class MatchHarness;
+
+struct HarnessPlayer {
+  std::unique_ptr<App> app;
+  net::NetClient* net = nullptr;
+  std::string name;
+  Team team = Team::None;
+  int spawnIndex = 0;
+  // Drives the local character each physics step; empty: stand still.
+  std::function<InputState()> script;
+};
+
+struct HarnessOptions {
+  int humans = 2;
+  int maxPlayers = 0;  // 0: the number of humans
+  double dt = 1.0 / 60.0;
+  uint32_t seed = 1;
+  realtime::LinkOptions link;
+  // Empty: an in-process room server; "host:port": a real one over ENet.
+  std::string server;
+  std::string roomName = "HarnessRoom";
+  // Where the apps keep their profiles; empty: a fresh temporary folder.
+  std::filesystem::path dataDir;
+  bool quiet = true;
+};
+
+class MatchHarness {
+ public:
+  explicit MatchHarness(HarnessOptions options = {});
+  ~MatchHarness();
+  MatchHarness(const MatchHarness&) = delete;
+  MatchHarness& operator=(const MatchHarness&) = delete;
+
+  // Connects everyone, makes the room, sets teams (blue, red, blue, ...) and spawn
+  // indices, and loads "GameScene" on every app. False when a step timed out.
+  bool Start();
+
+  void Step(int frames = 1);
+  bool StepUntil(const std::function<bool()>& done, double seconds);
+  void Advance(double seconds);
+
+  int size() const { return static_cast<int>(players_.size()); }
+  HarnessPlayer& player(int i) { return *players_.at(static_cast<size_t>(i)); }
+  // Runs f with app i current.
+  template <class F>
+  auto With(int i, F&& f) {
+    AppScope scope(*player(i).app);
+    return f();
+  }
+  GameController* controller(int i);
+  realtime::InProcessHub* hub() { return hub_.get(); }
+  const HarnessOptions& options() const { return options_; }
+  uint64_t frames() const { return frames_; }
+
+  // A script that runs at the ball and shoves it towards the other team's goal.
+  static std::function<InputState()> Striker(App& app);
+
+ private:
+  HarnessPlayer& Add(const std::string& name);
+  bool StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds);
+
+  HarnessOptions options_;
+  std::unique_ptr<realtime::InProcessHub> hub_;
+  std::vector<std::unique_ptr<HarnessPlayer>> players_;
+  std::filesystem::path tempDir_;
+  uint64_t frames_ = 0;
+};
+
+}  // namespace zv::game

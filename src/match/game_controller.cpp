@@ -1,0 +1,533 @@
+#include "match/game_controller.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "characters/ai_controller.h"
+#include "characters/extention.h"
+#include "characters/player_controller.h"
+#include "frontend/audio_manager.h"
+#include "frontend/level_manager.h"
+#include "frontend/ui_manager.h"
+#include "match/ball_id.h"
+#include "match/goal_event.h"
+#include "match/hud_manager.h"
+#include "match/match_rules.h"
+#include "match/match_timer.h"
+#include "match/player_id.h"
+#include "platform/core/app.h"
+#include "platform/input/orbit_camera.h"
+#include "platform/net/network_view.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/post_effect.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/text.h"
+#include "progression/advertise.h"
+#include "progression/player_data.h"
+#include "progression/score_manager.h"
+#include "rooms/room_ai_list.h"
+#include "rooms/room_link.h"
+#include "rooms/utilit.h"
+#include "weapons/weapon_master.h"
+
+namespace zv::game {
+
+namespace {
+constexpr double kPlayerListInterval = 0.1;
+constexpr double kPopupInterval = 0.5;
+constexpr double kChatHold = 3.0;
+}  // namespace
+
+GameController* GameController::Instance() { return SceneInstance<GameController>(); }
+
+OrbitCamera* GameController::orbitCamera() const {
+  GameObject* rig = cam.get();
+  return rig ? rig->GetComponentInParent<OrbitCamera>() : nullptr;
+}
+
+void GameController::OnEnable() {
+  eventListener_ = RoomLink::AddEventListener(
+      [this](uint8_t code, const wire::Value& content, int) { OnEvent(code, content); });
+}
+
+void GameController::OnDisable() {
+  RoomLink::RemoveEventListener(eventListener_);
+  eventListener_ = 0;
+}
+
+void GameController::OnDestroy() {
+  for (int id : roomListeners_) RoomLink::RemoveListener(id);
+  roomListeners_.clear();
+}
+
+void GameController::Start() {
+  InvokeRepeating("UpdatePlayerList", 0.0, kPlayerListInterval, [this] { UpdatePlayerList(); });
+  roomListeners_.push_back(RoomLink::OnPlayerLeft([this](int) { OnOtherPlayerLeft(); }));
+  roomListeners_.push_back(RoomLink::OnLeftRoom([this] { FinishQuit(); }));
+  roomListeners_.push_back(RoomLink::OnDisconnected([this] {
+    StopPlayerList();
+    Quit();
+  }));
+  SpawnPlayer();
+  if (RoomLink::IsMasterClient()) RoomLink::SetRoomProperties({{"BlueTeamScore", 0}, {"RedTeamScore", 0}});
+  UpdateScore();
+}
+
+void GameController::FaceOrigin(GameObject& obj) {
+  Vec3 p = obj.transform().position();
+  obj.transform().LookAt(Vec3(0.f, p.y, 0.f));
+}
+
+void GameController::SpawnPlayer() {
+  spawnIndex = std::clamp(RoomLink::PlayerInt(RoomLink::LocalActor(), "SpawnIndex", 0), 0, kSpawnPointCount - 1);
+  const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(spawnIndex)];
+  GameObject* character = RoomLink::Instantiate(playerTemplate, sp.position, sp.rotation, 0);
+  if (!character) return;
+  playerHolder.Reset(character);
+  FaceOrigin(*character);
+  if (auto* hudManager = HUDManager::Instance()) hudManager->LocalPlayer.Reset(character);
+  if (auto* master = character->GetComponent<WeaponMaster>()) {
+    if (auto* manager = WeaponManager::instance()) manager->weaponMaster.Reset(master);
+    if (GameObject* rig = cam.get()) master->postProcessingBehaviour.Reset(rig->GetComponentInChildren<PostEffect>(true));
+  }
+  if (OrbitCamera* rig = orbitCamera()) {
+    const Vec2 look = lookAngles[static_cast<size_t>(spawnIndex)];
+    rig->SetAngles(look.x, look.y);
+    rig->SetTarget(character);
+    rig->Snap();
+  }
+  team = std::string(TeamName(RoomLink::PlayerTeam(RoomLink::LocalActor())));
+  if (auto* id = character->GetComponent<PlayerID>()) id->SetTeam(team);
+  if (auto* ui = UIManager::Instance()) ui->ChangeUI(team);
+}
+
+void GameController::Update() {
+  waitTimer = isReset ? waitTimer + app().time().deltaTime() : 0.f;
+  if (isStart) return;
+  const int characters = static_cast<int>(scene().FindObjectsOfType<PlayerID>().size());
+  const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
+  if (characters != humans) return;
+  isStart = true;
+  RoomLink::SetRoomProperties({{"StartTime", RoomLink::ServerTime()}});
+  if (RoomLink::IsMasterClient()) {
+    SpawnAI();
+    SpawnBall();
+  }
+  StartCountDown();
+}
+
+void GameController::SpawnAI() {
+  const auto bots = RoomAIList::aiList();
+  for (size_t i = 0; i < bots.size(); ++i) {
+    const AIParticipant& bot = bots[i];
+    const int s = std::clamp(bot.spawnIndex, 0, kSpawnPointCount - 1);
+    const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(s)];
+    GameObject* obj = RoomLink::InstantiateRoomObject(aiTemplate, sp.position, sp.rotation, 0);
+    if (!obj) continue;
+    FaceOrigin(*obj);
+    if (auto* id = obj->GetComponent<PlayerID>()) {
+      id->spawnIndex = s;
+      id->SetTeam(std::string(TeamName(bot.team)), bot.nickName);
+    }
+    if (auto* mod = obj->GetComponent<AIModification>()) mod->Init(static_cast<int>(i));
+    if (auto* weapons = obj->GetComponent<AIWeaponMaster>()) weapons->InitWeaponData(static_cast<int>(i));
+  }
+}
+
+void GameController::SpawnBall() { RoomLink::InstantiateRoomObject(ballTemplate, ballSpawnPoint, kIdentity, 0); }
+
+void GameController::StartCountDown() { StartRoutine(CountDown()); }
+
+Routine GameController::CountDown() {
+  ++countdownRuns_;
+  auto show = [this](const char* text) {
+    if (auto* label = countDownText.get()) label->text = text;
+  };
+  auto* controller = playerHolder ? playerHolder->GetComponent<PlayerController>() : nullptr;
+  if (controller) controller->Disable();
+  show("3");
+  co_await Wait(1.0);
+  show("2");
+  co_await Wait(1.0);
+  show("1");
+  co_await Wait(1.0);
+  controller = playerHolder ? playerHolder->GetComponent<PlayerController>() : nullptr;
+  if (controller) controller->Enable();
+  show("GO");
+  if (Timer* clock = timer.get()) {
+    clock->startTime += waitTimer;
+    isReset = false;
+    clock->SetEnabled(true);
+  } else {
+    isReset = false;
+  }
+  if (RoomLink::IsMasterClient()) {
+    for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
+      if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
+      bot->Enable();
+    }
+  }
+  co_await Wait(0.5);
+  show("");
+}
+
+PlayerID* GameController::FindCharacter(int viewId) const {
+  NetworkView* view = RoomLink::FindView(viewId);
+  return view ? view->GetComponent<PlayerID>() : nullptr;
+}
+
+bool GameController::IsLocalHuman(const PlayerID& id) const {
+  return playerHolder && &id.gameObject() == playerHolder.get();
+}
+
+void GameController::Goal(int instanceID, const std::string& scorerName) {
+  isReset = true;
+  bool hatTrick = false;
+  PlayerID* scorer = instanceID == -1 ? nullptr : FindCharacter(instanceID);
+  if (instanceID == -1) {
+    GoalEvent(kGoalPictureIndex, scorerName + "\nScored..!!");
+    winningGoalScorerBlueTeam.Reset();
+    winningGoalScorerRedTeam.Reset();
+  } else if (scorer) {
+    scorer->AddScore(kGoalPoints);
+    scorer->goals += 1;
+    if (scorer->team == Team::Blue) winningGoalScorerBlueTeam.Reset(scorer);
+    if (scorer->team == Team::Red) winningGoalScorerRedTeam.Reset(scorer);
+    if (IsHatTrick(scorer->goals)) {
+      scorer->SetScore(kHatTrick);
+      if (IsLocalHuman(*scorer)) PlayerData::Instance().MissionProgress(0);
+      hatTrick = true;
+    }
+    if (IsLocalHuman(*scorer)) {
+      GoalEvent(kGoalPictureIndex, "Goal\n+1000");
+      if (hatTrick) CheckEvent(kHatTrick);
+    } else {
+      int skin = 0;
+      bool known = false;
+      if (auto* mod = scorer->GetComponent<PlayerModification>()) {
+        skin = mod->skinIndex;
+        known = true;
+      } else if (auto* ai = scorer->GetComponent<AIModification>()) {
+        skin = ai->skinIndex;
+        known = true;
+      }
+      if (known) {
+        ScoreManager* sm = ScoreManager::Instance();
+        ui::Sprite picture = sm ? sm->charSprites[static_cast<size_t>(std::clamp(skin, 0, 11))] : ui::Sprite{};
+        if (GameObject* canvas = mainCanvas.get()) {
+          if (GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas)) {
+            if (auto* ev = popup->GetComponent<game::GoalEvent>()) {
+              ev->SetEvent(picture, scorer->playerName + "\nScored..!!", kGoalEventIndex);
+            }
+          }
+        }
+      }
+    }
+  }
+  UpdateScore();
+  if (RoomLink::IsMasterClient()) ChangeSpawnIndex();
+  StartRoutine(GoalDone());
+}
+
+void GameController::UpdateScore() {
+  const std::string red = TwoDigits(RoomLink::RoomInt("RedTeamScore", 0));
+  const std::string blue = TwoDigits(RoomLink::RoomInt("BlueTeamScore", 0));
+  for (auto& label : redTeamScore) {
+    if (auto* l = label.get()) l->text = red;
+  }
+  for (auto& label : blueTeamScore) {
+    if (auto* l = label.get()) l->text = blue;
+  }
+}
+
+void GameController::ChangeSpawnIndex() {
+  for (const RoomPlayer& p : RoomLink::Players()) {
+    auto current = RoomLink::PlayerProperty(p.actor, "SpawnIndex");
+    const int32_t* a = current ? current->get<int32_t>() : nullptr;
+    if (!a) continue;
+    RoomLink::SetPlayerProperties(p.actor, {{"SpawnIndex", NextPlayerSpawnIndex(*a, p.team)}});
+  }
+  for (PlayerID* id : scene().FindObjectsOfType<PlayerID>(true)) {
+    if (!id->GetComponent<AIController>()) continue;
+    id->spawnIndex = NextBotSpawnIndex(id->spawnIndex, id->team);
+  }
+}
+
+void GameController::StopBots() {
+  for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
+    bot->Disable();
+    if (auto* body = bot->rigidbody.get()) Extention::Freeze(*body);
+  }
+}
+
+void GameController::ResetLocalPlayer() {
+  GameObject* character = playerHolder.get();
+  if (!character) return;
+  if (auto* body = character->GetComponent<Rigidbody>()) Extention::Freeze(*body);
+  spawnIndex = std::clamp(RoomLink::PlayerInt(RoomLink::LocalActor(), "SpawnIndex", spawnIndex), 0,
+                          kSpawnPointCount - 1);
+  if (OrbitCamera* rig = orbitCamera()) {
+    const Vec2 look = lookAngles[static_cast<size_t>(spawnIndex)];
+    rig->SetAngles(look.x, look.y);
+  }
+  const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(spawnIndex)];
+  Extention::PosRot(character->transform(), sp.position, sp.rotation);
+  FaceOrigin(*character);
+  if (OrbitCamera* rig = orbitCamera()) rig->Snap();
+}
+
+void GameController::ResetBots(bool stopMotionFirst) {
+  if (!RoomLink::IsMasterClient()) return;
+  for (PlayerID* id : scene().FindObjectsOfType<PlayerID>(true)) {
+    auto* bot = id->GetComponent<AIController>();
+    if (!bot) continue;
+    Rigidbody* body = bot->rigidbody.get();
+    if (stopMotionFirst && body) Extention::Freeze(*body);
+    const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(std::clamp(id->spawnIndex, 0, kSpawnPointCount - 1))];
+    Extention::PosRot(id->transform(), sp.position, sp.rotation);
+    FaceOrigin(id->gameObject());
+    if (body) body->SetIsKinematic(true);
+    bot->Disable();
+  }
+}
+
+Routine GameController::GoalDone() {
+  if (Timer* clock = timer.get()) clock->SetEnabled(false);
+  StartRoutine(StartEvents());
+  if (RoomLink::IsMasterClient()) StopBots();
+  co_await Wait(0.3);
+  AudioManager::Instance().Play("Goal");
+  co_await Wait(0.2);
+  AudioManager::Instance().Play("GoalCheerYahoo");
+  co_await Wait(4.5);
+  if (RoomLink::IsMasterClient()) SpawnBall();
+  ResetLocalPlayer();
+  ResetBots(false);
+  StartCountDown();
+}
+
+void GameController::CheckEvent(int scoreType) { GoalEvent(scoreType, AwardText(scoreType)); }
+
+void GameController::GoalEvent(int eventSpriteIndex, const std::string& eventString) {
+  GameObject* canvas = mainCanvas.get();
+  if (!canvas) return;
+  GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas);
+  if (!popup) return;
+  if (auto* ev = popup->GetComponent<game::GoalEvent>()) {
+    const size_t i = static_cast<size_t>(std::clamp(eventSpriteIndex, 0, static_cast<int>(eventImages.size()) - 1));
+    ev->SetEvent(eventImages[i], eventString, eventSpriteIndex);
+  }
+}
+
+Routine GameController::StartEvents() {
+  co_await Until([this] { return mainCanvas && mainCanvas->transform().childCount() > 0; });
+  for (int i = 0; mainCanvas && i < mainCanvas->transform().childCount(); ++i) {
+    if (auto* ev = mainCanvas->transform().GetChild(i)->gameObject().GetComponent<game::GoalEvent>()) {
+      ev->SetEnabled(true);
+    }
+    co_await Wait(kPopupInterval);
+  }
+}
+
+void GameController::WinningGoal(Team t) {
+  if (t != Team::Red && t != Team::Blue) return;
+  PlayerID* scorer = (t == Team::Red ? winningGoalScorerRedTeam : winningGoalScorerBlueTeam).get();
+  if (!scorer || !IsLocalHuman(*scorer)) return;
+  CheckEvent(kWinningGoal);
+  StartRoutine(StartEvents());
+}
+
+void GameController::GameOver() {
+  auto parse = [](const Ref<ui::Text>& label) {
+    int v = 0;
+    if (const ui::Text* l = label.get()) std::from_chars(l->text.data(), l->text.data() + l->text.size(), v);
+    return v;
+  };
+  const int red = parse(redTeamScore[0]);
+  const int blue = parse(blueTeamScore[0]);
+  if (isGameOver) return;
+  if (isQuit || red != blue) {
+    EndGame();
+  } else {
+    OverTime();
+  }
+}
+
+void GameController::EndGame() {
+  if (isMatchComplete) return;
+  StopPlayerList();
+  isMatchComplete = true;
+  for (auto& obj : hud) {
+    if (GameObject* o = obj.get()) o->SetActive(false);
+  }
+  if (ScoreManager* sm = ScoreManager::Instance()) sm->ShowFinalScore();
+}
+
+void GameController::OverTime() {
+  if (isOverTime) return;
+  winningGoalScorerBlueTeam.Reset();
+  winningGoalScorerRedTeam.Reset();
+  isOverTime = true;
+  if (Timer* clock = timer.get()) {
+    clock->overTime = true;
+    clock->startTime += kOvertimeStartShift;
+    clock->gameTime = 0.f;
+    clock->SetEnabled(false);
+  }
+  isReset = true;
+  if (BallID* ball = ballHolder.ballID.get()) scene().Destroy(&ball->gameObject());
+  if (RoomLink::IsMasterClient()) SpawnBall();
+  if (RoomLink::IsMasterClient()) StopBots();
+  ResetLocalPlayer();
+  ResetBots(true);
+  StartCountDown();
+}
+
+Vec3 GameController::GetMyTeleportPoint() const { return teleportSpawnPoints[team == "blue" ? 0 : 1]; }
+Vec3 GameController::GetTeleportPoint(Team t) const { return teleportSpawnPoints[t == Team::Blue ? 0 : 1]; }
+Vec3 GameController::GetGoalPost(Team t) const { return goalPosts[t == Team::Blue ? 0 : 1]; }
+
+void GameController::OpenPauseMenu() {
+  AudioManager::Instance().Play("MenuOpen");
+  if (GameObject* p = pausePanel.get()) p->SetActive(true);
+}
+
+void GameController::ClosePauseMenu() {
+  AudioManager::Instance().Play("MenuClose");
+  if (GameObject* p = pausePanel.get()) p->SetActive(false);
+}
+
+void GameController::Quit() {
+  Advertise::Instance().ShowInterstitial();
+  isGameOver = true;
+  isMatchComplete = false;
+  isMatchWin = false;
+  if (GameObject* w = waitingScreen.get()) w->SetActive(true);
+  if (RoomLink::InRoom()) {
+    RoomLink::LeaveRoom();
+  } else {
+    FinishQuit();
+  }
+}
+
+void GameController::FinishQuit() {
+  if (!isGameOver) return;
+  isGameOver = false;
+  AudioManager& audio = AudioManager::Instance();
+  audio.StopAmbience();
+  audio.Stop("Cheer");
+  audio.Stop("Win");
+  audio.Stop("Lose");
+  LevelManager::LoadLevel("MainMenu", false);
+}
+
+void GameController::StopPlayerList() {
+  CancelInvoke("UpdatePlayerList");
+  listStopped_ = true;
+}
+
+void GameController::OnOtherPlayerLeft() {
+  int blue = 0, red = 0;
+  for (const RoomPlayer& p : RoomLink::Players()) {
+    if (p.team == Team::Blue) ++blue;
+    if (p.team == Team::Red) ++red;
+  }
+  for (const AIParticipant& bot : RoomAIList::aiList()) {
+    if (bot.team == Team::Blue) ++blue;
+    if (bot.team == Team::Red) ++red;
+  }
+  if ((blue > 0 && red == 0) || (red > 0 && blue == 0)) {
+    isQuit = true;
+    GameOver();
+  }
+}
+
+void GameController::OnEvent(uint8_t code, const wire::Value& content) {
+  const wire::Array* data = content.get<wire::Array>();
+  if (code == Utilit::addPlayerScore && data) {
+    OnAddPlayerScore(*data);
+  } else if (code == Utilit::startGame) {
+    if (++readyPlayerCount == RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size())) {
+      RoomLink::SetRoomProperties({{"StartTime", RoomLink::ServerTime()}});
+      if (RoomLink::IsMasterClient()) {
+        SpawnAI();
+        SpawnBall();
+      }
+      StartCountDown();
+    }
+  } else if (code == Utilit::inGameMessage && data) {
+    OnInGameMessage(*data);
+  }
+}
+
+void GameController::OnAddPlayerScore(const wire::Array& data) {
+  auto intAt = [&](size_t i) -> std::optional<int> {
+    if (i >= data.size()) return std::nullopt;
+    const int32_t* v = data[i].get<int32_t>();
+    return v ? std::optional<int>(*v) : std::nullopt;
+  };
+  auto target = intAt(0), points = intAt(1), type = intAt(2), scorer = intAt(3);
+  if (!target || !points || !type || !scorer) return;  // not the catalogue's shape
+  if (*scorer == -1) return;
+  PlayerID* id = FindCharacter(*target);
+  if (!id) return;
+  id->AddScore(*points);
+  id->SetScore(*type);
+  PlayerData& profile = PlayerData::Instance();
+  const bool local = IsLocalHuman(*id);
+  if (local) {
+    if (*type == kFastestGoal) {
+      profile.MissionProgress(6);
+      profile.MissionProgress(17);
+    } else if (*type == kFirstGoal) {
+      profile.MissionProgress(19);
+      profile.ResetMission(17);
+    }
+    profile.MissionProgress(8);
+  } else {
+    profile.ResetMission(17);
+  }
+  if (isOverTime) {
+    auto* view = id->GetComponent<NetworkView>();
+    if (view && view->isMine()) profile.MissionProgress(1);
+  }
+  if (local) CheckEvent(*type);
+}
+
+void GameController::OnInGameMessage(const wire::Array& data) {
+  if (data.size() < 2) return;
+  const std::string* text = data[0].get<std::string>();
+  const std::string* target = data[1].get<std::string>();
+  if (!text || !target) return;
+  if (*target != "ALL" && !((*target == "red" || *target == "blue") && *target == team)) return;
+  ui::ScrollRect* panel = messagePanel.get();
+  if (!panel || !panel->content) return;
+  GameObject* row = scene().Instantiate(messageTemplate, vec3::zero, kIdentity, &panel->content->gameObject());
+  if (row) {
+    if (auto* label = row->GetComponentInChildren<ui::Text>(true)) label->text = *text;
+  }
+  StopRoutine(resetChatBox);
+  resetChatBox = StartRoutine(ResetListToTop());
+}
+
+Routine GameController::ResetListToTop() {
+  ui::ScrollRect* panel = messagePanel.get();
+  ui::CanvasGroup* group = panel ? panel->GetComponent<ui::CanvasGroup>() : nullptr;
+  if (group) group->alpha = 1.f;
+  co_await EndOfFrame();
+  if (panel && panel->content) ui::ForceRebuildLayoutImmediate(*panel->content);
+  if (panel) panel->SetNormalizedPosition({0.f, 0.f});
+  if (panel && panel->content) ui::ForceRebuildLayoutImmediate(*panel->content);
+  co_await Wait(kChatHold);
+  float t = 0.f;
+  while (t < 1.f) {
+    t += app().time().deltaTime();
+    if (group) group->alpha = std::max(0.f, 1.f - t);
+    co_await NextFrame();
+  }
+  if (group) group->alpha = 0.f;
+}
+
+}  // namespace zv::game

@@ -1,0 +1,149 @@
+#pragma once
+// Runs one match on every client: spawning, the start check, countdown, goals and their
+// pause, overtime, the end, leaving, and the in-match chat and player list.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/team.h"
+#include "match/ball_holder.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/net/wire/value.h"
+#include "platform/ui/sprite.h"
+
+namespace zv {
+class GameObject;
+class OrbitCamera;
+class PostEffect;
+class TouchJoystick;
+namespace ui {
+class Text;
+class ScrollRect;
+class CanvasGroup;
+}  // namespace ui
+}  // namespace zv
+
+namespace zv::game {
+
+class PlayerID;
+class PlayerListInGameItem;
+class Timer;
+
+struct SpawnPoint {
+  Vec3 position{0.f};
+  Quat rotation{1.f, 0.f, 0.f, 0.f};
+};
+
+class GameController : public Component {
+ public:
+  static GameController* Instance();
+
+  // --- set by the scene ---
+  std::string playerTemplate = "Player";
+  std::string aiTemplate = "AI";
+  std::string ballTemplate = "Ball";
+  BallHolder ballHolder;
+  Vec3 ballSpawnPoint{0.f};
+  std::array<SpawnPoint, 10> playerSpawnPoints{};
+  std::array<Vec3, 2> teleportSpawnPoints{};
+  std::array<Vec2, 10> lookAngles{};  // x yaw, y tilt
+  std::vector<Ref<GameObject>> hud;
+  Ref<GameObject> cam;  // the orbit rig; carries the post effect
+  Ref<Timer> timer;
+  Ref<GameObject> waitingScreen;
+  Ref<ui::Text> countDownText;
+  std::string goalEventTemplate = "GoalEvent";
+  Ref<GameObject> mainCanvas;  // award popups live under it
+  std::array<Vec3, 2> goalPosts{};  // [0] blue's own goalpost, [1] red's
+  std::array<ui::Sprite, 7> eventImages{};
+  std::array<Ref<ui::Text>, 2> redTeamScore{};
+  std::array<Ref<ui::Text>, 2> blueTeamScore{};
+  Ref<ui::ScrollRect> messagePanel;
+  std::string messageTemplate = "MessageRow";
+  Ref<GameObject> pausePanel;
+  Ref<GameObject> finalCamPosition;
+  Ref<GameObject> leaveGameButton;
+  std::string playerListItem = "PlayerListItem";
+  Ref<GameObject> redTeamList;
+  Ref<GameObject> blueTeamList;
+  std::map<std::string, Ref<PlayerListInGameItem>> playerListItems;
+  Ref<GameObject> powerHUD;  // the weapon button panel
+
+  // --- run-time ---
+  Ref<GameObject> playerHolder;
+  int spawnIndex = 0;
+  std::string team = "none";
+  bool isStart = false;
+  int readyPlayerCount = 0;
+  bool isReset = false;
+  float waitTimer = 0.f;
+  bool isOverTime = false;
+  bool isGameOver = false;
+  bool isQuit = false;
+  bool isMatchComplete = false;
+  bool isMatchWin = false;
+  Ref<PlayerID> winningGoalScorerRedTeam;
+  Ref<PlayerID> winningGoalScorerBlueTeam;
+  RoutineId resetChatBox;
+
+  void Goal(int instanceID, const std::string& scorerName);
+  void GameOver();
+  void WinningGoal(Team team);
+  void CheckEvent(int scoreType);
+  void GoalEvent(int eventSpriteIndex, const std::string& eventString);
+  Vec3 GetMyTeleportPoint() const;
+  Vec3 GetTeleportPoint(Team t) const;
+  Vec3 GetGoalPost(Team t) const;
+  void OpenPauseMenu();
+  void ClosePauseMenu();
+  void Quit();
+  void UpdatePlayerList();
+  void UpdateScore();
+  // The local player's character, or null before it is spawned.
+  GameObject* localPlayer() const { return playerHolder.get(); }
+  OrbitCamera* orbitCamera() const;
+
+  // Observers for tests and the headless summary.
+  int countdownRuns() const { return countdownRuns_; }
+
+ protected:
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void SpawnPlayer();
+  void SpawnAI();
+  void SpawnBall();
+  void StartCountDown();
+  Routine CountDown();
+  Routine GoalDone();
+  Routine StartEvents();
+  Routine ResetListToTop();
+  void ChangeSpawnIndex();
+  void ResetLocalPlayer();
+  void ResetBots(bool stopMotionFirst);
+  void StopBots();
+  void OverTime();
+  void EndGame();
+  void OnEvent(uint8_t code, const wire::Value& content);
+  void OnAddPlayerScore(const wire::Array& data);
+  void OnInGameMessage(const wire::Array& data);
+  void OnOtherPlayerLeft();
+  void FinishQuit();
+  void StopPlayerList();
+  PlayerID* FindCharacter(int viewId) const;
+  bool IsLocalHuman(const PlayerID& id) const;
+  void FaceOrigin(GameObject& obj);
+
+  int eventListener_ = 0;
+  std::vector<int> roomListeners_;
+  bool listStopped_ = false;
+  int countdownRuns_ = 0;
+};
+
+}  // namespace zv::game

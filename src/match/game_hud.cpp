@@ -1,0 +1,132 @@
+// The match HUD on the 1920 x 1080 canvas: clock, countdown, scores, award popups, chat,
+// pause menu with the player lists, waiting screen, results panel, touch controls.
+#include "frontend/ui_manager.h"
+#include "match/game_controller.h"
+#include "match/game_scene.h"
+#include "match/match_timer.h"
+#include "match/scene_kit.h"
+#include "platform/core/app.h"
+#include "platform/input/touch_controls.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "progression/score_manager.h"
+
+namespace zv::game {
+
+namespace {
+
+const ui::Color kRedUi = ui::Color::Bytes(250, 159, 32);
+const ui::Color kBlueUi = ui::Color::Bytes(40, 207, 255);
+const ui::Color kShade = ui::Color::Bytes(10, 16, 30, 170);
+// Anchors of the reference canvas (y down from the top left).
+constexpr Vec2 kTop{0.5f, 0.f}, kCentre{0.5f, 0.5f}, kTopLeft{0.f, 0.f}, kTopRight{1.f, 0.f}, kLeft{0.f, 0.5f};
+
+ui::Button* MakeButton(Scene& s, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                       const std::string& text, const ui::Color& color) {
+  GameObject* go = kit::Panel(s, name, parent, anchor, pos, size, color);
+  auto* button = go->AddComponent<ui::Button>();
+  kit::Label(s, "Label", go, kCentre, {0.f, 0.f}, size, text, 36.f);
+  return button;
+}
+
+GameObject* Stretched(Scene& s, const std::string& name, GameObject* parent, const ui::Color& color) {
+  GameObject* go = kit::Panel(s, name, parent, kCentre, {0.f, 0.f}, {1920.f, 1080.f}, color);
+  go->GetComponent<ui::RectTransform>()->StretchToParent();
+  return go;
+}
+
+}  // namespace
+
+void BuildMatchHud(Scene& s, GameController& gc) {
+  GameObject* canvas = s.CreateObject("HUD");
+  canvas->AddComponent<ui::Canvas>();
+  kit::Rect(*canvas, kTopLeft, {0.f, 0.f}, {1920.f, 1080.f})->StretchToParent();
+
+  // Score bar: red left of the clock, blue right.
+  GameObject* bar = kit::Panel(s, "ScoreBar", canvas, kTop, {0.f, 20.f}, {520.f, 96.f}, kShade);
+  gc.redTeamScore[0].Reset(kit::Label(s, "RedScore", bar, {0.f, 0.5f}, {60.f, 0.f}, {120.f, 90.f}, "00", 64.f,
+                                      ui::TextAnchor::MiddleCenter, kRedUi));
+  gc.blueTeamScore[0].Reset(kit::Label(s, "BlueScore", bar, {1.f, 0.5f}, {-60.f, 0.f}, {120.f, 90.f}, "00", 64.f,
+                                       ui::TextAnchor::MiddleCenter, kBlueUi));
+  ui::Text* clock = kit::Label(s, "Clock", bar, kCentre, {0.f, 0.f}, {260.f, 90.f}, "05 : 00", 52.f);
+  auto* timer = clock->gameObject().AddComponent<Timer>();
+  timer->SetEnabled(false);  // the first "GO" starts it
+  gc.timer.Reset(timer);
+
+  gc.countDownText.Reset(kit::Label(s, "CountDown", canvas, kCentre, {0.f, -120.f}, {600.f, 260.f}, "", 220.f));
+  gc.countDownText->fontStyle = ui::font_style::kBold;
+
+  GameObject* popups = s.CreateObject("Popups", canvas);
+  kit::Rect(*popups, kTop, {0.f, 200.f}, {700.f, 260.f});
+  gc.mainCanvas.Reset(popups);
+  for (int i = 0; i < 5; ++i) gc.eventImages[static_cast<size_t>(i)] = {"badge/" + std::to_string(i), {128.f, 128.f}};
+  gc.eventImages[6] = {"badge/9", {128.f, 128.f}};
+
+  GameObject* chat = kit::Panel(s, "MessagePanel", canvas, kLeft, {30.f, 60.f}, {620.f, 300.f}, ui::Color::Clear());
+  auto* chatGroup = chat->AddComponent<ui::CanvasGroup>();
+  chatGroup->alpha = 0.f;
+  chatGroup->blocksRaycasts = false;
+  auto* scroll = chat->AddComponent<ui::ScrollRect>();
+  GameObject* content = s.CreateObject("Content", chat);
+  auto* contentRect = kit::Rect(*content, kTopLeft, {0.f, 0.f}, {620.f, 0.f});
+  auto* rows = content->AddComponent<ui::LayoutGroup>();
+  rows->spacing = 6.f;
+  rows->fitContent = true;
+  scroll->content.Reset(contentRect);
+  scroll->viewport.Reset(chat->GetComponent<ui::RectTransform>());
+  gc.messagePanel.Reset(scroll);
+
+  ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "II", kShade);
+  pauseButton->onClick.AddListener([&gc] { gc.OpenPauseMenu(); });
+
+  // Pause menu: the player lists and the way out.
+  GameObject* pause = Stretched(s, "PausePanel", canvas, kShade);
+  GameObject* redList = kit::Panel(s, "RedTeamList", pause, kCentre, {-330.f, -40.f}, {600.f, 520.f}, ui::Color::Clear());
+  GameObject* blueList = kit::Panel(s, "BlueTeamList", pause, kCentre, {330.f, -40.f}, {600.f, 520.f}, ui::Color::Clear());
+  for (GameObject* list : {redList, blueList}) {
+    auto* group = list->AddComponent<ui::LayoutGroup>();
+    group->spacing = 8.f;
+  }
+  gc.redTeamList.Reset(redList);
+  gc.blueTeamList.Reset(blueList);
+  gc.redTeamScore[1].Reset(kit::Label(s, "RedScore", pause, kCentre, {-330.f, -360.f}, {200.f, 90.f}, "00", 72.f,
+                                      ui::TextAnchor::MiddleCenter, kRedUi));
+  gc.blueTeamScore[1].Reset(kit::Label(s, "BlueScore", pause, kCentre, {330.f, -360.f}, {200.f, 90.f}, "00", 72.f,
+                                       ui::TextAnchor::MiddleCenter, kBlueUi));
+  MakeButton(s, "Resume", pause, kCentre, {-170.f, 380.f}, {300.f, 100.f}, "Resume", kBlueUi)
+      ->onClick.AddListener([&gc] { gc.ClosePauseMenu(); });
+  MakeButton(s, "Leave", pause, kCentre, {170.f, 380.f}, {300.f, 100.f}, "Leave", kRedUi)
+      ->onClick.AddListener([&gc] { gc.Quit(); });
+  pause->SetActive(false);
+  gc.pausePanel.Reset(pause);
+
+  GameObject* waiting = Stretched(s, "WaitingScreen", canvas, ui::Color::Bytes(0, 0, 0, 200));
+  kit::Label(s, "Text", waiting, kCentre, {0.f, 0.f}, {900.f, 120.f}, "Please wait...", 64.f);
+  waiting->SetActive(false);
+  gc.waitingScreen.Reset(waiting);
+
+  GameObject* results = Stretched(s, "FinalScorePanel", canvas, ui::Color::Bytes(8, 12, 26, 230));
+  kit::Label(s, "Title", results, kTop, {0.f, 120.f}, {1200.f, 140.f}, "Match Over", 96.f);
+  GameObject* leave = &MakeButton(s, "LeaveGame", results, kCentre, {0.f, 380.f}, {360.f, 110.f}, "Leave", kRedUi)
+                           ->gameObject();
+  leave->GetComponent<ui::Button>()->onClick.AddListener([&gc] { gc.Quit(); });
+  gc.leaveGameButton.Reset(leave);
+  results->SetActive(false);
+  if (ScoreManager* sm = gc.GetComponent<ScoreManager>()) sm->finalScorePanel.Reset(results);
+
+  GameObject* controls = s.CreateObject("TouchControls", canvas);
+  controls->AddComponent<TouchControls>();
+  GameObject* power = s.CreateObject("PowerHUD", canvas);
+  kit::Rect(*power, {1.f, 1.f}, {-600.f, -140.f}, {500.f, 140.f});
+  gc.powerHUD.Reset(power);
+
+  for (GameObject* o : {bar, chat, &pauseButton->gameObject(), controls, power}) {
+    gc.hud.emplace_back(o);
+  }
+}
+
+}  // namespace zv::game

@@ -1,0 +1,165 @@
+// The match scene: stadium, goalposts, spawn points, camera rig, controller and HUD.
+#include "match/game_scene.h"
+
+#include <string>
+
+#include "match/game_controller.h"
+#include "match/game_scene_layout.h"
+#include "match/goalpost.h"
+#include "match/hud_manager.h"
+#include "match/match_timer.h"
+#include "match/scene_kit.h"
+#include "platform/audio/audio_source.h"
+#include "platform/input/orbit_camera.h"
+#include "platform/input/touch_controls.h"
+#include "platform/net/network_view.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/art/art.h"
+#include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/post_effect.h"
+#include "platform/render/render_settings.h"
+#include "progression/score_manager.h"
+#include "frontend/ui_manager.h"
+#include "weapons/weapon_master.h"
+
+namespace zv::game {
+
+using namespace layout;
+
+namespace {
+
+const Color kWallColor = Color::Bytes(70, 86, 120);
+const Color kRed = Color::Bytes(250, 159, 32);
+const Color kBlue = Color::Bytes(40, 207, 255);
+// Scene view ids of the two goalposts (room-wide, fixed before the scene starts).
+constexpr int32_t kBlueGoalViewId = 1;
+constexpr int32_t kRedGoalViewId = 2;
+
+void BuildStadium(Scene& s) {
+  GameObject* root = s.CreateObject("Stadium");
+  GameObject* floor = kit::StadiumBlock(s, "Floor", {0.f, -0.5f, 0.f}, {2 * kHalfWidth, 1.f, 2 * kHalfLength},
+                                        Color::White(), false, root);
+  GameObject* pitch = kit::Mesh(s, "Pitch", PrimitiveType::Plane, Color::White(), {0.f, 0.51f, 0.f},
+                                {2 * kHalfWidth, 1.f, 2 * kHalfLength}, floor);
+  pitch->GetComponent<MeshRenderer>()->material().SetMainTexture("pitch");
+  const float h = kWallHeight, t = kWallThickness;
+  kit::StadiumBlock(s, "WallLeft", {-kHalfWidth - t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root);
+  kit::StadiumBlock(s, "WallRight", {kHalfWidth + t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root);
+  kit::StadiumBlock(s, "WallBlue", {0.f, h / 2, kHalfLength + t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root);
+  kit::StadiumBlock(s, "WallRed", {0.f, h / 2, -kHalfLength - t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root);
+  // The ceiling is glass: solid, not drawn, so the sky shows.
+  kit::StadiumBlock(s, "Ceiling", {0.f, kCeilingHeight + t / 2, 0.f}, {2 * kHalfWidth, t, 2 * kHalfLength},
+                    kWallColor, false, root);
+}
+
+// A goalpost whose mouth faces the centre; `side` is +1 for blue's (+z), -1 for red's.
+Goalpost* BuildGoalpost(Scene& s, Team team, float side) {
+  const Color color = team == Team::Blue ? kBlue : kRed;
+  GameObject* root = s.CreateObject(team == Team::Blue ? "BlueGoalpost" : "RedGoalpost");
+  root->SetLayer(kLayerGoal);
+  root->transform().SetPosition({0.f, 0.f, side * (kGoalMouthZ + kGoalDepth / 2)});
+  root->transform().SetRotation(LookRotation({0.f, 0.f, -side}));
+  auto* view = root->AddComponent<net::NetworkView>();
+  view->SetSceneViewID(team == Team::Blue ? kBlueGoalViewId : kRedGoalViewId);
+
+  GameObject* look = s.CreateObject("Frame", root);
+  look->transform().SetLocalPosition({0.f, 0.f, kGoalDepth / 2});
+  art::BuildGoalpostLook(*look, color, kGoalWidth, kGoalHeight, kGoalDepth);
+  // Solid frame: side panels, roof and back, so a ball inside stays inside.
+  const float w = kGoalWidth, gh = kGoalHeight, d = kGoalDepth;
+  kit::StadiumBlock(s, "SideL", {-w / 2 - 0.25f, gh / 2, 0.f}, {0.5f, gh, d}, color, false, root);
+  kit::StadiumBlock(s, "SideR", {w / 2 + 0.25f, gh / 2, 0.f}, {0.5f, gh, d}, color, false, root);
+  kit::StadiumBlock(s, "Roof", {0.f, gh + 0.25f, 0.f}, {w + 1.f, 0.5f, d}, color, false, root);
+
+  auto* goalpost = root->AddComponent<Goalpost>();
+  goalpost->team = team;
+  auto* volume = root->AddComponent<BoxCollider>();
+  volume->SetSize({w, gh, d});
+  volume->SetCenter({0.f, gh / 2, 0.f});
+  volume->SetIsTrigger(true);
+  goalpost->collider.Reset(volume);
+  goalpost->explosionPosition = {0.f, 1.f, side * (kGoalMouthZ - kBlastOffset)};
+  goalpost->vacuumRadius = kVacuumRadius;
+  goalpost->vacuumForce = kVacuumForce;
+  goalpost->vacuumParticle.Reset(kit::Particles(*root, "VacuumParticle", color, 40.f, false));
+  goalpost->vacuumLine.Reset(kit::Line(*root, "VacuumLine", color, 0.3f));
+  goalpost->blockSound.Reset(kit::Sound(*root, "Block"));
+
+  GameObject* shieldRoot = s.CreateObject("BlockShield", root);
+  shieldRoot->SetTag("Stadium");
+  shieldRoot->transform().SetLocalPosition({0.f, gh / 2, d / 2});
+  auto* block = shieldRoot->AddComponent<BoxCollider>();
+  block->SetSize({w, gh, 0.5f});
+  block->SetEnabled(false);
+  goalpost->blockCollider.Reset(block);
+  auto* field = shieldRoot->AddComponent<Forcefield_Mobile>();
+  GameObject* shield = kit::Mesh(s, "Shield", PrimitiveType::Box, color.WithAlpha(0.35f), vec3::zero, {w, gh, 0.2f}, shieldRoot);
+  shield->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  field->mat = shield->GetComponent<MeshRenderer>()->sharedMaterial();
+  shield->SetActive(false);
+  field->shield.Reset(shield);
+  field->blockSound.Reset(goalpost->blockSound.get());
+  goalpost->energyShield.Reset(field);
+  return goalpost;
+}
+
+GameObject* BuildCameraRig(Scene& s) {
+  GameObject* rig = s.CreateObject("CameraRig");
+  rig->SetTag("MainCamera");
+  auto* cam = rig->AddComponent<Camera>();
+  cam->fieldOfView = 60.f;
+  cam->farClipPlane = 600.f;
+  auto* orbit = rig->AddComponent<OrbitCamera>();
+  orbit->distance = 10.f;
+  orbit->height = 2.f;
+  // Off until the player is blinded.
+  rig->AddComponent<PostEffect>()->SetEnabled(false);
+  return rig;
+}
+
+void BuildLighting(Scene& s) {
+  auto& rs = s.System<RenderSettings>();
+  rs.fog = true;
+  rs.fogMode = FogMode::Linear;
+  rs.fogStartDistance = 120.f;
+  rs.fogEndDistance = 420.f;
+  rs.fogColor = Color::Bytes(180, 205, 230);
+  rs.ambientLight = Color::Bytes(190, 195, 205);
+}
+
+}  // namespace
+
+void BuildGameScene(Scene& s) {
+  BuildLighting(s);
+  BuildStadium(s);
+  Goalpost* blue = BuildGoalpost(s, Team::Blue, +1.f);
+  Goalpost* red = BuildGoalpost(s, Team::Red, -1.f);
+  GameObject* rig = BuildCameraRig(s);
+
+  GameObject* controllerObj = s.CreateObject("GameController");
+  auto* gc = controllerObj->AddComponent<GameController>();
+  controllerObj->AddComponent<HUDManager>();
+  controllerObj->AddComponent<WeaponManager>();
+  controllerObj->AddComponent<ScoreManager>();
+  controllerObj->AddComponent<UIManager>();
+  gc->cam.Reset(rig);
+  gc->ballSpawnPoint = kBallSpawn;
+  for (size_t i = 0; i < kSpawnPositions.size(); ++i) {
+    const Vec3 p = kSpawnPositions[i];
+    gc->playerSpawnPoints[i] = {p, LookRotation(Vec3(0.f, p.y, 0.f) - p)};
+    gc->lookAngles[i] = {i % 2 == 0 ? kBlueYaw : kRedYaw, kSpawnTilt};
+  }
+  gc->teleportSpawnPoints = kTeleportPoints;
+  gc->goalPosts = {blue->transform().position(), red->transform().position()};
+  for (int i = 0; i < 12; ++i) {
+    ScoreManager* sm = controllerObj->GetComponent<ScoreManager>();
+    sm->charSprites[static_cast<size_t>(i)] = {"portrait/" + std::to_string(i), {128.f, 128.f}};
+  }
+  BuildMatchHud(s, *gc);
+}
+
+}  // namespace zv::game

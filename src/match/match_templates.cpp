@@ -1,0 +1,270 @@
+// Object templates of the match: "Player", "Ball", the popup and list rows, and the
+// short-lived effects (frost fragments, shield pieces, landing dust, dash trail).
+#include "match/match_templates.h"
+
+#include <string>
+
+#include "characters/player_controller.h"
+#include "match/ball_id.h"
+#include "match/game_scene_layout.h"
+#include "match/goal_event.h"
+#include "match/goalpost.h"
+#include "match/network_sync.h"
+#include "match/player_id.h"
+#include "match/player_list_item.h"
+#include "match/scene_kit.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/app.h"
+#include "platform/net/network_view.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/constant_force.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/animation.h"
+#include "platform/render/art/art.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "weapons/weapon_master.h"
+
+namespace zv::game {
+
+using namespace layout;
+
+namespace {
+
+const Color kFrost = Color::Bytes(190, 235, 255, 200);
+const Color kWhite = Color::White();
+
+// A short burst that removes itself.
+ParticleSystem* Burst(GameObject& root, const Color& color, int count, float speed) {
+  auto* ps = root.AddComponent<ParticleSystem>();
+  ps->main.loop = false;
+  ps->main.duration = 0.3f;
+  ps->main.startLifetime = 0.6f;
+  ps->main.startSpeed = speed;
+  ps->main.startColor = color;
+  ps->main.stopAction = ParticleStopAction::Destroy;
+  ps->emission.rateOverTime = 0.f;
+  ps->emission.bursts = {{0.f, count}};
+  ps->shape.shape = ParticleShape::Hemisphere;
+  return ps;
+}
+
+void BuildPlayer(GameObject& root) {
+  Scene& s = root.scene();
+  root.SetTag("Player");
+  root.SetLayer(kLayerPlayer);
+  root.AddComponent<net::NetworkView>();
+  auto* body = root.AddComponent<Rigidbody>();
+  body->SetMass(kCharacterMass);
+  body->SetDrag(kCharacterDrag);
+  body->SetAngularDrag(5.f);
+  body->SetFreezeRotation(true);
+  body->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+  auto* capsule = root.AddComponent<CapsuleCollider>();
+  capsule->SetRadius(kCharacterRadius);
+  capsule->SetHeight(kCharacterHeight);
+  PhysicMaterial slick;
+  slick.friction = 0.f;  // forces and drag do the steering; friction would stick to walls
+  capsule->SetMaterial(slick);
+  auto* extra = root.AddComponent<ConstantForce>();
+  extra->force = {0.f, -kCharacterDownForce, 0.f};
+  extra->SetEnabled(false);
+
+  auto* pc = root.AddComponent<PlayerController>();
+  pc->rigidbody.Reset(body);
+  pc->constantForce.Reset(extra);
+  pc->jump = kJumpSpeed;
+  pc->dodge = kDodgeImpulse;
+  pc->SetEnabled(false);  // the countdown switches the local one on
+  auto* anim = root.AddComponent<Animation>();
+  anim->AddClip({"Jump", 0.3f, WrapMode::Once, {}});
+  anim->AddClip({"Land", 0.2f, WrapMode::Once, {}});
+  pc->animation.Reset(anim);
+  pc->jumpSound.Reset(kit::Sound(root, "Jump"));
+  pc->landSound.Reset(kit::Sound(root, "Land", 0.6f));
+  pc->dodgeSound.Reset(kit::Sound(root, "Dodge"));
+  pc->dashSound.Reset(kit::Sound(root, "Dodge"));
+  pc->teleportSound.Reset(kit::Sound(root, "PopUpOpen"));
+  pc->dashLine.Reset(kit::Line(root, "DashLine", Color::Bytes(255, 240, 120), 0.25f));
+  pc->magnetLine.Reset(kit::Line(root, "MagnetLine", Color::Bytes(160, 120, 255), 0.25f));
+  pc->teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
+  pc->magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
+  GameObject* ring = s.CreateObject("RingShield", &root);
+  auto* ringShield = ring->AddComponent<RingShield>();
+  GameObject* ringLook = kit::Mesh(s, "Ring", PrimitiveType::Cylinder, Color::Bytes(120, 255, 200, 90), vec3::zero,
+                                   {10.f, 0.05f, 10.f}, ring);
+  ringLook->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  ringLook->SetActive(false);
+  pc->ringShield.Reset(ringShield);
+
+  root.AddComponent<PlayerID>();
+  auto* mod = root.AddComponent<PlayerModification>();
+  for (int i = 0; i < art::kCharacterCount; ++i) {
+    GameObject* skin = s.CreateObject("Skin" + std::to_string(i), &root);
+    art::BuildCharacterLook(*skin, i, Color::White());
+    mod->playerSkins.emplace_back(skin);
+  }
+  auto* sync = root.AddComponent<NetworkPlayer>();
+  sync->playerController.Reset(pc);
+  root.AddComponent<WeaponMaster>();
+}
+
+void BuildBall(GameObject& root) {
+  Scene& s = root.scene();
+  root.SetTag("Ball");
+  root.SetLayer(kLayerBall);
+  root.AddComponent<net::NetworkView>();
+  auto* body = root.AddComponent<Rigidbody>();
+  body->SetMass(kBallMass);
+  body->SetDrag(kBallDrag);
+  body->SetAngularDrag(kBallAngularDrag);
+  body->SetIsKinematic(true);  // asleep and still for its first seconds
+  body->SetUseGravity(false);
+  body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+  auto* sphere = root.AddComponent<SphereCollider>();
+  sphere->SetRadius(kBallRadius);
+  PhysicMaterial bouncy;
+  bouncy.bounciness = kBallBounciness;
+  bouncy.friction = 0.3f;
+  sphere->SetMaterial(bouncy);
+  sphere->SetEnabled(false);
+  auto* extra = root.AddComponent<ConstantForce>();
+  extra->force = {0.f, kBallConstantForce, 0.f};
+  extra->SetEnabled(false);
+
+  auto* ball = root.AddComponent<BallID>();
+  ball->rigidbody.Reset(body);
+  ball->constantForce.Reset(extra);
+  ball->sphereCollider.Reset(sphere);
+  GameObject* look = s.CreateObject("Look", &root);
+  art::BallLook ballLook = art::BuildBallLook(*look, kBallRadius);
+  ball->ballMat = ballLook.body;
+  ball->lightMats = ballLook.lights;
+  ball->projectionLine.Reset(kit::Line(root, "ProjectionLine", Color::Bytes(255, 255, 255, 150), 0.08f));
+  ball->projectionLine->gameObject().SetActive(true);
+  ball->ballCollisionSound.Reset(kit::Sound(root, "Kick", 0.8f));
+  GameObject* magnet = kit::Mesh(s, "MagnetBody", PrimitiveType::Sphere, Color::Bytes(160, 120, 255, 80), vec3::zero,
+                                 Vec3(kBallRadius * 2.6f), &root);
+  magnet->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  magnet->SetActive(false);
+  ball->magnetBody.Reset(magnet);
+  GameObject* frost = kit::Mesh(s, "FreezeBody", PrimitiveType::Sphere, kFrost, vec3::zero, Vec3(kBallRadius * 2.3f), &root);
+  frost->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  frost->SetActive(false);
+  ball->freezeBall.freezeBody.Reset(frost);
+  ball->freezeBall.freezeLoop.Reset(kit::Sound(root, "Wind", 0.5f, true));
+  ball->freezeBall.freezeExplosion.Reset(kit::Sound(root, "FrostExplosion"));
+  GameObject* dissolve = kit::Mesh(s, "DissolveBall", PrimitiveType::Sphere, Color::Bytes(255, 255, 255, 160),
+                                   vec3::zero, Vec3(kBallRadius * 2.f), &root);
+  dissolve->GetComponent<MeshRenderer>()->material().SetShader("Dissolve");
+  dissolve->SetActive(false);
+  ball->dissolveBall.Reset(dissolve);
+  GameObject* explosion = s.CreateObject("Explosion", &root);
+  Burst(*explosion, Color::Bytes(255, 210, 90), 80, 14.f);
+  explosion->SetActive(false);
+  ball->explosionEffect.Reset(explosion);
+  ball->respawnEffect.Reset(kit::Particles(root, "RespawnEffect", Color::Bytes(255, 255, 255), 0.f, false));
+  auto* sync = root.AddComponent<NetworkBall>();
+  sync->rigidbody.Reset(body);
+}
+
+void BuildFrostFragments(GameObject& root) {
+  Scene& s = root.scene();
+  auto* scatter = root.AddComponent<FreezeBodyScatter>();
+  auto* anim = root.AddComponent<Animation>();
+  anim->AddClip({"BallScatter", 1.f, WrapMode::Once,
+                 {{"", TrackProperty::LocalScale, {{0.f, Vec3(1.f)}, {1.f, Vec3(0.01f)}}}}});
+  scatter->animation.Reset(anim);
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * 0.785f;
+    GameObject* piece = kit::Mesh(s, "Shard", PrimitiveType::Box, kFrost,
+                                  {std::cos(a) * 0.8f, 0.3f * static_cast<float>(i % 3), std::sin(a) * 0.8f}, Vec3(0.4f), &root);
+    auto* rb = piece->AddComponent<Rigidbody>();
+    rb->SetMass(0.05f);
+    auto* box = piece->AddComponent<BoxCollider>();
+    scatter->colliders.emplace_back(box);
+    scatter->rigidbodies.emplace_back(rb);
+  }
+  kit::Particles(root, "Mist", kFrost, 20.f, true);
+}
+
+void BuildBrokenShield(GameObject& root) {
+  Scene& s = root.scene();
+  auto* shatter = root.AddComponent<GoalpostBlockShatter>();
+  for (int i = 0; i < 6; ++i) {
+    GameObject* piece = kit::Mesh(s, "Piece", PrimitiveType::Box, Color::Bytes(200, 240, 255, 120),
+                                  {-7.5f + 3.f * static_cast<float>(i), 1.f + static_cast<float>(i % 2) * 3.f, 0.f},
+                                  {2.5f, 2.5f, 0.2f}, &root);
+    auto* rb = piece->AddComponent<Rigidbody>();
+    rb->SetMass(2.f);
+    shatter->colliders.emplace_back(piece->AddComponent<BoxCollider>());
+    shatter->rigidbodies.emplace_back(rb);
+  }
+}
+
+void BuildGoalEvent(GameObject& root) {
+  Scene& s = root.scene();
+  root.SetLayer(kLayerUI);
+  kit::Rect(root, {0.5f, 0.5f}, {0.f, 0.f}, {640.f, 220.f});
+  auto* anim = root.AddComponent<Animation>();
+  for (const char* clip : GoalEvent::clipNames) {
+    anim->AddClip({clip, 0.35f, WrapMode::ClampForever,
+                   {{"", TrackProperty::LocalScale, {{0.f, Vec3(0.01f)}, {0.35f, Vec3(1.f)}}}}});
+  }
+  GameObject* picture = kit::Panel(s, "EventImage", &root, {0.f, 0.5f}, {110.f, 0.f}, {180.f, 180.f}, ui::Color::White());
+  ui::Text* text = kit::Label(s, "EventText", &root, {1.f, 0.5f}, {-220.f, 0.f}, {420.f, 200.f}, "", 54.f);
+  text->fontStyle = ui::font_style::kBold;
+  auto* ev = root.AddComponent<GoalEvent>();
+  ev->animation.Reset(anim);
+  ev->eventImage.Reset(picture->GetComponent<ui::Image>());
+  ev->eventText.Reset(text);
+  ev->SetEnabled(false);  // dormant until the controller shows it
+  root.transform().SetLocalScale(Vec3(0.01f));
+}
+
+void BuildMessageRow(GameObject& root) {
+  kit::Rect(root, {0.f, 0.f}, {0.f, 0.f}, {620.f, 48.f});
+  ui::Text* t = kit::Label(root.scene(), "Text", &root, {0.f, 0.5f}, {310.f, 0.f}, {600.f, 48.f}, "", 34.f,
+                           ui::TextAnchor::MiddleLeft);
+  t->gameObject().GetComponent<ui::RectTransform>()->StretchToParent();
+}
+
+void BuildPlayerListItem(GameObject& root) {
+  Scene& s = root.scene();
+  kit::Rect(root, {0.f, 0.f}, {0.f, 0.f}, {600.f, 84.f});
+  auto* bg = root.AddComponent<ui::Image>();
+  bg->color = ui::Color::Bytes(20, 28, 48, 220);
+  auto* row = root.AddComponent<PlayerListInGameItem>();
+  row->background.Reset(bg);
+  row->characterImage.Reset(
+      kit::Panel(s, "Portrait", &root, {0.f, 0.5f}, {48.f, 0.f}, {72.f, 72.f}, ui::Color::White())->GetComponent<ui::Image>());
+  GameObject* rank = kit::Panel(s, "RankBG", &root, {0.f, 0.5f}, {130.f, 0.f}, {64.f, 64.f}, ui::Color::White());
+  row->playerRankBG.Reset(rank->GetComponent<ui::Image>());
+  row->playerRankText.Reset(kit::Label(s, "Rank", rank, {0.5f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, "", 30.f,
+                                       ui::TextAnchor::MiddleCenter, ui::Color::Black()));
+  row->playerNameText.Reset(kit::Label(s, "Name", &root, {0.f, 0.5f}, {340.f, 0.f}, {320.f, 70.f}, "", 36.f,
+                                       ui::TextAnchor::MiddleLeft));
+  row->scoreText.Reset(kit::Label(s, "Goals", &root, {1.f, 0.5f}, {-50.f, 0.f}, {80.f, 70.f}, "0", 40.f));
+}
+
+void BuildSlam(GameObject& root) { Burst(root, Color::Bytes(230, 220, 200, 200), 14, 3.f); }
+void BuildDashEffect(GameObject& root) { Burst(root, Color::Bytes(255, 240, 120, 220), 30, 6.f); }
+
+}  // namespace
+
+void RegisterMatchTemplates(App& app) {
+  app.RegisterTemplate("Player", BuildPlayer);
+  app.RegisterTemplate("Ball", BuildBall);
+  app.RegisterTemplate("FrostFragments", BuildFrostFragments);
+  app.RegisterTemplate("BrokenShield", BuildBrokenShield);
+  app.RegisterTemplate("GoalEvent", BuildGoalEvent);
+  app.RegisterTemplate("MessageRow", BuildMessageRow);
+  app.RegisterTemplate("PlayerListItem", BuildPlayerListItem);
+  app.RegisterTemplate("Slam", BuildSlam);
+  app.RegisterTemplate("DashEffect", BuildDashEffect);
+}
+
+}  // namespace zv::game

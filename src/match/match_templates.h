@@ -1,0 +1,7 @@
+#pragma once
+namespace zv {
+class App;
+}
+namespace zv::game {
+void RegisterMatchTemplates(App& app);
+}

@@ -1,0 +1,34 @@
+#include "match/player_id.h"
+
+#include "match/match_rules.h"
+#include "platform/net/network_view.h"
+#include "progression/player_data.h"
+#include "rooms/room_link.h"
+
+namespace zv::game {
+
+void PlayerID::SetTeam(const std::string& teamID) { SetTeam(teamID, PlayerData::Instance().username); }
+
+void PlayerID::SetTeam(const std::string& teamID, const std::string& nickName) {
+  auto* view = GetComponent<NetworkView>();
+  if (!view || !view->isMine()) return;
+  view->SendRpc("AssignTeamRPC", RpcTarget::All, wire::Array{wire::Value(teamID), wire::Value(nickName)});
+}
+
+void PlayerID::AssignTeamRPC(const std::string& teamID, const std::string& name) {
+  team = teamID == "red" ? Team::Red : Team::Blue;
+  playerName = name;
+}
+
+void PlayerID::SetScore(int scoreType) {
+  switch (scoreType) {
+    case kFirstGoal: ++firstGoal; break;
+    case kFastestGoal: ++fastestGoal; break;
+    case kHatTrick: ++hatTrick; break;
+    case kWinningGoal: ++winningGoal; break;
+    case kOvertimeGoal: ++overTimeGoal; break;
+    default: break;
+  }
+}
+
+}  // namespace zv::game

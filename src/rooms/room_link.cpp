@@ -1,0 +1,184 @@
+#include "rooms/room_link.h"
+
+#include <algorithm>
+
+#include "platform/core/app.h"
+#include "platform/net/net_callbacks.h"
+#include "platform/net/net_client.h"
+#include "platform/net/network_view.h"
+
+namespace zv::game {
+
+namespace {
+
+// Fans the service's notifications out to the game's listeners of one app.
+class RoomNotifications : public AppService, public net::NetCallbacks {
+ public:
+  explicit RoomNotifications(App& app) : net_(app.Service<net::NetClient>()) { net_.AddCallbackTarget(this); }
+  ~RoomNotifications() override { net_.RemoveCallbackTarget(this); }
+
+  int Add(std::function<void(int)> left, std::function<void()> leftRoom, std::function<void()> dropped) {
+    listeners_.push_back({++lastId_, std::move(left), std::move(leftRoom), std::move(dropped)});
+    return lastId_;
+  }
+  void Remove(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
+                     listeners_.end());
+  }
+
+  void OnPlayerLeftRoom(const net::NetPlayer& p) override {
+    for (auto l : Snapshot()) {
+      if (l.left) l.left(p.actorNumber);
+    }
+  }
+  void OnLeftRoom() override {
+    for (auto l : Snapshot()) {
+      if (l.leftRoom) l.leftRoom();
+    }
+  }
+  void OnDisconnected(const std::string&) override {
+    for (auto l : Snapshot()) {
+      if (l.dropped) l.dropped();
+    }
+  }
+
+ private:
+  struct Listener {
+    int id;
+    std::function<void(int)> left;
+    std::function<void()> leftRoom;
+    std::function<void()> dropped;
+  };
+  // A listener may remove itself (its scene ends) while being called.
+  std::vector<Listener> Snapshot() const { return listeners_; }
+
+  net::NetClient& net_;
+  std::vector<Listener> listeners_;
+  int lastId_ = 0;
+};
+
+net::NetClient& Net() { return App::Current()->Service<net::NetClient>(); }
+RoomNotifications& Notifications() { return App::Current()->Service<RoomNotifications>(); }
+
+const net::NetPlayer* PlayerOf(int actor) {
+  const net::NetRoom* room = Net().room();
+  return room ? room->Player(actor) : nullptr;
+}
+
+}  // namespace
+
+bool RoomLink::InRoom() { return Net().InRoom(); }
+bool RoomLink::IsMasterClient() { return Net().IsMasterClient(); }
+double RoomLink::ServerTime() { return Net().ServerTime(); }
+int RoomLink::LocalActor() { return Net().localActor(); }
+
+std::string RoomLink::LocalNickName() {
+  const net::NetPlayer* p = Net().localPlayer();
+  return p ? p->nickName : Net().settings().nickName;
+}
+
+int RoomLink::MaxPlayers() {
+  const net::NetRoom* room = Net().room();
+  return room ? room->maxPlayers : 0;
+}
+
+std::vector<RoomPlayer> RoomLink::Players() {
+  std::vector<RoomPlayer> out;
+  if (const net::NetRoom* room = Net().room()) {
+    for (const auto& [actor, p] : room->players) {
+      out.push_back({actor, p.nickName, p.userId, TeamFromByte(p.team()).value_or(Team::None)});
+    }
+  }
+  return out;
+}
+
+std::optional<wire::Value> RoomLink::RoomProperty(const std::string& key) {
+  const net::NetRoom* room = Net().room();
+  if (!room) return std::nullopt;
+  auto it = room->customProperties.find(key);
+  if (it == room->customProperties.end()) return std::nullopt;
+  return it->second;
+}
+
+int RoomLink::RoomInt(const std::string& key, int fallback) {
+  auto v = RoomProperty(key);
+  const int32_t* i = v ? v->get<int32_t>() : nullptr;
+  return i ? *i : fallback;
+}
+
+double RoomLink::RoomDouble(const std::string& key, double fallback) {
+  auto v = RoomProperty(key);
+  const double* d = v ? v->get<double>() : nullptr;
+  return d ? *d : fallback;
+}
+
+std::string RoomLink::RoomString(const std::string& key, const std::string& fallback) {
+  auto v = RoomProperty(key);
+  const std::string* s = v ? v->get<std::string>() : nullptr;
+  return s ? *s : fallback;
+}
+
+void RoomLink::SetRoomProperties(wire::Map props) { Net().SetRoomProperties(props); }
+
+std::optional<wire::Value> RoomLink::PlayerProperty(int actor, const std::string& key) {
+  const net::NetPlayer* p = PlayerOf(actor);
+  const wire::Value* v = p ? p->Get(key) : nullptr;
+  return v ? std::optional<wire::Value>(*v) : std::nullopt;
+}
+
+int RoomLink::PlayerInt(int actor, const std::string& key, int fallback) {
+  auto v = PlayerProperty(actor, key);
+  const int32_t* i = v ? v->get<int32_t>() : nullptr;
+  return i ? *i : fallback;
+}
+
+std::string RoomLink::PlayerString(int actor, const std::string& key, const std::string& fallback) {
+  auto v = PlayerProperty(actor, key);
+  const std::string* s = v ? v->get<std::string>() : nullptr;
+  return s ? *s : fallback;
+}
+
+void RoomLink::SetPlayerProperties(int actor, wire::Map props) { Net().SetPlayerProperties(actor, props); }
+
+Team RoomLink::PlayerTeam(int actor) {
+  const net::NetPlayer* p = PlayerOf(actor);
+  return p ? TeamFromByte(p->team()).value_or(Team::None) : Team::None;
+}
+
+void RoomLink::SetLocalTeam(Team team) { Net().SetTeam(static_cast<uint8_t>(team)); }
+
+GameObject* RoomLink::Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group) {
+  return Net().Instantiate(templateName, pos, rot, static_cast<uint8_t>(group));
+}
+
+GameObject* RoomLink::InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,
+                                            int group) {
+  return Net().InstantiateRoomObject(templateName, pos, rot, static_cast<uint8_t>(group));
+}
+
+void RoomLink::Destroy(GameObject* obj) { Net().Destroy(obj); }
+NetworkView* RoomLink::FindView(int viewId) { return Net().FindView(viewId); }
+
+void RoomLink::RaiseEvent(uint8_t code, wire::Array content, bool cache) {
+  net::RaiseEventOptions options;
+  options.receivers = wire::ReceiverGroup::All;
+  options.caching = cache ? wire::EventCaching::AddToRoomCacheGlobal : wire::EventCaching::None;
+  Net().RaiseEvent(code, wire::Value(std::move(content)), options);
+}
+
+int RoomLink::AddEventListener(EventHandler handler) { return Net().AddEventCallback(std::move(handler)); }
+void RoomLink::RemoveEventListener(int id) {
+  if (id) Net().RemoveEventCallback(id);
+}
+
+int RoomLink::OnPlayerLeft(std::function<void(int)> cb) { return Notifications().Add(std::move(cb), {}, {}); }
+int RoomLink::OnLeftRoom(std::function<void()> cb) { return Notifications().Add({}, std::move(cb), {}); }
+int RoomLink::OnDisconnected(std::function<void()> cb) { return Notifications().Add({}, {}, std::move(cb)); }
+void RoomLink::RemoveListener(int id) {
+  if (App::Current()) Notifications().Remove(id);
+}
+
+void RoomLink::LeaveRoom() { Net().LeaveRoom(); }
+void RoomLink::LoadNetworkedScene(const std::string& name) { Net().LoadLevel(name); }
+
+}  // namespace zv::game
