@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct SimRun {
+  int status = -1;
+  std::string out;
+};
+
+SimRun RunSim(const std::string& args) {
+  SimRun r;
+  const std::string cmd = std::string(ZV_SIM_EXE) + " " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  r.status = pclose(p);
+  return r;
+}
+
+TEST(HeadlessMatch, TwoScriptedPlayersPlayToTheEnd) {
+  SimRun r = RunSim("--humans 2 --seconds 400 --seed 3");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  // 300 s of play, the countdown and any goal pauses: the match must have ended on its own.
+  EXPECT_TRUE(j["complete"].get<bool>()) << r.out;
+  EXPECT_GE(j["simulatedSeconds"].get<double>(), 300.0);
+  ASSERT_EQ(j["participants"].size(), 2u);
+  int goals = 0;
+  for (auto& p : j["participants"]) goals += p["goals"].get<int>();
+  EXPECT_EQ(goals, j["score"]["red"].get<int>() + j["score"]["blue"].get<int>()) << "every goal has a scorer here";
+  EXPECT_NE(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "nobody left, so only a decided match ends";
+}
+
+TEST(HeadlessMatch, RefusesBadArguments) {
+  EXPECT_NE(RunSim("--humans 1").status, 0);
+  EXPECT_NE(RunSim("--seconds -5").status, 0);
+}
+
+}  // namespace
