@@ -130,6 +130,23 @@ TEST_F(PhysicsWorldTest, ContactsReachComponentsOnBothObjectsAfterTheStep) {
   EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
 }
 
+TEST_F(PhysicsWorldTest, SwitchedOffComponentsStillHearContactsButInactiveObjectsDoNot) {
+  Floor();
+  GameObject* ball = Ball("Ball", {0, 1.5f, 0});
+  auto* off = ball->AddComponent<Recorder>();
+  off->SetEnabled(false);
+  GameObject* other = Ball("Other", {5, 1.5f, 0});
+  GameObject* holder = scene().CreateObject("Holder");
+  other->transform().SetParent(&holder->transform());
+  auto* asleep = other->AddComponent<Recorder>();
+  Run(60);
+  EXPECT_EQ(off->count("enter"), 1) << "a disabled behaviour still hears its object land";
+  holder->SetActive(false);
+  const size_t before = asleep->heard.size();
+  Run(10);
+  EXPECT_EQ(asleep->heard.size(), before) << "nothing reaches an inactive object";
+}
+
 TEST_F(PhysicsWorldTest, TriggersFireEnterStayExitOnceEachOnBothSides) {
   GameObject* zone = scene().CreateObject("Zone");
   auto* box = zone->AddComponent<BoxCollider>();

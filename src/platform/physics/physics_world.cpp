@@ -310,7 +310,9 @@ void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const physics::Con
   Ref<Collider> otherRef(&other);
   for (size_t i = 0; i < targets_.size(); ++i) {
     Component* c = targets_[i].get();
-    if (!c || !c->isActiveAndEnabled() || !otherRef) continue;
+    // Contacts reach switched-off behaviours too (a disabled controller still hears its
+    // character land); only removed components and inactive objects are skipped.
+    if (!c || c->destroyed() || !c->gameObject().activeInHierarchy() || !otherRef) continue;
     if (e.trigger) {
       switch (e.phase) {
         case physics::ContactPhase::Enter: c->OnTriggerEnter(other); break;
