@@ -106,16 +106,7 @@ void Scene::RemoveNow(GameObject* obj) {
   std::vector<GameObject*> subtree;
   CollectSubtree(obj, subtree);
   for (GameObject* o : subtree) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      if (c->destroyed_) continue;
-      c->CallDisable();
-      bool awoken = c->awoken_;
-      c->destroyed_ = true;
-      if (awoken) c->OnDestroy();
-      app_.routines().StopAll(c);
-      app_.invokes().CancelAll(c);
-    }
+    for (size_t i = 0; i < o->components_.size(); ++i) Retire(o->components_[i].get());
   }
   for (auto& [key, sys] : systems_) {
     for (GameObject* o : subtree) sys->OnObjectRemoved(*o);
@@ -150,14 +141,19 @@ void Scene::RemoveNow(GameObject* obj) {
   doomed.clear();
 }
 
-void Scene::RemoveComponentNow(Component* c) {
+void Scene::Retire(Component* c) {
   if (c->destroyed_) return;
   c->CallDisable();
-  bool awoken = c->awoken_;
+  const bool awoken = c->awoken_;
   c->destroyed_ = true;
   if (awoken) c->OnDestroy();
   app_.routines().StopAll(c);
   app_.invokes().CancelAll(c);
+}
+
+void Scene::RemoveComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  Retire(c);
   c->token_.Expire();
   std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
   std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));

@@ -133,6 +133,8 @@ class Scene {
   void MarkForRemoval(GameObject* obj);
   void RemoveNow(GameObject* obj);
   void RemoveComponentNow(Component* c);
+  // OnDisable, OnDestroy (if it woke), routines and named calls stopped.
+  void Retire(Component* c);
   template <class F>
   void ForEachLive(F&& f);
 
