@@ -1,11 +1,66 @@
 #!/usr/bin/env bash
-# Sets up, then plays: starts the local servers and the client (headless without a display).
+# Sets up, starts the local servers on loopback (web backend on SQLite under var/, room
+# server), then plays a match against a scripted opponent: in a window when there is a
+# display, otherwise headless for a 20 s match, printing what happened. The servers are
+# stopped on exit. Extra arguments go to the client (e.g. --frames 3600).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_BUILD_DIR:-$root/build}
+# 20 s of match at 60 frames a second when there is no window to play in.
+headless_frames=1200
+# Seconds a server may take to start listening.
+start_timeout=15
+
 "$root/scripts/setup.sh" "$build" >/dev/null
-if [[ -x "$build/src/app/zorvanes-demo" ]]; then
-  exec "$build/src/app/zorvanes-demo" "$@"
+
+run=$(mktemp -d)
+pids=()
+stop_servers() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$run"
+}
+trap stop_servers EXIT
+trap 'exit 130' INT TERM
+
+# start NAME PATTERN CMD...: runs CMD in the background and waits for its "listening"
+# line; sets `found` to the first group of the sed PATTERN in it.
+start() {
+  local name=$1 pattern=$2
+  shift 2
+  "$@" >"$run/$name.out" 2>"$run/$name.err" &
+  local pid=$!
+  pids+=("$pid")
+  local i
+  found=""
+  for ((i = 0; i < start_timeout * 10; i++)); do
+    found=$(sed -n "s/$pattern/\\1/p" "$run/$name.out" | head -n 1)
+    [[ -n "$found" ]] && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo "play: $name did not start:" >&2
+  cat "$run/$name.err" >&2
+  return 1
+}
+
+mkdir -p "$root/var"
+start web '^listening on \(.*\)$' \
+  "$build/server/web/zorvanes-web" --listen 127.0.0.1:0 --db "sqlite:$root/var/zorvanes.db" --log-level warn
+web_url=$found
+start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvanes-realtime" --listen 127.0.0.1:0
+rt_addr=$found
+echo "play: web backend on $web_url, room server on $rt_addr"
+
+client=("$build/src/app/zorvanes" --scene GameScene --realtime "$rt_addr")
+if [[ -n "${DISPLAY:-}" ]]; then
+  "${client[@]}" "$@"
+else
+  echo "play: no display; playing a ${headless_frames}-frame match headless"
+  "${client[@]}" --headless --no-audio --frames "$headless_frames" "$@"
 fi
-echo "play: nothing to run yet" >&2
-exit 1

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Frames per second of the client drawing a scene with many meshes and the on-screen
-# controls, under Xvfb with Mesa's software renderer. Prints the client's JSON summary.
-#   bench/client/render_fps.sh [BUILD_DIR] [FRAMES] [SCENE]
+# Frames per second of the client under Xvfb with Mesa's software renderer, one JSON
+# summary per scene: "RenderBench" (many meshes and the on-screen controls) and
+# "GameScene" (the local match: stadium, goals, ball, both characters, the full HUD; the
+# frame also steps both players' apps, a few hundredths of a millisecond).
+#   bench/client/render_fps.sh [BUILD_DIR] [FRAMES] [SCENE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 frames=${2:-300}
-scene=${3:-RenderBench}
+shift $(($# < 2 ? $# : 2))
+scenes=("$@")
+((${#scenes[@]})) || scenes=(RenderBench GameScene)
 exe="$build/src/app/zorvanes"
 [[ -x "$exe" ]] || { echo "build the client first: ninja -C $build zorvanes" >&2; exit 1; }
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -18,6 +22,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
   eval "$(xvfb_start "$state")"
 fi
 [[ -n "${DISPLAY:-}" ]] || { echo "no X server" >&2; exit 1; }
-# the first frames build meshes and textures; measure a steady run after a short one
-"$exe" --no-audio --scene "$scene" --frames 10 --fixed-dt 0.0166667 >/dev/null
-"$exe" --no-audio --scene "$scene" --frames "$frames" --fixed-dt 0.0166667 --width 1280 --height 720
+for scene in "${scenes[@]}"; do
+  # the first frames build meshes and textures; measure a steady run after a short one
+  "$exe" --no-audio --scene "$scene" --frames 10 --fixed-dt 0.0166667 >/dev/null
+  "$exe" --no-audio --scene "$scene" --frames "$frames" --fixed-dt 0.0166667 --width 1280 --height 720
+done

@@ -101,14 +101,34 @@ TEST_F(ClientWindow, GrayscaleEffectDrainsTheViewButNotTheControls) {
   EXPECT_TRUE(HasColourNear(p, 780, 380, 960, 540, 230, 150, 40, 30)) << "controls keep their colour";
 }
 
+// The local match during its countdown (the ball and both characters in view) and a few
+// seconds into play: pitch, walls and sky under the HUD's score bar, clock and controls.
 TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
-  std::string path = Shot("game_scene");
-  int rc = RunClient("--scene GameScene --frames 60 --screenshot \"" + path + "\"");
-  if (rc == 2) GTEST_SKIP() << "the game registers no GameScene yet";
-  ASSERT_EQ(rc, 0);
-  Picture p = Load(path);
-  ASSERT_GT(p.w, 0);
-  EXPECT_GT(DistinctColours(p, 0, 0, p.w, p.h * 2 / 3), 30u);
+  struct Case {
+    const char* name;
+    int frames;
+  };
+  for (const Case& c : {Case{"game_scene", 60}, Case{"game_scene_play", 480}}) {
+    SCOPED_TRACE(c.name);
+    std::string path = Shot(c.name);
+    ASSERT_EQ(RunClient("--scene GameScene --frames " + std::to_string(c.frames) +
+                        " --width 1280 --height 720 --screenshot \"" + path + "\""),
+              0);
+    Picture p = Load(path);
+    ASSERT_EQ(p.w, 1280);
+    ASSERT_EQ(p.h, 720);
+    // the 3D area between the score bar and the controls: sky, walls, goal, pitch lines
+    EXPECT_GT(DistinctColours(p, 280, 90, 1000, 440), 30u);
+    EXPECT_TRUE(HasColourNear(p, 280, 300, 1000, 440, 80, 180, 80, 45)) << "pitch green missing";
+    // the score bar, top centre: red's score in orange, blue's in light blue, the clock in white
+    EXPECT_GT(DistinctColours(p, 460, 10, 820, 80), 8u);
+    EXPECT_TRUE(HasColourNear(p, 460, 10, 640, 80, 250, 159, 32, 30)) << "red score missing";
+    EXPECT_TRUE(HasColourNear(p, 640, 10, 820, 80, 40, 207, 255, 30)) << "blue score missing";
+    EXPECT_TRUE(HasColourNear(p, 580, 20, 700, 70, 255, 255, 255, 20)) << "clock missing";
+    // the touch controls, bottom corners
+    EXPECT_TRUE(HasColourNear(p, 1060, 480, 1280, 720, 230, 150, 40, 30)) << "jump button missing";
+    EXPECT_TRUE(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20)) << "joystick knob missing";
+  }
 }
 
 TEST(ClientHeadless, RunsFramesWithoutAWindow) {

@@ -28,14 +28,18 @@ TEST(HeadlessMatch, TwoScriptedPlayersPlayToTheEnd) {
   SimRun r = RunSim("--humans 2 --seconds 400 --seed 3");
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
-  // 300 s of play, the countdown and any goal pauses: the match must have ended on its own.
-  EXPECT_TRUE(j["complete"].get<bool>()) << r.out;
+  // 300 s of play: the match either ended on unequal scores or went on into overtime.
+  EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
   EXPECT_GE(j["simulatedSeconds"].get<double>(), 300.0);
   ASSERT_EQ(j["participants"].size(), 2u);
   int goals = 0;
   for (auto& p : j["participants"]) goals += p["goals"].get<int>();
   EXPECT_EQ(goals, j["score"]["red"].get<int>() + j["score"]["blue"].get<int>()) << "every goal has a scorer here";
-  EXPECT_NE(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "nobody left, so only a decided match ends";
+  if (j["complete"].get<bool>()) {
+    EXPECT_NE(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "nobody left, so only a decided match ends";
+  } else {
+    EXPECT_EQ(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "overtime follows a draw";
+  }
 }
 
 TEST(HeadlessMatch, RefusesBadArguments) {

@@ -90,13 +90,21 @@ Client::~Client() = default;
 
 RunResult Client::Run() { return options_.headless ? RunHeadless() : RunWindowed(); }
 
+void Client::StepWorld(double dt) {
+  if (step_) {
+    step_(dt);
+  } else {
+    app_.Step(dt);
+  }
+}
+
 RunResult Client::RunHeadless() {
   RunResult r;
   double dt = options_.fixedDt > 0.0 ? options_.fixedDt : 1.0 / 60.0;
   auto start = Clock::now();
   app_.Service<Input>();
   while (!app_.quitRequested() && (options_.frames <= 0 || r.frames < options_.frames)) {
-    app_.Step(dt);
+    StepWorld(dt);
     ++r.frames;
   }
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -256,7 +264,7 @@ RunResult Client::RunWindowed() {
     auto now = Clock::now();
     double dt = options_.fixedDt > 0.0 ? options_.fixedDt : std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
     last = now;
-    app_.Step(dt);
+    StepWorld(dt);
     ++r.frames;
 
     renderer->SetQuality(device.qualityLevel());

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop front end of an app: SDL2 window, OpenGL 3.3 view, ImGui overlay, SDL
 // audio and input. Headless it steps the same app with no window.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,16 +43,21 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   void SetUiDraw(UiDrawFn fn) { uiDraw_ = std::move(fn); }
+  // Runs one frame of the world instead of app.Step(dt): several apps stepped together
+  // (a local match), of which the client shows and feeds this one.
+  void SetStep(std::function<void(double dt)> fn) { step_ = std::move(fn); }
   RunResult Run();
 
  private:
   struct Window;
   RunResult RunHeadless();
   RunResult RunWindowed();
+  void StepWorld(double dt);
 
   App& app_;
   ClientOptions options_;
   UiDrawFn uiDraw_;
+  std::function<void(double)> step_;
 };
 
 }  // namespace zv::client

@@ -1,18 +1,26 @@
 // zorvanes: the game client. Windowed by default; --headless steps the same app without
-// a window; --screenshot renders a number of frames and writes a PNG.
+// a window; --screenshot renders a number of frames and writes a PNG. The match scene is
+// played locally: this window's player against a scripted opponent in the same process.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/client/client.h"
+#include "app/client/local_match.h"
 #include "app/client/render_test_scene.h"
 #include "app/client/ui/ui_draw.h"
+#include "match/match_setup.h"
 #include "platform/core/app.h"
 
 namespace {
+
+// A headless match without a frame count stops at its end or after this much game time:
+// a regular match and a long overtime.
+constexpr double kHeadlessMatchLimitSeconds = 600.0;
 
 // Without a display, a screenshot run starts itself again under a private X server.
 int ReexecUnderXvfb(int argc, char** argv) {
@@ -35,6 +43,7 @@ int main(int argc, char** argv) {
   zv::client::ClientOptions opt;
   std::string scene;
   std::string profile = "default";
+  std::string realtime;
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
@@ -45,6 +54,7 @@ int main(int argc, char** argv) {
   cli.add_flag("!--no-audio", opt.audio, "no sound output");
   cli.add_flag("--vsync", opt.vsync, "pace frames by the display");
   cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
+  cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
   CLI11_PARSE(cli, argc, argv);
 
   if (!opt.screenshot.empty()) {
@@ -54,26 +64,53 @@ int main(int argc, char** argv) {
     if (!opt.headless && (!display || !*display) && !std::getenv("ZV_XVFB_CHILD")) return ReexecUnderXvfb(argc, argv);
   }
 
-  zv::AppOptions appOptions;
-  appOptions.profile = profile;
-  zv::App app(appOptions);
-  zv::AppScope scope(app);
-  zv::client::RegisterClientContent(app);
-  if (scene.empty()) scene = app.HasScene("VideoScene") ? "VideoScene" : zv::client::kRenderTestScene;
-  if (!app.LoadSceneNow(scene)) {
-    std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
-    return 2;
+  if (scene.empty()) scene = zv::game::kGameSceneName;
+  std::unique_ptr<zv::client::LocalMatch> match;
+  std::unique_ptr<zv::App> ownApp;
+  if (scene == zv::game::kGameSceneName) {
+    zv::client::LocalMatchOptions mo;
+    mo.server = realtime;
+    mo.setup = [](zv::App& a) { zv::client::RegisterClientContent(a); };
+    match = std::make_unique<zv::client::LocalMatch>(mo);
+    std::string err;
+    if (!match->Start(err)) {
+      std::fprintf(stderr, "zorvanes: %s\n", err.c_str());
+      return 1;
+    }
+  } else {
+    zv::AppOptions appOptions;
+    appOptions.profile = profile;
+    ownApp = std::make_unique<zv::App>(appOptions);
+    zv::AppScope setup(*ownApp);
+    zv::client::RegisterClientContent(*ownApp);
+    if (!ownApp->LoadSceneNow(scene)) {
+      std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
+      return 2;
+    }
   }
+  zv::App& app = match ? match->app() : *ownApp;
+  zv::AppScope scope(app);
 
   zv::client::Client client(app, opt);
+  if (match) {
+    // Headless with no frame count plays the match to its end.
+    const bool untilComplete = opt.headless && opt.frames <= 0;
+    double played = 0.0;
+    client.SetStep([&](double dt) {
+      match->Step(dt);
+      played += dt;
+      if (untilComplete && (match->complete() || played >= kHeadlessMatchLimitSeconds)) app.Quit();
+    });
+  }
   zv::client::UiRenderer uiRenderer;
   client.SetUiDraw([&uiRenderer](zv::client::UiFrame& f) { uiRenderer.Draw(f); });
   zv::client::RunResult r = client.Run();
   if (!r.error.empty()) std::fprintf(stderr, "zorvanes: %s\n", r.error.c_str());
   if (opt.printSummary) {
-    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s%s%s}\n", scene.c_str(),
-                r.frames, r.seconds, r.seconds > 0 ? r.frames / r.seconds : 0.0, app.scene().objects().size(),
-                opt.screenshot.empty() ? "" : ",\"screenshot\":\"", opt.screenshot.c_str(), opt.screenshot.empty() ? "" : "\"");
+    std::string extra = match ? "," + match->SummaryFields() : "";
+    if (!opt.screenshot.empty()) extra += ",\"screenshot\":\"" + opt.screenshot + "\"";
+    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s}\n", scene.c_str(),
+                r.frames, r.seconds, r.seconds > 0 ? r.frames / r.seconds : 0.0, app.scene().objects().size(), extra.c_str());
   }
   return r.exitCode;
 }

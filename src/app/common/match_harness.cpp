@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "characters/player_input.h"
 #include "match/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_setup.h"
+#include "platform/input/input.h"
 #include "platform/net/net_client.h"
 #include "platform/render/camera.h"
+#include "platform/store/preferences_store.h"
 #include "progression/player_data.h"
 
 namespace zv::game {
@@ -59,13 +62,19 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   p->app = std::make_unique<App>(o);
   App& app = *p->app;
   AppScope scope(app);
+  const int index = static_cast<int>(players_.size());
+  p->devices = index == options_.devicePlayer;
+  if (options_.onAppCreated) options_.onAppCreated(app, index);
   RegisterMatch(app);
   app.RegisterScene("MainMenu", [](Scene&) {});
   app.LoadSceneNow("MainMenu");
   app.Service<PlayerData>().username = name;
   p->net = &app.Service<net::NetClient>();
   HarnessPlayer* raw = p.get();
-  app.Service<PlayerInput>().SetScript([raw] { return raw->script ? raw->script() : InputState{}; });
+  app.Service<PlayerInput>().SetScript([raw, &app] {
+    if (raw->script) return raw->script();
+    return raw->devices ? app.Service<Input>().ReadState() : InputState{};
+  });
   net::NetSettings s;
   s.gameVersion = kGameVersion;
   s.userId = name;
@@ -83,11 +92,21 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
 }
 
 void MatchHarness::Step(int frames) {
-  for (int f = 0; f < frames; ++f) {
-    for (auto& p : players_) p->app->Step(options_.dt);
-    if (hub_) hub_->Advance(options_.dt);
-    ++frames_;
+  for (int f = 0; f < frames; ++f) StepFrame(options_.dt);
+}
+
+void MatchHarness::StepFrame(double dt) {
+  for (auto& p : players_) p->app->Step(dt);
+  ++frames_;
+  if (hub_) {
+    hub_->Advance(dt);
+    return;
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (frames_ == 1) wallStart_ = now;
+  gameSeconds_ += dt;
+  const std::chrono::duration<double> ahead = std::chrono::duration<double>(gameSeconds_) - (now - wallStart_);
+  if (ahead.count() > 0) std::this_thread::sleep_for(ahead);
 }
 
 bool MatchHarness::StepUntil(const std::function<bool()>& done, double seconds) {
@@ -133,8 +152,15 @@ bool MatchHarness::Start() {
     p.spawnIndex = p.team == Team::Blue ? nextBlue : nextRed;
     (p.team == Team::Blue ? nextBlue : nextRed) += 2;
     p.net->SetTeam(static_cast<uint8_t>(p.team));
+    // Each player shows its own character, as the character screen would have stored it.
+    const int skin = static_cast<int>(i % 12);
+    {
+      AppScope scope(*p.app);
+      p.app->Service<PreferencesStore>().SetInt("SelectedCharacterIndex", skin);
+      p.app->Service<PlayerData>().selectedCharacterIndex = skin;
+    }
     p.net->SetLocalPlayerProperties({{"PlayerRank", wire::Value(1)},
-                                     {"PlayerSkinIndex", wire::Value(static_cast<int32_t>(i % 12))},
+                                     {"PlayerSkinIndex", wire::Value(static_cast<int32_t>(skin))},
                                      {"CharLevel", wire::Value(1)},
                                      {"Perks", wire::Value("0-1,1-1")},
                                      {"ReadyStatus", wire::Value(true)}});

@@ -2,6 +2,7 @@
 // Plays a match without the lobby: N apps joined into one room with teams and
 // "SpawnIndex" set, "GameScene" loaded on all of them, each local character driven by a
 // script. Used by the tests, the headless runner and the local play launcher.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +29,10 @@ struct HarnessPlayer {
   std::string name;
   Team team = Team::None;
   int spawnIndex = 0;
-  // Drives the local character each physics step; empty: stand still.
+  // Drives the local character each physics step; empty: stand still, or read the
+  // devices (the app's Input) when this is the options' devicePlayer.
   std::function<InputState()> script;
+  bool devices = false;
 };
 
 struct HarnessOptions {
@@ -44,6 +47,11 @@ struct HarnessOptions {
   // Where the apps keep their profiles; empty: a fresh temporary folder.
   std::filesystem::path dataDir;
   bool quiet = true;
+  // The player (index) a person plays through the app's Input service; -1: none.
+  int devicePlayer = -1;
+  // Runs on each new app, current, before the match is registered (a window adds its
+  // pictures and sounds here).
+  std::function<void(App&, int index)> onAppCreated;
 };
 
 class MatchHarness {
@@ -58,6 +66,8 @@ class MatchHarness {
   bool Start();
 
   void Step(int frames = 1);
+  // One frame of `dt` seconds on every app (a window's measured frame time).
+  void StepFrame(double dt);
   bool StepUntil(const std::function<bool()>& done, double seconds);
   void Advance(double seconds);
 
@@ -86,6 +96,9 @@ class MatchHarness {
   std::vector<std::unique_ptr<HarnessPlayer>> players_;
   std::filesystem::path tempDir_;
   uint64_t frames_ = 0;
+  // A real server runs on the wall clock: game time is kept from running ahead of it.
+  double gameSeconds_ = 0.0;
+  std::chrono::steady_clock::time_point wallStart_{};
 };
 
 }  // namespace zv::game
