@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -13,8 +14,11 @@
 #include "web/core/database.h"
 #include "web/core/endpoints.h"
 #include "web/core/game_store.h"
+#include "web/core/mail_message.h"
+#include "web/core/mail_sender.h"
 #include "web/core/schema.h"
 #include "web/core/secrets.h"
+#include "web/core/smtp_client.h"
 #include "web/core/web_server.h"
 
 namespace {
@@ -34,6 +38,25 @@ bool SplitHostPort(const std::string& text, std::string& host, int& port) {
   } catch (...) {
     return false;
   }
+}
+
+// Checks the mail settings and reads the SMTP password from the environment. Returns
+// an error text, empty when the settings are usable.
+std::string CompleteSmtpSettings(zv::web::SmtpSettings& smtp, const std::string& passwordEnv) {
+  if (!zv::web::ValidMailAddress(smtp.from)) return "--smtp-from wants a plain address such as noreply@example.org";
+  if (smtp.port < 1 || smtp.port > 65535) return "--smtp-port wants 1 to 65535";
+  if (smtp.timeout.count() < 1) return "--smtp-timeout-seconds wants at least 1";
+  if (smtp.user.empty() != passwordEnv.empty()) return "--smtp-user and --smtp-password-env go together";
+  if (smtp.user.empty()) return {};
+  const char* password = std::getenv(passwordEnv.c_str());
+  if (!password || !*password) return "the environment variable named by --smtp-password-env is not set";
+  smtp.password = password;
+  for (unsigned char c : smtp.user + smtp.password) {
+    if (c < 0x20 || c == 0x7f) return "the SMTP user name and password must not contain control characters";
+  }
+  // Loopback never leaves the machine; anywhere else the password would travel in the clear.
+  if (!smtp.startTls && !zv::web::IsLoopbackHost(smtp.host)) return "--smtp-user needs --smtp-starttls";
+  return {};
 }
 
 }  // namespace
@@ -66,6 +89,26 @@ int main(int argc, char** argv) {
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
       ->capture_default_str();
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
+  zv::web::SmtpSettings smtp;
+  zv::web::MailSenderOptions mailOptions;
+  std::string smtpPasswordEnv;
+  int smtpTimeout = static_cast<int>(smtp.timeout.count());
+  int smtpRetry = static_cast<int>(mailOptions.retryDelay.count());
+  auto* smtpHost = cli.add_option("--smtp-host", smtp.host, "mail server; without it recovery mails stay queued");
+  cli.add_option("--smtp-port", smtp.port, "mail server port")->capture_default_str()->needs(smtpHost);
+  cli.add_option("--smtp-from", smtp.from, "sender address of the recovery mails")->needs(smtpHost);
+  cli.add_option("--smtp-user", smtp.user, "AUTH user name")->needs(smtpHost);
+  cli.add_option("--smtp-password-env", smtpPasswordEnv, "name of the environment variable holding the AUTH password")
+      ->needs(smtpHost);
+  cli.add_flag("--smtp-starttls", smtp.startTls, "require STARTTLS before AUTH and the mail")->needs(smtpHost);
+  cli.add_option("--smtp-ca-file", smtp.caFile, "PEM roots for the mail server's certificate (default: the system's)")
+      ->needs(smtpHost);
+  cli.add_option("--smtp-timeout-seconds", smtpTimeout, "longest wait for one reply of the mail server")
+      ->capture_default_str()
+      ->needs(smtpHost);
+  cli.add_option("--smtp-retry-seconds", smtpRetry, "first wait after a temporary failure (doubles, up to an hour)")
+      ->capture_default_str()
+      ->needs(smtpHost);
   CLI11_PARSE(cli, argc, argv);
 
   spdlog::set_level(spdlog::level::from_str(logLevel));
@@ -87,6 +130,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   dbOptions.sqliteFullSync = sqliteSync == "full";
+  smtp.timeout = std::chrono::seconds(smtpTimeout);
+  mailOptions.retryDelay = std::chrono::seconds(std::max(1, smtpRetry));
+  if (!smtp.host.empty()) {
+    if (auto error = CompleteSmtpSettings(smtp, smtpPasswordEnv); !error.empty()) {
+      std::cerr << "zorvanes-web: " << error << "\n";
+      return 2;
+    }
+  }
   endpoints.leaderboardCacheTime = std::chrono::milliseconds(std::max(0, boardCacheMs));
 
   // Blocked before any thread starts, so only the waiter below receives them.
@@ -107,6 +158,11 @@ int main(int argc, char** argv) {
     zv::web::StoreSettings storeSettings;
     server.sessionSeconds = storeSettings.sessionSeconds;
     zv::web::GameStore store(*db, secrets, storeSettings);
+    std::unique_ptr<zv::web::MailSender> mail;
+    if (!smtp.host.empty()) {
+      mail = std::make_unique<zv::web::MailSender>(store, zv::web::SmtpClient(smtp), mailOptions);
+      store.SetMailQueuedListener([sender = mail.get()] { sender->Notify(); });
+    }
     zv::web::Endpoints handlers(store, endpoints);
     zv::web::WebServer web(handlers, server);
     if (web.Bind() < 0) {
@@ -116,6 +172,8 @@ int main(int argc, char** argv) {
     std::printf("listening on %s\n", web.url().c_str());
     std::fflush(stdout);
     spdlog::info("serving {} on {}", db->dialect() == zv::web::Dialect::Sqlite ? "sqlite" : "postgresql", web.url());
+
+    if (mail) mail->Start();
 
     std::thread waiter([&] {
       int sig = 0;
@@ -129,6 +187,7 @@ int main(int argc, char** argv) {
       pthread_kill(waiter.native_handle(), SIGTERM);
       waiter.join();
     }
+    if (mail) mail->Stop();
     return ok ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "zorvanes-web: " << e.what() << "\n";

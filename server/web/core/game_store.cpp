@@ -17,6 +17,8 @@ constexpr const char* kReferAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr size_t kReferCodeLength = 8;
 // Fits the client's password rule (6 to 10 letters or digits).
 constexpr size_t kRecoveredPasswordLength = 10;
+// Outbox rows still to deliver.
+constexpr const char* kWaitingMail = "sent_at IS NULL AND failed_at IS NULL";
 
 std::string AsciiUpper(std::string s) {
   for (auto& c : s) {
@@ -220,6 +222,7 @@ bool GameStore::RecoverPassword(const std::string& email) {
               {email, std::string("Your new Zorvanes password"), r.body, Now()});
     }
   });
+  if (mailQueued_) mailQueued_();
   return true;
 }
 
@@ -516,11 +519,36 @@ std::vector<std::string> GameStore::Referrals(const std::string& referCode) {
 std::vector<MailItem> GameStore::UnsentMail(int limit) {
   std::vector<MailItem> out;
   db_.Read([&](SqlSession& s) {
-    for (const auto& r :
-         s.Query("SELECT id, to_address, subject, body FROM outbox WHERE sent_at IS NULL ORDER BY id LIMIT $1",
-                 {I{limit}})) {
-      out.push_back({r.Int(0), r.Text(1), r.Text(2), r.Text(3)});
+    for (const auto& r : s.Query(std::string("SELECT id, to_address, subject, body, created_at, attempts FROM outbox "
+                                             "WHERE ") +
+                                     kWaitingMail + " ORDER BY id LIMIT $1",
+                                 {I{limit}})) {
+      out.push_back({r.Int(0), r.Text(1), r.Text(2), r.Text(3), r.Int(4), r.Int(5)});
     }
+  });
+  return out;
+}
+
+std::optional<I> GameStore::NextMailDue() {
+  std::optional<I> due;
+  db_.Read([&](SqlSession& s) {
+    auto r = s.QueryOne(std::string("SELECT MIN(next_attempt_at) FROM outbox WHERE ") + kWaitingMail);
+    if (r && !r->IsNull(0)) due = r->Int(0);
+  });
+  return due;
+}
+
+std::optional<MailItem> GameStore::ClaimDueMail(I leaseSeconds) {
+  std::optional<MailItem> out;
+  const I now = Now();
+  std::string sql = std::string("SELECT id, to_address, subject, body, created_at, attempts FROM outbox WHERE ") +
+                    kWaitingMail + " AND next_attempt_at <= $1 ORDER BY id LIMIT 1";
+  if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE SKIP LOCKED";
+  db_.Write([&](SqlSession& s) {
+    auto r = s.QueryOne(sql, {now});
+    if (!r) return;
+    s.Query("UPDATE outbox SET next_attempt_at = $2 WHERE id = $1", {r->Int(0), now + leaseSeconds});
+    out = MailItem{r->Int(0), r->Text(1), r->Text(2), r->Text(3), r->Int(4), r->Int(5)};
   });
   return out;
 }
@@ -528,7 +556,21 @@ std::vector<MailItem> GameStore::UnsentMail(int limit) {
 void GameStore::MarkMailSent(I id) {
   // The body holds a password: it is not kept once the mail has left.
   db_.Write([&](SqlSession& s) {
-    s.Query("UPDATE outbox SET sent_at = $2, body = '' WHERE id = $1", {id, Now()});
+    s.Query("UPDATE outbox SET sent_at = $2, body = '', last_error = '' WHERE id = $1", {id, Now()});
+  });
+}
+
+void GameStore::DeferMail(I id, I retryAt, const std::string& reason) {
+  db_.Write([&](SqlSession& s) {
+    s.Query("UPDATE outbox SET attempts = attempts + 1, next_attempt_at = $2, last_error = $3 WHERE id = $1",
+            {id, retryAt, reason});
+  });
+}
+
+void GameStore::MarkMailFailed(I id, const std::string& reason) {
+  db_.Write([&](SqlSession& s) {
+    s.Query("UPDATE outbox SET attempts = attempts + 1, failed_at = $2, body = '', last_error = $3 WHERE id = $1",
+            {id, Now(), reason});
   });
 }
 

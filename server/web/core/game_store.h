@@ -50,6 +50,8 @@ struct MatchResult {
 struct MailItem {
   std::int64_t id;
   std::string to, subject, body;
+  std::int64_t createdAt = 0;
+  std::int64_t attempts = 0;  // temporary failures so far
 };
 
 enum class Ranking { Wins, Goals, Mvp };
@@ -117,16 +119,28 @@ class GameStore {
   void StoreFeedback(std::int64_t userId, const std::string& mail, const std::string& message);
   std::vector<std::string> Referrals(const std::string& referCode);
 
+  // Mail waiting for delivery (neither sent nor refused), oldest first.
   std::vector<MailItem> UnsentMail(int limit);
+  // The earliest time a waiting mail is due, if any waits.
+  std::optional<std::int64_t> NextMailDue();
+  // Takes the oldest due mail and holds it for `leaseSeconds`, so that another server on
+  // the same database (or this one after a crash) leaves it alone meanwhile.
+  std::optional<MailItem> ClaimDueMail(std::int64_t leaseSeconds);
   void MarkMailSent(std::int64_t id);
+  // A temporary failure: the mail is due again at `retryAt`.
+  void DeferMail(std::int64_t id, std::int64_t retryAt, const std::string& reason);
+  // Refused for good; like a sent mail it loses its body, which holds a password.
+  void MarkMailFailed(std::int64_t id, const std::string& reason);
+  // Called after a mail is queued (from a request thread). Set before serving.
+  void SetMailQueuedListener(std::function<void()> listener) { mailQueued_ = std::move(listener); }
 
   // Ledger and balances, for checks and tools.
   std::int64_t LedgerRows(std::int64_t userId);
 
   static std::string UsernameKey(const std::string& username);
+  std::int64_t Now() const;  // Unix seconds, or the injected clock
 
  private:
-  std::int64_t Now() const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
 
@@ -134,6 +148,7 @@ class GameStore {
   const Secrets& secrets_;
   StoreSettings settings_;
   std::function<std::int64_t()> clock_;
+  std::function<void()> mailQueued_;
 };
 
 }  // namespace zv::web

@@ -87,6 +87,15 @@ const std::vector<std::vector<std::string>>& Migrations() {
             created_at %INT% NOT NULL,
             sent_at %INT%))",
       },
+      {
+          // Delivery state: a mail waits for next_attempt_at after a temporary failure
+          // and stops at failed_at after a refusal.
+          "ALTER TABLE outbox ADD COLUMN attempts %INT% NOT NULL DEFAULT 0",
+          "ALTER TABLE outbox ADD COLUMN next_attempt_at %INT% NOT NULL DEFAULT 0",
+          "ALTER TABLE outbox ADD COLUMN failed_at %INT%",
+          "ALTER TABLE outbox ADD COLUMN last_error TEXT NOT NULL DEFAULT ''",
+          "CREATE INDEX outbox_pending ON outbox(next_attempt_at) WHERE sent_at IS NULL AND failed_at IS NULL",
+      },
   };
   return kMigrations;
 }
