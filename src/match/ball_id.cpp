@@ -19,7 +19,14 @@
 
 namespace zv::game {
 
+wire::Array BallID::SpawnData(bool overtime) { return wire::Array{wire::Value(overtime)}; }
+
 void BallID::Awake() {
+  if (auto* view = GetComponent<NetworkView>()) {
+    const wire::Array& data = view->instantiationData();
+    const bool* flag = data.empty() ? nullptr : data[0].get<bool>();
+    overtimeBall = flag && *flag;
+  }
   if (!rigidbody) rigidbody.Reset(GetComponent<Rigidbody>());
   if (!constantForce) constantForce.Reset(GetComponent<ConstantForce>());
   if (!sphereCollider) sphereCollider.Reset(GetComponent<SphereCollider>());
@@ -121,8 +128,13 @@ void BallID::OnCollisionEnter(const Collision& c) {
   if (!id) return;
   auto* view = GetComponent<NetworkView>();
   auto* toucherView = id->GetComponent<NetworkView>();
-  if (view && !view->isMine()) view->RequestOwnership();
-  if (view && toucherView) view->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered, wire::Array{wire::Value(toucherView->viewID())});
+  // Only the client that controls the toucher claims the ball. Another client's copy of
+  // that character trails behind it and touches later, which would hand the ball's
+  // stream to a client whose player never touched it.
+  if (view && toucherView && toucherView->isMine()) {
+    if (!view->isMine()) view->RequestOwnership();
+    view->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered, wire::Array{wire::Value(toucherView->viewID())});
+  }
   UnFreeze();
   float multiplier = kPowerPush;
   if (auto* pc = id->GetComponent<PlayerController>()) {

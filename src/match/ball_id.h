@@ -7,6 +7,7 @@
 #include "common/team.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/net/wire/value.h"
 #include "platform/render/color.h"
 #include "platform/render/material.h"
 
@@ -65,7 +66,7 @@ class BallID : public Component {
   std::array<MaterialPtr, 6> lightMats{};
   MaterialPtr ballMat;
   int index = 0;
-  Color color = blueColor;
+  Color color = Color::White();  // a new ball on the centre spot shows its own white
   Team courtArea = Team::None;
   bool isStart = false;
   bool isFreeze = false;
@@ -75,6 +76,9 @@ class BallID : public Component {
   Ref<PlayerID> currentOwner;
   Ref<PlayerID> lastTouchedRedTeamPlayer;
   Ref<PlayerID> lastTouchedBlueTeamPlayer;
+  // Spawned for overtime (its spawn data says so), so the overtime reset keeps it.
+  bool overtimeBall = false;
+  static wire::Array SpawnData(bool overtime);
 
   void ChangeBallOwner(int newOwnerID);
   void FreezeStart(float freezeDuration);

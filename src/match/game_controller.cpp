@@ -106,7 +106,12 @@ void GameController::SpawnPlayer() {
 void GameController::Update() {
   waitTimer = isReset ? waitTimer + app().time().deltaTime() : 0.f;
   if (isStart) return;
-  const int characters = static_cast<int>(scene().FindObjectsOfType<PlayerID>().size());
+  // Only human characters count: the master's bots can reach a client in the same
+  // delivery as the last human, and counting them would keep that client from starting.
+  int characters = 0;
+  for (PlayerID* id : scene().FindObjectsOfType<PlayerID>()) {
+    if (!id->GetComponent<AIController>()) ++characters;
+  }
   const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
   if (characters != humans) return;
   isStart = true;
@@ -136,7 +141,9 @@ void GameController::SpawnAI() {
   }
 }
 
-void GameController::SpawnBall() { RoomLink::InstantiateRoomObject(ballTemplate, ballSpawnPoint, kIdentity, 0); }
+void GameController::SpawnBall(bool overtime) {
+  RoomLink::InstantiateRoomObject(ballTemplate, ballSpawnPoint, kIdentity, 0, BallID::SpawnData(overtime));
+}
 
 void GameController::StartCountDown() { StartRoutine(CountDown()); }
 
@@ -377,8 +384,17 @@ void GameController::OverTime() {
     clock->SetEnabled(false);
   }
   isReset = true;
-  if (BallID* ball = ballHolder.ballID.get()) scene().Destroy(&ball->gameObject());
-  if (RoomLink::IsMasterClient()) SpawnBall();
+  // Each client's clock runs out on its own, so the master's overtime ball may already
+  // be here: only the balls of regular time go.
+  for (BallID* ball : scene().FindObjectsOfType<BallID>(true)) {
+    if (ball->overtimeBall) continue;
+    if (ballHolder.ballID.get() == ball) {
+      ballHolder.ballID.Reset();
+      ballHolder.rigidbody.Reset();
+    }
+    scene().Destroy(&ball->gameObject());
+  }
+  if (RoomLink::IsMasterClient()) SpawnBall(true);
   if (RoomLink::IsMasterClient()) StopBots();
   ResetLocalPlayer();
   ResetBots(true);

@@ -118,7 +118,7 @@ class GameController : public Component {
  private:
   void SpawnPlayer();
   void SpawnAI();
-  void SpawnBall();
+  void SpawnBall(bool overtime = false);
   void StartCountDown();
   Routine CountDown();
   Routine GoalDone();

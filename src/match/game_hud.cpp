@@ -26,10 +26,10 @@ const ui::Color kShade = ui::Color::Bytes(10, 16, 30, 170);
 constexpr Vec2 kTop{0.5f, 0.f}, kCentre{0.5f, 0.5f}, kTopLeft{0.f, 0.f}, kTopRight{1.f, 0.f}, kLeft{0.f, 0.5f};
 
 ui::Button* MakeButton(Scene& s, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                       const std::string& text, const ui::Color& color) {
+                       const std::string& text, const ui::Color& color, float fontSize = 36.f) {
   GameObject* go = kit::Panel(s, name, parent, anchor, pos, size, color);
   auto* button = go->AddComponent<ui::Button>();
-  kit::Label(s, "Label", go, kCentre, {0.f, 0.f}, size, text, 36.f);
+  kit::Label(s, "Label", go, kCentre, {0.f, 0.f}, size, text, fontSize)->fontStyle = ui::font_style::kBold;
   return button;
 }
 
@@ -80,7 +80,7 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   scroll->viewport.Reset(chat->GetComponent<ui::RectTransform>());
   gc.messagePanel.Reset(scroll);
 
-  ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "II", kShade);
+  ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "II", kShade, 60.f);
   pauseButton->onClick.AddListener([&gc] { gc.OpenPauseMenu(); });
 
   // Pause menu: the player lists and the way out.

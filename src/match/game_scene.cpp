@@ -32,7 +32,25 @@ using namespace layout;
 
 namespace {
 
-const Color kWallColor = Color::Bytes(70, 86, 120);
+// Light enough that the goals' posts and nets stand out against the walls behind them.
+const Color kWallColor = Color::Bytes(112, 128, 165);
+// A band in the defending team's colour along each end wall, over its goal, so either
+// end reads as blue's or red's from anywhere on the pitch.
+constexpr float kBannerHeight = 2.5f;
+constexpr float kBannerBottom = kGoalHeight + 2.f;
+// Walls and banners give off a little of their own colour: a wall facing away from the
+// sun would otherwise sit almost black behind its goal.
+constexpr float kWallGlow = 0.22f;
+constexpr float kBannerGlow = 0.45f;
+
+void Glow(GameObject* block, float amount) {
+  MeshRenderer* mr = block ? block->GetComponentInChildren<MeshRenderer>() : nullptr;
+  if (!mr) return;
+  Material& m = mr->material();
+  const Color c = m.color();
+  m.SetColor("_EmissionColor", Color{c.r * amount, c.g * amount, c.b * amount, 1.f});
+  m.EnableKeyword("_EMISSION");
+}
 const Color kRed = Color::Bytes(250, 159, 32);
 const Color kBlue = Color::Bytes(40, 207, 255);
 // Scene view ids of the two goalposts (room-wide, fixed before the scene starts).
@@ -47,10 +65,17 @@ void BuildStadium(Scene& s) {
                                 {2 * kHalfWidth, 1.f, 2 * kHalfLength}, floor);
   pitch->GetComponent<MeshRenderer>()->material().SetMainTexture("pitch");
   const float h = kWallHeight, t = kWallThickness;
-  kit::StadiumBlock(s, "WallLeft", {-kHalfWidth - t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root);
-  kit::StadiumBlock(s, "WallRight", {kHalfWidth + t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root);
-  kit::StadiumBlock(s, "WallBlue", {0.f, h / 2, kHalfLength + t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root);
-  kit::StadiumBlock(s, "WallRed", {0.f, h / 2, -kHalfLength - t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root);
+  Glow(kit::StadiumBlock(s, "WallLeft", {-kHalfWidth - t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root),
+       kWallGlow);
+  Glow(kit::StadiumBlock(s, "WallRight", {kHalfWidth + t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root),
+       kWallGlow);
+  Glow(kit::StadiumBlock(s, "WallBlue", {0.f, h / 2, kHalfLength + t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root), kWallGlow);
+  Glow(kit::StadiumBlock(s, "WallRed", {0.f, h / 2, -kHalfLength - t / 2}, {2 * kHalfWidth, h, t}, kWallColor, true, root), kWallGlow);
+  for (float side : {1.f, -1.f}) {
+    Glow(kit::Mesh(s, side > 0 ? "BannerBlue" : "BannerRed", PrimitiveType::Box, side > 0 ? kBlue : kRed,
+                   {0.f, kBannerBottom + kBannerHeight / 2, side * (kHalfLength - 0.1f)}, {2 * kHalfWidth, kBannerHeight, 0.2f}, root),
+         kBannerGlow);
+  }
   // The ceiling is glass: solid, not drawn, so the sky shows.
   kit::StadiumBlock(s, "Ceiling", {0.f, kCeilingHeight + t / 2, 0.f}, {2 * kHalfWidth, t, 2 * kHalfLength},
                     kWallColor, false, root);

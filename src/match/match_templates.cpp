@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "characters/ai_template.h"
 #include "characters/player_controller.h"
 #include "match/ball_id.h"
 #include "match/game_scene_layout.h"
@@ -36,6 +37,26 @@ namespace {
 
 const Color kFrost = Color::Bytes(190, 235, 255, 200);
 const Color kWhite = Color::White();
+const Color kRedTeam = Color::Bytes(250, 159, 32);
+const Color kBlueTeam = Color::Bytes(40, 207, 255);
+// The team disc glows a little so it reads on the sunlit pitch from across the stadium.
+constexpr float kTeamRingGlow = 0.35f;
+
+// A disc under a character's feet in its team's colour: every character look reads as
+// one team or the other at a glance.
+class TeamRing : public Component {
+ public:
+  MaterialPtr material;
+
+ protected:
+  void LateUpdate() override {
+    const PlayerID* id = gameObject().GetComponent<PlayerID>();
+    if (!id || !material) return;
+    const Color c = id->team == Team::Red ? kRedTeam : kBlueTeam;
+    material->SetColor(c);
+    material->SetColor("_EmissionColor", Color{c.r * kTeamRingGlow, c.g * kTeamRingGlow, c.b * kTeamRingGlow, 1.f});
+  }
+};
 
 // A short burst that removes itself.
 ParticleSystem* Burst(GameObject& root, const Color& color, int count, float speed) {
@@ -101,6 +122,11 @@ void BuildPlayer(GameObject& root) {
   pc->ringShield.Reset(ringShield);
 
   root.AddComponent<PlayerID>();
+  GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
+                               {1.7f, 0.02f, 1.7f}, &root);
+  auto* teamRing = root.AddComponent<TeamRing>();
+  teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
+  teamRing->material->EnableKeyword("_EMISSION");
   auto* mod = root.AddComponent<PlayerModification>();
   for (int i = 0; i < art::kCharacterCount; ++i) {
     GameObject* skin = s.CreateObject("Skin" + std::to_string(i), &root);
@@ -258,6 +284,7 @@ void BuildDashEffect(GameObject& root) { Burst(root, Color::Bytes(255, 240, 120,
 void RegisterMatchTemplates(App& app) {
   app.RegisterTemplate("Player", BuildPlayer);
   app.RegisterTemplate("Ball", BuildBall);
+  RegisterAITemplate(app);
   app.RegisterTemplate("FrostFragments", BuildFrostFragments);
   app.RegisterTemplate("BrokenShield", BuildBrokenShield);
   app.RegisterTemplate("GoalEvent", BuildGoalEvent);

@@ -1,6 +1,8 @@
 #include "rooms/room_link.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/core/app.h"
 #include "platform/net/net_callbacks.h"
@@ -26,17 +28,34 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
                      listeners_.end());
   }
 
+  // Our own writes, readable at once: the service applies a write only when the
+  // room echoes it, and the goal sequence reads the score back right after writing it.
+  void Remember(int actor, const wire::Map& props) {
+    for (auto& [k, v] : props) pending_[{actor, k}] = v;
+  }
+  const wire::Value* Pending(int actor, const std::string& key) const {
+    auto it = pending_.find({actor, key});
+    return it == pending_.end() ? nullptr : &it->second;
+  }
+  void OnRoomPropertiesUpdate(const wire::Map& changed) override { Settle(0, changed); }
+  void OnPlayerPropertiesUpdate(const net::NetPlayer& target, const wire::Map& changed) override {
+    Settle(target.actorNumber, changed);
+  }
+  void OnJoinedRoom() override { pending_.clear(); }
+
   void OnPlayerLeftRoom(const net::NetPlayer& p) override {
     for (auto l : Snapshot()) {
       if (l.left) l.left(p.actorNumber);
     }
   }
   void OnLeftRoom() override {
+    pending_.clear();
     for (auto l : Snapshot()) {
       if (l.leftRoom) l.leftRoom();
     }
   }
   void OnDisconnected(const std::string&) override {
+    pending_.clear();
     for (auto l : Snapshot()) {
       if (l.dropped) l.dropped();
     }
@@ -49,12 +68,21 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
     std::function<void()> leftRoom;
     std::function<void()> dropped;
   };
+  // A write stays ours until the room hands back that very value; a different value
+  // arriving first is an earlier write of someone else, which ours will follow.
+  void Settle(int actor, const wire::Map& changed) {
+    for (auto& [k, v] : changed) {
+      auto it = pending_.find({actor, k});
+      if (it != pending_.end() && it->second == v) pending_.erase(it);
+    }
+  }
   // A listener may remove itself (its scene ends) while being called.
   std::vector<Listener> Snapshot() const { return listeners_; }
 
   net::NetClient& net_;
   std::vector<Listener> listeners_;
   int lastId_ = 0;
+  std::map<std::pair<int, std::string>, wire::Value> pending_;
 };
 
 net::NetClient& Net() { return App::Current()->Service<net::NetClient>(); }
@@ -86,7 +114,7 @@ std::vector<RoomPlayer> RoomLink::Players() {
   std::vector<RoomPlayer> out;
   if (const net::NetRoom* room = Net().room()) {
     for (const auto& [actor, p] : room->players) {
-      out.push_back({actor, p.nickName, p.userId, TeamFromByte(p.team()).value_or(Team::None)});
+      out.push_back({actor, p.nickName, p.userId, PlayerTeam(actor)});
     }
   }
   return out;
@@ -95,6 +123,7 @@ std::vector<RoomPlayer> RoomLink::Players() {
 std::optional<wire::Value> RoomLink::RoomProperty(const std::string& key) {
   const net::NetRoom* room = Net().room();
   if (!room) return std::nullopt;
+  if (const wire::Value* mine = Notifications().Pending(0, key)) return *mine;
   auto it = room->customProperties.find(key);
   if (it == room->customProperties.end()) return std::nullopt;
   return it->second;
@@ -118,11 +147,15 @@ std::string RoomLink::RoomString(const std::string& key, const std::string& fall
   return s ? *s : fallback;
 }
 
-void RoomLink::SetRoomProperties(wire::Map props) { Net().SetRoomProperties(props); }
+void RoomLink::SetRoomProperties(wire::Map props) {
+  if (Net().SetRoomProperties(props)) Notifications().Remember(0, props);
+}
 
 std::optional<wire::Value> RoomLink::PlayerProperty(int actor, const std::string& key) {
   const net::NetPlayer* p = PlayerOf(actor);
-  const wire::Value* v = p ? p->Get(key) : nullptr;
+  if (!p) return std::nullopt;
+  if (const wire::Value* mine = Notifications().Pending(actor, key)) return *mine;
+  const wire::Value* v = p->Get(key);
   return v ? std::optional<wire::Value>(*v) : std::nullopt;
 }
 
@@ -138,22 +171,28 @@ std::string RoomLink::PlayerString(int actor, const std::string& key, const std:
   return s ? *s : fallback;
 }
 
-void RoomLink::SetPlayerProperties(int actor, wire::Map props) { Net().SetPlayerProperties(actor, props); }
-
-Team RoomLink::PlayerTeam(int actor) {
-  const net::NetPlayer* p = PlayerOf(actor);
-  return p ? TeamFromByte(p->team()).value_or(Team::None) : Team::None;
+void RoomLink::SetPlayerProperties(int actor, wire::Map props) {
+  if (Net().SetPlayerProperties(actor, props)) Notifications().Remember(actor, props);
 }
 
-void RoomLink::SetLocalTeam(Team team) { Net().SetTeam(static_cast<uint8_t>(team)); }
+Team RoomLink::PlayerTeam(int actor) {
+  auto v = PlayerProperty(actor, net::kTeamKey);
+  const wire::Byte* b = v ? v->get<wire::Byte>() : nullptr;
+  return b ? TeamFromByte(b->value).value_or(Team::None) : Team::None;
+}
+
+void RoomLink::SetLocalTeam(Team team) {
+  const wire::Map props{{net::kTeamKey, wire::Value(wire::Byte{static_cast<uint8_t>(team)})}};
+  if (Net().SetLocalPlayerProperties(props)) Notifications().Remember(Net().localActor(), props);
+}
 
 GameObject* RoomLink::Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group) {
   return Net().Instantiate(templateName, pos, rot, static_cast<uint8_t>(group));
 }
 
 GameObject* RoomLink::InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,
-                                            int group) {
-  return Net().InstantiateRoomObject(templateName, pos, rot, static_cast<uint8_t>(group));
+                                            int group, wire::Array data) {
+  return Net().InstantiateRoomObject(templateName, pos, rot, static_cast<uint8_t>(group), std::move(data));
 }
 
 void RoomLink::Destroy(GameObject* obj) { Net().Destroy(obj); }

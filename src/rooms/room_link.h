@@ -58,7 +58,7 @@ class RoomLink {
   // Spawned for every client of the room, owned by the local player / by the room.
   static GameObject* Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group = 0);
   static GameObject* InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,
-                                           int group = 0);
+                                           int group = 0, wire::Array data = {});
   // Removes a networked object for everyone (its buffered calls go with it).
   static void Destroy(GameObject* obj);
   static NetworkView* FindView(int viewId);
