@@ -5,9 +5,14 @@
 #include "match/game_controller.h"
 #include "match/player_id.h"
 #include "platform/ui/text.h"
+#include "rooms/room_link.h"
 
 namespace zv::game {
 namespace {
+
+int RoomScore(MatchHarness& h, int i) {
+  return h.With(i, [] { return RoomLink::RoomInt("RedTeamScore", 0) + RoomLink::RoomInt("BlueTeamScore", 0); });
+}
 
 TEST(MatchSmoke, TwoPlayersReachGo) {
   MatchHarness h;
@@ -28,12 +33,27 @@ TEST(MatchSmoke, TwoPlayersReachGo) {
   }
 }
 
-TEST(MatchSmoke, TimedMinute) {
+TEST(MatchSmoke, ScriptedStrikersPlayTheBall) {
   MatchHarness h;
   ASSERT_TRUE(h.Start());
   for (int i = 0; i < h.size(); ++i) h.player(i).script = MatchHarness::Striker(*h.player(i).app);
   h.Advance(60.0);
-  EXPECT_GT(h.frames(), 3000u);
+  // A minute of chasing: somebody has touched the ball, every client agrees who, and the
+  // ball has left the centre spot (or a goal brought a new one there).
+  std::string owner[2];
+  for (int i = 0; i < h.size(); ++i) {
+    GameController* gc = h.controller(i);
+    ASSERT_NE(gc, nullptr);
+    BallID* ball = gc->ballHolder.ballID.get();
+    const bool scored = RoomScore(h, i) > 0;
+    ASSERT_TRUE(ball || scored) << i;
+    if (ball && !scored) {
+      ASSERT_TRUE(ball->currentOwner) << "client " << i;
+      owner[i] = ball->currentOwner->playerName;
+      EXPECT_GT(Magnitude(ball->transform().position() - Vec3(0.f, 3.f, 0.f)), 1.f) << i;
+    }
+  }
+  EXPECT_EQ(owner[0], owner[1]);
 }
 
 }  // namespace
