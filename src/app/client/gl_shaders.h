@@ -58,10 +58,10 @@ void main() {
     float ndl = max(dot(n, -uSunDir), 0.0);
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uSunDir);
-    float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * ndl;
+    float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * ndl;
     // hemisphere ambient: a little brighter from above
     float sky = 0.75 + 0.25 * n.y;
-    lit = base.rgb * (uAmbient * 0.6 * sky + uSunColor * ndl * 0.75) + uSunColor * spec;
+    lit = base.rgb * (uAmbient * 0.6 * sky + uSunColor * ndl * 0.75) + uSunColor * specular;
   }
   lit += uEmission;
   if (uFogMode != 0) {
