@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Load test of zorvanes-web on loopback: requests per second and p99 latency at 32
-# connections for UserDetails, TopPlayers, UpdateCurrency and the cheapest reply of the
+# connections for UserDetails, CharacterDetails, GetFriends, TopPlayers, UpdateCurrency and the cheapest reply of the
 # same server ("/healthz", the ceiling), on SQLite and on PostgreSQL.
 #   bench/web/run.sh [BUILD_DIR]     (ZV_BENCH_SECONDS=5 by default)
 # PostgreSQL: uses ZV_TEST_PG_URL when set, otherwise starts a throwaway cluster.
@@ -63,8 +63,16 @@ seed() {  # users with varied statistics, then one logged-in player
     id=$(get "Login.php?Username=bench$i&Password=secret1")
     get "UpdateScore.php?UserID=$id&Wins=$((i % 2))&Goals=$((i % 13))&MVP=$((i % 3 == 0 ? 1 : 0))&XP=100&Diamonds=1&FirstGoal=0&FastestGoal=0&Hattrick=0&WinningGoal=0&OvertimeGoal=0" >/dev/null
   done
+  # a few friends for GetFriends: they ask, the measured player accepts
+  local friends=()
+  for i in 2 3 4 5 6; do
+    rm -f "$work/jar"
+    friends+=("$(get "Login.php?Username=bench$i&Password=secret1")")
+    get "SendFriendRequest.php?UserID=${friends[-1]}&FriendUsername=bench1" >/dev/null
+  done
   rm -f "$work/jar"
   uid=$(get "Login.php?Username=bench1&Password=secret1")
+  for i in "${friends[@]}"; do get "AcceptFriendRequest.php?UserID=$uid&FriendID=$i" >/dev/null; done
   cookie=$(awk '$6 == "ZvSession" { print "ZvSession=" $7 }' "$work/jar")
 }
 
@@ -92,6 +100,8 @@ for backend in sqlite postgresql; do
   seed
   measure "healthz" "/healthz"
   measure "UserDetails" "/Zorvanes/WebServices/UserDetails.php?UserID=$uid"
+  measure "CharacterDetails" "/Zorvanes/WebServices/CharacterDetails.php?UserID=$uid"
+  measure "GetFriends" "/Zorvanes/WebServices/GetFriends.php?UserID=$uid"
   measure "TopPlayers" "/Zorvanes/WebServices/TopPlayers.php?OrderBy=Goals"
   measure "UpdateCurrency" "/Zorvanes/WebServices/UpdateCurrency.php?UserID=$uid&XP=1&Diamonds=1&Operation=Add"
   stop_server

@@ -1,6 +1,8 @@
 // Sessions, access rights, throttling, logs, TLS, bounded requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -54,6 +56,57 @@ TEST_P(SecurityTest, AnotherUsersDataIsRefused) {
   EXPECT_NE(details.body.find(R"("MatchPlayed":0)"), std::string::npos);
   EXPECT_NE(alice->Get("CharacterDetails.php", {{"UserID", a}}).body.find(R"("Zorvane":"0-1")"), std::string::npos);
   EXPECT_EQ(alice->Get("GetPendingRequest.php", {{"UserID", a}}).body, "No Pending Request Available");
+}
+
+// Sessions are checked in the database on every request, so a session that ends on one
+// server is refused at once by every other server on the same database.
+TEST_P(SecurityTest, EndedSessionIsRefusedAtOnceByEveryServer) {
+  ServerProcess second;
+  ASSERT_TRUE(second.Start({"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug"},
+                           tmp_.path() + "/second.log"))
+      << ReadFile(tmp_.path() + "/second.log");
+  auto alice = NewClient();
+  auto bob = NewClient();
+  const std::string a = std::to_string(alice->SignUp("Alice", "secret1", "alice@example.org"));
+  const std::string b = std::to_string(bob->SignUp("Bob"));
+  WebClient aliceThere(second.url()), bobThere(second.url());
+  aliceThere.cookie = alice->cookie;
+  bobThere.cookie = bob->cookie;
+
+  // The reads that check the session in the same statement, and one write.
+  auto reads = [](const std::string& id) {
+    return std::vector<std::pair<std::string, Params>>{
+        {"UserDetails.php", {{"UserID", id}}},
+        {"CharacterDetails.php", {{"UserID", id}}},
+        {"GetFriends.php", {{"UserID", id}}},
+        {"GetPendingRequest.php", {{"UserID", id}}},
+        {"SearchFriends.php", {{"UserID", id}, {"SearchString", "o"}}},
+        {"MyRank.php", {{"UserID", id}, {"OrderBy", "Goals"}}},
+        {"UpdateCurrency.php", {{"UserID", id}, {"XP", "0"}, {"Diamonds", "1"}, {"Operation", "Add"}}},
+    };
+  };
+  auto expectAll = [&](WebClient& c, const std::string& id, int status, const std::string& when) {
+    for (const auto& [file, params] : reads(id)) EXPECT_EQ(c.Get(file, params).status, status) << file << " " << when;
+  };
+  expectAll(aliceThere, a, 200, "with a live session made on the other server");
+
+  // Recovery on the first server ends Alice's sessions everywhere.
+  ASSERT_EQ(alice->Get("ForgotPassword.php", {{"Email", "alice@example.org"}}).body,
+            "Password has been sent to your registered email");
+  expectAll(aliceThere, a, 403, "after password recovery on the other server");
+  expectAll(*alice, a, 403, "after password recovery");
+  expectAll(bobThere, b, 200, "for another player");
+
+  // Expiry: the moment a session's time is up it is refused, with no cleanup needed.
+  db().Write([&](zv::web::SqlSession& s) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    s.Query("UPDATE sessions SET expires_at = $2 WHERE user_id = $1", {std::stoll(b), now});
+  });
+  expectAll(bobThere, b, 403, "after the session expired");
+  expectAll(*bob, b, 403, "after the session expired");
+  second.Kill(SIGTERM);
 }
 
 TEST_P(SecurityTest, FailedLoginsPauseTheAccount) {

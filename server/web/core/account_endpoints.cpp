@@ -105,9 +105,9 @@ void Endpoints::AddAccountEndpoints() {
   handlers_["UserDetails.php"] = [this](const WebRequest& r) {
     auto id = query::Int(r, "UserID", 1, kMaxId);
     if (!id) return Text("Please provide UserID");
-    if (!ActsFor(r, *id)) return Refused();
-    auto p = store_.Profile(*id);
-    if (!p) return Text("No Data");
+    // Sessions belong to existing users, so no row means no live session of this user.
+    auto p = store_.Profile(r.sessionToken, *id);
+    if (!p) return Refused();
     JsonDoc row = {{"Username", p->username}, {"ReferCode", p->referCode}, {"Email", p->email},
                 {"XP", p->xp},             {"Diamonds", p->diamonds},  {"MatchPlayed", p->matchPlayed},
                 {"Wins", p->wins},         {"Goals", p->goals},         {"MVP", p->mvp},
@@ -121,9 +121,10 @@ void Endpoints::AddAccountEndpoints() {
   handlers_["CharacterDetails.php"] = [this](const WebRequest& r) {
     auto id = query::Int(r, "UserID", 1, kMaxId);
     if (!id) return BadRequest();
-    if (!ActsFor(r, *id)) return Refused();
+    auto characters = store_.Characters(r.sessionToken, *id);
+    if (!characters) return Refused();
     JsonDoc list = JsonDoc::array();
-    for (const auto& c : store_.Characters(*id)) {
+    for (const auto& c : *characters) {
       list.push_back({{"CharacterID", c.id},
                       {"Zorvane", std::to_string(c.index) + "-" + std::to_string(c.level)},
                       {"Perks", c.perks},

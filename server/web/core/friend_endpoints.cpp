@@ -25,11 +25,11 @@ void Endpoints::AddFriendEndpoints() {
     auto text = query::Text(r, "SearchString");
     auto id = query::Int(r, "UserID", 1, kMaxId);
     if (!text || !id) return Text("Please provide Search Username and UserID");
-    if (!ActsFor(r, *id)) return Refused();
-    if (text->size() > settings_.maxUsernameBytes) return Text("No such user exists");
-    auto found = store_.SearchUsers(*id, *text, settings_.searchLimit);
-    if (found.empty()) return Text("No such user exists");
-    return zv::web::Json(UserList(found));
+    // A text longer than any name simply matches nothing.
+    auto found = store_.SearchUsers(r.sessionToken, *id, *text, settings_.searchLimit);
+    if (!found) return Refused();
+    if (found->empty()) return Text("No such user exists");
+    return zv::web::Json(UserList(*found));
   };
 
   handlers_["SendFriendRequest.php"] = [this](const WebRequest& r) {
@@ -66,19 +66,19 @@ void Endpoints::AddFriendEndpoints() {
   handlers_["GetFriends.php"] = [this](const WebRequest& r) {
     auto id = query::Int(r, "UserID", 1, kMaxId);
     if (!id) return Text("Please provide UserID");
-    if (!ActsFor(r, *id)) return Refused();
-    auto friends = store_.Friends(*id);
-    if (friends.empty()) return Text("No Friends Yet");
-    return zv::web::Json(UserList(friends));
+    auto friends = store_.Friends(r.sessionToken, *id);
+    if (!friends) return Refused();
+    if (friends->empty()) return Text("No Friends Yet");
+    return zv::web::Json(UserList(*friends));
   };
 
   handlers_["GetPendingRequest.php"] = [this](const WebRequest& r) {
     auto id = query::Int(r, "UserID", 1, kMaxId);
     if (!id) return Text("Please provide UserID");
-    if (!ActsFor(r, *id)) return Refused();
-    auto pending = store_.PendingRequests(*id);
-    if (pending.empty()) return Text("No Pending Request Available");
-    return zv::web::Json(UserList(pending));
+    auto pending = store_.PendingRequests(r.sessionToken, *id);
+    if (!pending) return Refused();
+    if (pending->empty()) return Text("No Pending Request Available");
+    return zv::web::Json(UserList(*pending));
   };
 }
 

@@ -39,7 +39,9 @@ const char* RankingColumn(Ranking r) {
 std::vector<UserSummary> Summaries(const SqlRows& rows) {
   std::vector<UserSummary> out;
   out.reserve(rows.size());
-  for (const auto& r : rows) out.push_back({r.Int(0), r.Text(1), r.Int(2)});
+  for (const auto& r : rows) {
+    if (!r.IsNull(0)) out.push_back({r.Int(0), r.Text(1), r.Int(2)});  // the NULL row of a session without rows
+  }
   return out;
 }
 
@@ -226,29 +228,45 @@ bool GameStore::RecoverPassword(const std::string& email) {
   return true;
 }
 
-std::optional<UserProfile> GameStore::Profile(I userId) {
-  std::optional<UserProfile> out;
+std::optional<SqlRows> GameStore::ReadForSession(const std::string& sql, const std::string& token, I userId,
+                                                 std::vector<SqlValue> params) {
+  if (token.empty()) return std::nullopt;  // no cookie: nothing to look up
+  params.insert(params.begin(), {Secrets::TokenDigest(token), userId, Now()});
+  std::optional<SqlRows> out;
   db_.Read([&](SqlSession& s) {
-    auto r = s.QueryOne(
-        "SELECT username, refer_code, email, xp, diamonds, match_played, wins, goals, mvp, first_goal, "
-        "fastest_goal, hattrick, winning_goal, overtime_goal FROM users WHERE id = $1",
-        {userId});
-    if (!r) return;
-    out = UserProfile{r->Text(0),  r->Text(1),  r->Text(2),  r->Int(3),  r->Int(4),  r->Int(5),  r->Int(6),
-                      r->Int(7),   r->Int(8),   r->Int(9),   r->Int(10), r->Int(11), r->Int(12), r->Int(13)};
+    SqlRows rows = s.Query(sql, params);
+    if (!rows.empty()) out = std::move(rows);
   });
   return out;
 }
 
-std::vector<CharacterRecord> GameStore::Characters(I userId) {
+// Every read below starts from the caller's live session ("sessions s" with $1..$3); a
+// list LEFT JOINs its rows to it, so a session without rows still yields one row of NULLs.
+std::optional<UserProfile> GameStore::Profile(const std::string& token, I userId) {
+  auto rows = ReadForSession(
+      "SELECT u.username, u.refer_code, u.email, u.xp, u.diamonds, u.match_played, u.wins, u.goals, u.mvp, "
+      "u.first_goal, u.fastest_goal, u.hattrick, u.winning_goal, u.overtime_goal "
+      "FROM sessions s JOIN users u ON u.id = s.user_id "
+      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
+      token, userId);
+  if (!rows) return std::nullopt;
+  const SqlRow& r = rows->front();
+  return UserProfile{r.Text(0), r.Text(1), r.Text(2), r.Int(3),  r.Int(4),  r.Int(5),  r.Int(6),
+                     r.Int(7),  r.Int(8),  r.Int(9),  r.Int(10), r.Int(11), r.Int(12), r.Int(13)};
+}
+
+std::optional<std::vector<CharacterRecord>> GameStore::Characters(const std::string& token, I userId) {
+  auto rows = ReadForSession(
+      "SELECT c.id, c.char_index, c.level, c.perks, c.selected_perk "
+      "FROM sessions s LEFT JOIN characters c ON c.user_id = s.user_id "
+      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY c.id",
+      token, userId);
+  if (!rows) return std::nullopt;
   std::vector<CharacterRecord> out;
-  db_.Read([&](SqlSession& s) {
-    for (const auto& r : s.Query(
-             "SELECT id, char_index, level, perks, selected_perk FROM characters WHERE user_id = $1 ORDER BY id",
-             {userId})) {
-      out.push_back({r.Int(0), static_cast<int>(r.Int(1)), static_cast<int>(r.Int(2)), r.Text(3), r.Text(4)});
-    }
-  });
+  for (const auto& r : *rows) {
+    if (r.IsNull(0)) continue;
+    out.push_back({r.Int(0), static_cast<int>(r.Int(1)), static_cast<int>(r.Int(2)), r.Text(3), r.Text(4)});
+  }
   return out;
 }
 
@@ -348,21 +366,20 @@ std::vector<LeaderRow> GameStore::Leaderboard(Ranking by, int limit) {
   return out;
 }
 
-std::optional<I> GameStore::Place(I userId, Ranking by) {
+std::optional<I> GameStore::Place(const std::string& token, I userId, Ranking by) {
+  // The column comes from the fixed list above, never from the request.
   const std::string col = RankingColumn(by);
-  std::optional<I> out;
-  db_.Read([&](SqlSession& s) {
-    auto me = s.QueryOne("SELECT " + col + " FROM users WHERE id = $1", {userId});
-    if (!me) return;
-    I value = me->Int(0);
-    auto ahead = s.QueryOne("SELECT COUNT(*) FROM users WHERE " + col + " > $1 OR (" + col + " = $1 AND id < $2)",
-                            {value, userId});
-    out = ahead->Int(0) + 1;
-  });
-  return out;
+  auto rows = ReadForSession("SELECT (SELECT COUNT(*) FROM users o WHERE o." + col + " > u." + col + " OR (o." +
+                                 col + " = u." + col + " AND o.id < u.id)) + 1 "
+                                 "FROM sessions s JOIN users u ON u.id = s.user_id "
+                                 "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
+                             token, userId);
+  if (!rows) return std::nullopt;
+  return rows->front().Int(0);
 }
 
-std::vector<UserSummary> GameStore::SearchUsers(I userId, const std::string& text, int limit) {
+std::optional<std::vector<UserSummary>> GameStore::SearchUsers(const std::string& token, I userId,
+                                                               const std::string& text, int limit) {
   // Substring match on the folded name; the search text's own % and _ match literally.
   std::string pattern = "%";
   for (char c : UsernameKey(text)) {
@@ -370,14 +387,13 @@ std::vector<UserSummary> GameStore::SearchUsers(I userId, const std::string& tex
     pattern += c;
   }
   pattern += '%';
-  std::vector<UserSummary> out;
-  db_.Read([&](SqlSession& s) {
-    out = Summaries(s.Query(
-        "SELECT id, username, goals FROM users WHERE username_key LIKE $1 ESCAPE '\\' AND id <> $2 "
-        "ORDER BY username_key, id LIMIT $3",
-        {pattern, userId, I{limit}}));
-  });
-  return out;
+  auto rows = ReadForSession(
+      "SELECT u.id, u.username, u.goals FROM sessions s "
+      "LEFT JOIN users u ON u.username_key LIKE $4 ESCAPE '\\' AND u.id <> s.user_id "
+      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id LIMIT $5",
+      token, userId, {pattern, I{limit}});
+  if (!rows) return std::nullopt;
+  return Summaries(*rows);
 }
 
 GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std::string& friendName) {
@@ -445,26 +461,24 @@ bool GameStore::RejectFriendRequest(I userId, I friendId) {
   return ok;
 }
 
-std::vector<UserSummary> GameStore::Friends(I userId) {
-  std::vector<UserSummary> out;
-  db_.Read([&](SqlSession& s) {
-    out = Summaries(s.Query(
-        "SELECT u.id, u.username, u.goals FROM friendships f JOIN users u ON u.id = f.friend_id "
-        "WHERE f.user_id = $1 ORDER BY u.username_key, u.id",
-        {userId}));
-  });
-  return out;
+std::optional<std::vector<UserSummary>> GameStore::Friends(const std::string& token, I userId) {
+  auto rows = ReadForSession(
+      "SELECT u.id, u.username, u.goals FROM sessions s "
+      "LEFT JOIN friendships f ON f.user_id = s.user_id LEFT JOIN users u ON u.id = f.friend_id "
+      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
+      token, userId);
+  if (!rows) return std::nullopt;
+  return Summaries(*rows);
 }
 
-std::vector<UserSummary> GameStore::PendingRequests(I userId) {
-  std::vector<UserSummary> out;
-  db_.Read([&](SqlSession& s) {
-    out = Summaries(s.Query(
-        "SELECT u.id, u.username, u.goals FROM friend_requests r JOIN users u ON u.id = r.from_id "
-        "WHERE r.to_id = $1 ORDER BY r.created_at, u.id",
-        {userId}));
-  });
-  return out;
+std::optional<std::vector<UserSummary>> GameStore::PendingRequests(const std::string& token, I userId) {
+  auto rows = ReadForSession(
+      "SELECT u.id, u.username, u.goals FROM sessions s "
+      "LEFT JOIN friend_requests r ON r.to_id = s.user_id LEFT JOIN users u ON u.id = r.from_id "
+      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
+      token, userId);
+  if (!rows) return std::nullopt;
+  return Summaries(*rows);
 }
 
 GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& username) {

@@ -86,8 +86,17 @@ class GameStore {
   // per account. Returns false when no account has the address.
   bool RecoverPassword(const std::string& email);
 
-  std::optional<UserProfile> Profile(std::int64_t userId);
-  std::vector<CharacterRecord> Characters(std::int64_t userId);
+  // Reads for a request acting as `userId` with session `token`: the session check is part
+  // of the same statement, so it costs no extra round trip and a revoked or expired session
+  // is refused by the very query that would read the data. Nothing when `token` is not a
+  // live session of `userId`.
+  std::optional<UserProfile> Profile(const std::string& token, std::int64_t userId);
+  std::optional<std::vector<CharacterRecord>> Characters(const std::string& token, std::int64_t userId);
+  std::optional<std::vector<UserSummary>> Friends(const std::string& token, std::int64_t userId);
+  std::optional<std::vector<UserSummary>> PendingRequests(const std::string& token, std::int64_t userId);
+  std::optional<std::vector<UserSummary>> SearchUsers(const std::string& token, std::int64_t userId,
+                                                      const std::string& text, int limit);
+  std::optional<std::int64_t> Place(const std::string& token, std::int64_t userId, Ranking by);
 
   struct UnlockResult {
     enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NoUser } kind;
@@ -104,15 +113,11 @@ class GameStore {
   bool UploadMatch(std::int64_t userId, const MatchResult& match);
 
   std::vector<LeaderRow> Leaderboard(Ranking by, int limit);
-  std::optional<std::int64_t> Place(std::int64_t userId, Ranking by);
 
-  std::vector<UserSummary> SearchUsers(std::int64_t userId, const std::string& text, int limit);
   enum class FriendRequestResult { Sent, AlreadySent, NoSuchUser, Self };
   FriendRequestResult SendFriendRequest(std::int64_t userId, const std::string& friendName);
   bool AcceptFriendRequest(std::int64_t userId, std::int64_t friendId);
   bool RejectFriendRequest(std::int64_t userId, std::int64_t friendId);
-  std::vector<UserSummary> Friends(std::int64_t userId);
-  std::vector<UserSummary> PendingRequests(std::int64_t userId);
 
   enum class RenameResult { Renamed, Taken, NotEnoughDiamonds, NoUser };
   RenameResult ChangeUsername(std::int64_t userId, const std::string& username);
@@ -141,6 +146,10 @@ class GameStore {
   std::int64_t Now() const;  // Unix seconds, or the injected clock
 
  private:
+  // Runs `sql` with the session parameters $1 (token digest), $2 (user id), $3 (now)
+  // followed by `params`; nothing when no row came back, that is, no live session.
+  std::optional<SqlRows> ReadForSession(const std::string& sql, const std::string& token, std::int64_t userId,
+                                        std::vector<SqlValue> params = {});
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
 

@@ -149,9 +149,8 @@ void Endpoints::AddProgressionEndpoints() {
     auto order = query::Text(r, "OrderBy");
     auto by = order ? ParseRanking(*order) : std::nullopt;
     if (!id || !by) return BadRequest();
-    if (!ActsFor(r, *id)) return Refused();
-    auto place = store_.Place(*id, *by);
-    if (!place) return BadRequest();
+    auto place = store_.Place(r.sessionToken, *id, *by);
+    if (!place) return Refused();
     return Text(std::to_string(*place));
   };
 
