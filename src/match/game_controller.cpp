@@ -64,7 +64,7 @@ void GameController::OnDestroy() {
 
 void GameController::Start() {
   InvokeRepeating("UpdatePlayerList", 0.0, kPlayerListInterval, [this] { UpdatePlayerList(); });
-  roomListeners_.push_back(RoomLink::OnPlayerLeft([this](int) { OnOtherPlayerLeft(); }));
+  roomListeners_.push_back(RoomLink::OnPlayerLeft([this](int actor) { OnOtherPlayerLeft(actor); }));
   roomListeners_.push_back(RoomLink::OnLeftRoom([this] { FinishQuit(); }));
   roomListeners_.push_back(RoomLink::OnDisconnected([this] {
     StopPlayerList();
@@ -362,6 +362,15 @@ void GameController::GameOver() {
   }
 }
 
+void GameController::RemoveBall(BallID& ball) {
+  if (ballHolder.ballID.get() == &ball) {
+    ballHolder.ballID.Reset();
+    ballHolder.rigidbody.Reset();
+  }
+  if (RoomLink::IsMasterClient() && RoomLink::Destroy(&ball.gameObject())) return;
+  scene().Destroy(&ball.gameObject());
+}
+
 void GameController::EndGame() {
   if (isMatchComplete) return;
   StopPlayerList();
@@ -387,12 +396,7 @@ void GameController::OverTime() {
   // Each client's clock runs out on its own, so the master's overtime ball may already
   // be here: only the balls of regular time go.
   for (BallID* ball : scene().FindObjectsOfType<BallID>(true)) {
-    if (ball->overtimeBall) continue;
-    if (ballHolder.ballID.get() == ball) {
-      ballHolder.ballID.Reset();
-      ballHolder.rigidbody.Reset();
-    }
-    scene().Destroy(&ball->gameObject());
+    if (!ball->overtimeBall) RemoveBall(*ball);
   }
   if (RoomLink::IsMasterClient()) SpawnBall(true);
   if (RoomLink::IsMasterClient()) StopBots();
@@ -444,7 +448,13 @@ void GameController::StopPlayerList() {
   listStopped_ = true;
 }
 
-void GameController::OnOtherPlayerLeft() {
+void GameController::OnOtherPlayerLeft(int actor) {
+  // The room keeps a leaver's objects for later joiners, but nobody drives his character
+  // any more: this client drops its copy, and the list strikes his name through.
+  for (PlayerController* pc : scene().FindObjectsOfType<PlayerController>()) {
+    const auto* view = pc->GetComponent<NetworkView>();
+    if (view && view->creatorActorNr() == actor) scene().Destroy(&pc->gameObject());
+  }
   int blue = 0, red = 0;
   for (const RoomPlayer& p : RoomLink::Players()) {
     if (p.team == Team::Blue) ++blue;

@@ -27,6 +27,7 @@ class CanvasGroup;
 
 namespace zv::game {
 
+class BallID;
 class PlayerID;
 class PlayerListInGameItem;
 class Timer;
@@ -101,6 +102,9 @@ class GameController : public Component {
   void Quit();
   void UpdatePlayerList();
   void UpdateScore();
+  // A ball that is over: gone here at once, and the master removes it from the room so
+  // that later joiners are not handed it with its calls.
+  void RemoveBall(BallID& ball);
   // The local player's character, or null before it is spawned.
   GameObject* localPlayer() const { return playerHolder.get(); }
   OrbitCamera* orbitCamera() const;
@@ -133,7 +137,7 @@ class GameController : public Component {
   void OnEvent(uint8_t code, const wire::Value& content);
   void OnAddPlayerScore(const wire::Array& data);
   void OnInGameMessage(const wire::Array& data);
-  void OnOtherPlayerLeft();
+  void OnOtherPlayerLeft(int actor);
   void FinishQuit();
   void StopPlayerList();
   PlayerID* FindCharacter(int viewId) const;

@@ -22,6 +22,15 @@
 
 namespace zv::game {
 
+namespace {
+// One source plays both shield sounds, so each use names its clip.
+void PlayClip(AudioSource* source, const char* clipName) {
+  if (!source) return;
+  if (AudioClipPtr clip = source->app().Service<AudioClips>().Find(clipName)) source->clip = clip;
+  source->Play();
+}
+}  // namespace
+
 void Goalpost::Awake() {
 }
 
@@ -83,10 +92,8 @@ void Goalpost::GoalRPC(int instanceID, const std::string& scorerName) {
   if (gc) {
     if (BallID* ball = gc->ballHolder.ballID.get()) {
       ball->Goal();
-      scene().Destroy(&ball->gameObject());
-      // Removed at the end of the frame; no second goal from the same ball meanwhile.
-      gc->ballHolder.ballID.Reset();
-      gc->ballHolder.rigidbody.Reset();
+      // Forgotten at once, so no second goal from the same ball before it is gone.
+      gc->RemoveBall(*ball);
     }
     gc->Goal(instanceID, scorerName);
   }
@@ -162,7 +169,7 @@ void Goalpost::DisableVacuum() {
 
 void Goalpost::EnableBlock() {
   if (BoxCollider* block = blockCollider.get()) block->SetEnabled(true);
-  if (AudioSource* s = blockSound.get()) s->Play();
+  PlayClip(blockSound.get(), "Block");
   if (Forcefield_Mobile* shield = energyShield.get()) {
     shield->collisionCount = 0;
     if (GameObject* s = shield->shield.get()) s->SetActive(true);
@@ -173,7 +180,7 @@ void Goalpost::EnableBlock() {
 
 void Goalpost::DisableBlock() {
   if (BoxCollider* block = blockCollider.get()) block->SetEnabled(false);
-  if (AudioSource* s = blockSound.get()) s->Play();
+  PlayClip(blockSound.get(), "FrostExplosion");
   if (Forcefield_Mobile* shield = energyShield.get()) {
     if (GameObject* s = shield->shield.get()) s->SetActive(false);
     scene().Instantiate(shield->brokenWallTemplate, shield->transform().position(), transform().rotation());
@@ -187,7 +194,7 @@ void Forcefield_Mobile::OnCollisionEnter(const Collision& c) {
   if (++collisionCount >= kBreakHits) {
     collisionCount = 0;
     scene().Instantiate(brokenWallTemplate, transform().position(), transform().rotation());
-    if (AudioSource* s = blockSound.get()) s->Play();
+    PlayClip(blockSound.get(), "FrostExplosion");
     if (GameObject* s = shield.get()) s->SetActive(false);
   }
   for (const ContactPoint& p : c.contacts) Hit(p.point, 1.f);

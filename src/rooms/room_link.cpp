@@ -195,7 +195,7 @@ GameObject* RoomLink::InstantiateRoomObject(const std::string& templateName, con
   return Net().InstantiateRoomObject(templateName, pos, rot, static_cast<uint8_t>(group), std::move(data));
 }
 
-void RoomLink::Destroy(GameObject* obj) { Net().Destroy(obj); }
+bool RoomLink::Destroy(GameObject* obj) { return Net().Destroy(obj); }
 NetworkView* RoomLink::FindView(int viewId) { return Net().FindView(viewId); }
 
 void RoomLink::RaiseEvent(uint8_t code, wire::Array content, bool cache) {

@@ -59,8 +59,9 @@ class RoomLink {
   static GameObject* Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group = 0);
   static GameObject* InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,
                                            int group = 0, wire::Array data = {});
-  // Removes a networked object for everyone (its buffered calls go with it).
-  static void Destroy(GameObject* obj);
+  // Removes a networked object for everyone (its buffered calls go with it); false when
+  // this client may not remove it or it is not networked.
+  static bool Destroy(GameObject* obj);
   static NetworkView* FindView(int viewId);
 
   // Events to every client, the sender included; cached ones reach later joiners too.

@@ -6,6 +6,7 @@
 #include "match/game_controller.h"
 #include "match/game_scene_layout.h"
 #include "match/goal_event.h"
+#include "match/match_setup.h"
 #include "match/player_id.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"
@@ -164,6 +165,45 @@ ScoreEvents::ScoreEvents(MatchHarness& h)
       });
     });
   }
+}
+
+bool LateJoiner::Join(MatchHarness& h, bool loadMatch, const std::string& name, int frames) {
+  AppOptions o;
+  o.profile = name;
+  o.dataDir = h.options().dataDir.string();
+  o.log.console = false;
+  app = std::make_unique<App>(o);
+  AppScope scope(*app);
+  RegisterMatch(*app);
+  app->RegisterScene("MainMenu", [](Scene&) {});
+  app->LoadSceneNow("MainMenu");
+  net = &app->Service<net::NetClient>();
+  net->SetTransportFactory(h.hub()->Factory());
+  net::NetSettings s;
+  s.gameVersion = "Tormivale_v4.0";
+  s.userId = s.nickName = name;
+  net->ConnectUsingSettings(s);
+  if (!StepWith(h, [&] { return net->InLobby(); }, frames)) return false;
+  net->JoinRoom(h.options().roomName);
+  if (!StepWith(h, [&] { return net->InRoom(); }, frames)) return false;
+  if (!loadMatch) return true;
+  net->LoadLevel(kGameSceneName);
+  return StepWith(
+      h,
+      [&] {
+        AppScope scope(*app);
+        return app->scene().name() == kGameSceneName && GameController::Instance();
+      },
+      frames);
+}
+
+bool LateJoiner::StepWith(MatchHarness& h, const std::function<bool()>& done, int frames) {
+  for (int f = 0; f < frames; ++f) {
+    if (done()) return true;
+    h.Step();
+    app->Step(kDt);
+  }
+  return done();
 }
 
 void ScoreEvents::Clear() {

@@ -11,6 +11,10 @@
 #include "common/ai_participant.h"
 #include "platform/core/math.h"
 
+namespace zv::net {
+class NetClient;
+}
+
 namespace zv::game {
 
 class BallID;
@@ -60,6 +64,18 @@ class ScoreEvents {
 
  private:
   std::shared_ptr<std::vector<std::vector<std::array<int, 4>>>> received_;
+};
+
+// A client that enters the room after the others, stepped alongside the harness. Without
+// loading the match it receives the room's objects into the scene it is in.
+struct LateJoiner {
+  std::unique_ptr<App> app;
+  net::NetClient* net = nullptr;
+
+  // In the room (and with `loadMatch`, in "GameScene"), or false after `frames` frames.
+  bool Join(MatchHarness& h, bool loadMatch = false, const std::string& name = "Late", int frames = 600);
+  // Steps the harness and this client together until `done` or `frames` frames have run.
+  bool StepWith(MatchHarness& h, const std::function<bool()>& done, int frames = 600);
 };
 
 }  // namespace test

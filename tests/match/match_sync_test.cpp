@@ -35,42 +35,6 @@ bool TouchByRunning(MatchHarness& h, int p) {
   return took;
 }
 
-// A client that enters the room after the touches, without loading the match.
-struct LateJoiner {
-  std::unique_ptr<App> app;
-  net::NetClient* net = nullptr;
-
-  bool Join(MatchHarness& h) {
-    AppOptions o;
-    o.profile = "Late";
-    o.dataDir = h.options().dataDir.string();
-    o.log.console = false;
-    app = std::make_unique<App>(o);
-    AppScope scope(*app);
-    RegisterMatch(*app);
-    app->RegisterScene("MainMenu", [](Scene&) {});
-    app->LoadSceneNow("MainMenu");
-    net = &app->Service<net::NetClient>();
-    net->SetTransportFactory(h.hub()->Factory());
-    net::NetSettings s;
-    s.gameVersion = "Tormivale_v4.0";
-    s.userId = s.nickName = "Late";
-    net->ConnectUsingSettings(s);
-    if (!StepWith(h, [&] { return net->InLobby(); })) return false;
-    net->JoinRoom(h.options().roomName);
-    if (!StepWith(h, [&] { return net->InRoom(); })) return false;
-    return StepWith(h, [&] { return app->scene().FindObjectOfType<BallID>() != nullptr; });
-  }
-  bool StepWith(MatchHarness& h, const std::function<bool()>& done, int frames = 600) {
-    for (int f = 0; f < frames; ++f) {
-      if (done()) return true;
-      h.Step();
-      app->Step(kDt);
-    }
-    return done();
-  }
-};
-
 TEST(BallOwnership, FollowsTheLatestToucherOnEveryClient) {
   // Room for a late joiner; a bot fills the place meanwhile and is parked in a corner.
   MatchHarness h(Options(2, 3));
@@ -131,6 +95,7 @@ TEST(BallOwnership, FollowsTheLatestToucherOnEveryClient) {
   // A later client replays the buffered touches and ends with the same owner.
   LateJoiner late;
   ASSERT_TRUE(late.Join(h));
+  ASSERT_TRUE(late.StepWith(h, [&] { return late.app->scene().FindObjectOfType<BallID>() != nullptr; }));
   for (int f = 0; f < 30; ++f)
     late.StepWith(
         h, [] { return false; }, 1);
