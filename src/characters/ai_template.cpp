@@ -1,6 +1,7 @@
 #include "characters/ai_template.h"
 
 #include "characters/ai_controller.h"
+#include "characters/character_body.h"
 #include "match/game_scene_layout.h"
 #include "match/network_sync.h"
 #include "match/player_id.h"
@@ -16,24 +17,8 @@ namespace zv::game {
 using namespace layout;
 
 void BuildAI(GameObject& root) {
-  root.SetTag("Player");
-  root.SetLayer(kLayerPlayer);
-  root.AddComponent<net::NetworkView>();
-  auto* body = root.AddComponent<Rigidbody>();
-  body->SetMass(kCharacterMass);
-  body->SetDrag(kCharacterDrag);
-  body->SetAngularDrag(5.f);
-  body->SetFreezeRotation(true);
+  auto [body, extra] = BuildCharacterBody(root);
   body->SetIsKinematic(true);  // the countdown's "GO" lets it move
-  auto* capsule = root.AddComponent<CapsuleCollider>();
-  capsule->SetRadius(kCharacterRadius);
-  capsule->SetHeight(kCharacterHeight);
-  PhysicMaterial slick;
-  slick.friction = 0.f;
-  capsule->SetMaterial(slick);
-  auto* extra = root.AddComponent<ConstantForce>();
-  extra->force = {0.f, -kCharacterDownForce, 0.f};
-  extra->SetEnabled(false);
 
   auto* ai = root.AddComponent<AIController>();
   ai->rigidbody.Reset(body);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "characters/ai_template.h"
+#include "characters/character_body.h"
 #include "characters/player_controller.h"
 #include "match/ball_id.h"
 #include "match/game_scene_layout.h"
@@ -75,24 +76,7 @@ ParticleSystem* Burst(GameObject& root, const Color& color, int count, float spe
 
 void BuildPlayer(GameObject& root) {
   Scene& s = root.scene();
-  root.SetTag("Player");
-  root.SetLayer(kLayerPlayer);
-  root.AddComponent<net::NetworkView>();
-  auto* body = root.AddComponent<Rigidbody>();
-  body->SetMass(kCharacterMass);
-  body->SetDrag(kCharacterDrag);
-  body->SetAngularDrag(5.f);
-  body->SetFreezeRotation(true);
-  body->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
-  auto* capsule = root.AddComponent<CapsuleCollider>();
-  capsule->SetRadius(kCharacterRadius);
-  capsule->SetHeight(kCharacterHeight);
-  PhysicMaterial slick;
-  slick.friction = 0.f;  // forces and drag do the steering; friction would stick to walls
-  capsule->SetMaterial(slick);
-  auto* extra = root.AddComponent<ConstantForce>();
-  extra->force = {0.f, -kCharacterDownForce, 0.f};
-  extra->SetEnabled(false);
+  auto [body, extra] = BuildCharacterBody(root);
 
   auto* pc = root.AddComponent<PlayerController>();
   pc->rigidbody.Reset(body);
