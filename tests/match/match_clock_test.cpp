@@ -215,3 +215,24 @@ TEST(MatchClock, LeavingKeepsTheEndScreenShut) {
 
 }  // namespace
 }  // namespace zv::game
+
+namespace zv::game {
+namespace {
+
+TEST(MatchClock, ADroppedConnectionLeavesForTheMenuAndTheOthersSeeAnEmptyTeam) {
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  const int dropped = 1;  // the only red player
+  ASSERT_EQ(h.player(dropped).team, Team::Red);
+  h.player(dropped).net->Disconnect();
+  ASSERT_TRUE(h.StepUntil([&] { return h.player(dropped).app->scene().name() == "MainMenu"; }, 3.0))
+      << "losing the service runs Quit, which ends in the menu";
+  // The blue player is left alone: the match ends at 0:0 by the empty-team rule.
+  ASSERT_TRUE(h.StepUntil([&] { return EndScreenShown(h, 0); }, 3.0));
+  EXPECT_TRUE(Gc(h, 0).isQuit);
+  EXPECT_EQ(Scores(h, 0).finalScoreShown(), 1);
+}
+
+}  // namespace
+}  // namespace zv::game
