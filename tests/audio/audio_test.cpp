@@ -7,15 +7,10 @@
 #include "platform/audio/clip_synth.h"
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
-
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
 
 AudioClipPtr Tone(const char* name, float seconds) {
   AudioClip c;
@@ -26,7 +21,7 @@ AudioClipPtr Tone(const char* name, float seconds) {
 
 class AudioTest : public ::testing::Test {
  protected:
-  AudioTest() : app(Quiet()), scope(app) {
+  AudioTest() : app(test_support::QuietApp()), scope(app) {
     src = app.scene().CreateObject("speaker")->AddComponent<AudioSource>();
     src->clip = Tone("beep", 1.f);
     app.Step(0.f);
@@ -128,7 +123,7 @@ TEST_F(AudioTest, PlayOnAwakeStartsOnceFieldsAreSet) {
 }
 
 TEST(AudioClips, RegistryByName) {
-  App app(Quiet());
+  App app(test_support::QuietApp());
   AudioClips& clips = app.Service<AudioClips>();
   EXPECT_EQ(clips.Find("Goal"), nullptr);
   RegisterSynthClips(clips);

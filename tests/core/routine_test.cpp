@@ -5,6 +5,7 @@
 
 #include "platform/core/app.h"
 #include "platform/routine/future.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
@@ -13,12 +14,7 @@ struct Host : Component {};
 
 class RoutineTest : public ::testing::Test {
  protected:
-  RoutineTest() : app(QuietOptions()), scope(app) { host = app.scene().CreateObject("host")->AddComponent<Host>(); }
-  static AppOptions QuietOptions() {
-    AppOptions o;
-    o.log.console = false;
-    return o;
-  }
+  RoutineTest() : app(test_support::QuietApp()), scope(app) { host = app.scene().CreateObject("host")->AddComponent<Host>(); }
   App app;
   AppScope scope;
   Host* host;

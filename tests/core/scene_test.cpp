@@ -4,15 +4,10 @@
 #include <vector>
 
 #include "platform/core/app.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
-
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
 
 // Records every life-cycle call it gets, with its name.
 struct Recorder : Component {
@@ -38,7 +33,7 @@ struct Recorder : Component {
 
 class SceneTest : public ::testing::Test {
  protected:
-  SceneTest() : app(Quiet()), scope(app) {}
+  SceneTest() : app(test_support::QuietApp()), scope(app) {}
   Recorder* Make(const std::string& id, GameObject* parent = nullptr) {
     auto* r = app.scene().CreateObject(id, parent)->AddComponent<Recorder>();
     r->out = &calls;
@@ -229,7 +224,7 @@ struct Tally : AppService {
 };
 
 TEST(TwoApps, SteppedInOneProcessShareNothing) {
-  App a(Quiet()), b(Quiet());
+  App a(test_support::QuietApp()), b(test_support::QuietApp());
   Counter* ca;
   Counter* cb;
   {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
@@ -39,9 +40,7 @@ TEST(Math, EulerRoundTripAndLookRotation) {
 }
 
 TEST(Transform, ParentingKeepsOrDropsWorldPose) {
-  AppOptions o;
-  o.log.console = false;
-  App app(o);
+  App app(test_support::QuietApp());
   AppScope s(app);
   auto* parent = app.scene().CreateObject("parent");
   parent->transform().SetPosition({10, 0, 0});

@@ -4,21 +4,17 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/clip_synth.h"
 #include "platform/core/app.h"
+#include "support/quiet_app.h"
 
 namespace zv::game {
 namespace {
 
 class AudioManagerTest : public ::testing::Test {
  protected:
-  AudioManagerTest() : app(Quiet()), scope(app) {
+  AudioManagerTest() : app(test_support::QuietApp()), scope(app) {
     RegisterSynthClips(app.Service<AudioClips>());
     app.RegisterScene("A", [](Scene&) {});
     app.LoadSceneNow("A");
-  }
-  static AppOptions Quiet() {
-    AppOptions o;
-    o.log.console = false;
-    return o;
   }
   App app;
   AppScope scope;

@@ -11,6 +11,7 @@
 #include "platform/core/app.h"
 #include "platform/http/http_client.h"
 #include "web/server_process.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
@@ -22,12 +23,7 @@ struct Host : Component {};
 
 class HttpClientTest : public ::testing::Test {
  public:
-  HttpClientTest() : app(Options()), scope(app) {}
-  static AppOptions Options() {
-    AppOptions o;
-    o.log.console = false;
-    return o;
-  }
+  HttpClientTest() : app(test_support::QuietApp()), scope(app) {}
   void StartServer(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min"};
     args.insert(args.end(), extra.begin(), extra.end());

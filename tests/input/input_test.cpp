@@ -4,19 +4,14 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/input/orbit_camera.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
 
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
-
 class InputTest : public ::testing::Test {
  protected:
-  InputTest() : app(Quiet()), scope(app), in(app.Service<Input>()) { in.SetWindowSize(1920, 1080); }
+  InputTest() : app(test_support::QuietApp()), scope(app), in(app.Service<Input>()) { in.SetWindowSize(1920, 1080); }
   App app;
   AppScope scope;
   Input& in;

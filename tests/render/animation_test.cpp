@@ -3,15 +3,10 @@
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/render/animation.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
-
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
 
 AnimationClip Slide(const char* name, float length, WrapMode wrap) {
   return {name, length, wrap, {{"", TrackProperty::LocalPosition, {{0.f, {0, 0, 0}}, {length, {10, 0, 0}}}}}};
@@ -19,7 +14,7 @@ AnimationClip Slide(const char* name, float length, WrapMode wrap) {
 
 class AnimationTest : public ::testing::Test {
  protected:
-  AnimationTest() : app(Quiet()), scope(app) {
+  AnimationTest() : app(test_support::QuietApp()), scope(app) {
     obj = app.scene().CreateObject("panel");
     anim = obj->AddComponent<Animation>();
     anim->AddClip(Slide("Once", 1.f, WrapMode::Once));

@@ -4,19 +4,14 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
 
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
-
 class CameraTest : public ::testing::Test {
  protected:
-  CameraTest() : app(Quiet()), scope(app) {
+  CameraTest() : app(test_support::QuietApp()), scope(app) {
     app.Service<Screen>().SetSize(1600, 900);
     GameObject* go = app.scene().CreateObject("Main Camera");
     go->SetTag("MainCamera");

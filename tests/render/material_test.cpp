@@ -6,15 +6,10 @@
 #include "platform/render/mesh_geometry.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
-
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
 
 TEST(Material, NamedPropertiesAndKeywords) {
   Material m;
@@ -39,7 +34,7 @@ TEST(Material, NamedPropertiesAndKeywords) {
 }
 
 TEST(Material, RendererInstanceLeavesSharedMaterialAlone) {
-  App app(Quiet());
+  App app(test_support::QuietApp());
   AppScope scope(app);
   auto shared = MakeMaterial(Color::Bytes(10, 20, 30));
   auto* a = app.scene().CreateObject("a")->AddComponent<MeshRenderer>(PrimitiveType::Box, shared);
@@ -53,7 +48,7 @@ TEST(Material, RendererInstanceLeavesSharedMaterialAlone) {
 }
 
 TEST(RenderSettings, FogFactorByMode) {
-  App app(Quiet());
+  App app(test_support::QuietApp());
   RenderSettings& rs = app.scene().System<RenderSettings>();
   EXPECT_FLOAT_EQ(rs.FogFactor(100.f), 0.f) << "fog off";
   rs.fog = true;
@@ -72,7 +67,7 @@ TEST(RenderSettings, FogFactorByMode) {
 }
 
 TEST(RenderSettings, SkyTintAndExposure) {
-  App app(Quiet());
+  App app(test_support::QuietApp());
   RenderSettings& rs = app.scene().System<RenderSettings>();
   Color neutral = rs.SkyMultiplier();
   EXPECT_NEAR(neutral.r, 1.f, 1e-5f) << "grey tint at exposure 1 leaves the sky as drawn";
@@ -82,7 +77,7 @@ TEST(RenderSettings, SkyTintAndExposure) {
 }
 
 TEST(LineRenderer, PointsGrowAndConvertToWorld) {
-  App app(Quiet());
+  App app(test_support::QuietApp());
   AppScope scope(app);
   GameObject* go = app.scene().CreateObject("line");
   go->transform().SetPosition({5, 0, 0});

@@ -3,19 +3,14 @@
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/render/particle_system.h"
+#include "support/quiet_app.h"
 
 namespace zv {
 namespace {
 
-AppOptions Quiet() {
-  AppOptions o;
-  o.log.console = false;
-  return o;
-}
-
 class ParticleTest : public ::testing::Test {
  protected:
-  ParticleTest() : app(Quiet()), scope(app) {
+  ParticleTest() : app(test_support::QuietApp()), scope(app) {
     obj = app.scene().CreateObject("fx");
     ps = obj->AddComponent<ParticleSystem>();
     ps->main.playOnAwake = false;
