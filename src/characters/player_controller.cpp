@@ -25,6 +25,7 @@
 #include "progression/player_data.h"
 #include "rooms/room_link.h"
 #include "weapons/weapon_master.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
@@ -169,7 +170,7 @@ void PlayerController::OnCollisionEnter(const Collision& c) {
     }
   } else if (c.gameObject->CompareTag("Ball")) {
     if (inDash && isMine()) {
-      if (auto* view = GetComponent<NetworkView>()) view->SendRpc("DashStopRPC", RpcTarget::AllBuffered, wire::Array{});
+      if (auto* view = GetComponent<NetworkView>()) SendCall(*view, vocab::call::DashStopRPC);
     }
     if (isMine()) PlayerData::Instance().MissionProgress(14);
   }
@@ -253,7 +254,7 @@ void PlayerController::MagnetStep() {
       auto* ballView = ball->GetComponent<NetworkView>();
       auto* localView = local->GetComponent<NetworkView>();
       if (ballView && localView) {
-        ballView->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered, wire::Array{wire::Value(localView->viewID())});
+        SendCall(*ballView, vocab::call::ChangeBallOwner, localView->viewID());
       }
     }
   }
@@ -367,7 +368,7 @@ void PlayerModification::Start() {
   auto* view = GetComponent<NetworkView>();
   if (!view || !view->isMine()) return;
   skinIndex = app().Service<PreferencesStore>().GetInt("SelectedCharacterIndex", 0);
-  view->SendRpc("ApplySkin", RpcTarget::AllBuffered, wire::Array{wire::Value(int32_t(skinIndex))});
+  SendCall(*view, vocab::call::ApplySkin, int32_t(skinIndex));
 }
 
 void PlayerModification::ApplySkin(int i) {

@@ -16,6 +16,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
 #include "rooms/room_link.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
@@ -133,7 +134,7 @@ void BallID::OnCollisionEnter(const Collision& c) {
   // stream to a client whose player never touched it.
   if (view && toucherView && toucherView->isMine()) {
     if (!view->isMine()) view->RequestOwnership();
-    view->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered, wire::Array{wire::Value(toucherView->viewID())});
+    SendCall(*view, vocab::call::ChangeBallOwner, toucherView->viewID());
   }
   UnFreeze();
   float multiplier = kPowerPush;

@@ -71,7 +71,7 @@ void GameController::Start() {
     Quit();
   }));
   SpawnPlayer();
-  if (RoomLink::IsMasterClient()) RoomLink::SetRoomProperties({{"BlueTeamScore", 0}, {"RedTeamScore", 0}});
+  if (RoomLink::IsMasterClient()) RoomLink::SetRoomProperties({Prop(vocab::room::BlueTeamScore, 0), Prop(vocab::room::RedTeamScore, 0)});
   UpdateScore();
 }
 
@@ -81,7 +81,7 @@ void GameController::FaceOrigin(GameObject& obj) {
 }
 
 void GameController::SpawnPlayer() {
-  spawnIndex = std::clamp(RoomLink::PlayerInt(RoomLink::LocalActor(), "SpawnIndex", 0), 0, kSpawnPointCount - 1);
+  spawnIndex = std::clamp(RoomLink::Player(RoomLink::LocalActor(), vocab::player::SpawnIndex, 0), 0, kSpawnPointCount - 1);
   const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(spawnIndex)];
   GameObject* character = RoomLink::Instantiate(playerTemplate, sp.position, sp.rotation, 0);
   if (!character) return;
@@ -115,7 +115,7 @@ void GameController::Update() {
   const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
   if (characters != humans) return;
   isStart = true;
-  RoomLink::SetRoomProperties({{"StartTime", RoomLink::ServerTime()}});
+  RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
   if (RoomLink::IsMasterClient()) {
     SpawnAI();
     SpawnBall();
@@ -239,8 +239,8 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
 }
 
 void GameController::UpdateScore() {
-  const std::string red = TwoDigits(RoomLink::RoomInt("RedTeamScore", 0));
-  const std::string blue = TwoDigits(RoomLink::RoomInt("BlueTeamScore", 0));
+  const std::string red = TwoDigits(RoomLink::Room(vocab::room::RedTeamScore, 0));
+  const std::string blue = TwoDigits(RoomLink::Room(vocab::room::BlueTeamScore, 0));
   for (auto& label : redTeamScore) {
     if (auto* l = label.get()) l->text = red;
   }
@@ -251,10 +251,10 @@ void GameController::UpdateScore() {
 
 void GameController::ChangeSpawnIndex() {
   for (const RoomPlayer& p : RoomLink::Players()) {
-    auto current = RoomLink::PlayerProperty(p.actor, "SpawnIndex");
+    auto current = RoomLink::PlayerProperty(p.actor, vocab::player::SpawnIndex.name);
     const int32_t* a = current ? current->get<int32_t>() : nullptr;
     if (!a) continue;
-    RoomLink::SetPlayerProperties(p.actor, {{"SpawnIndex", NextPlayerSpawnIndex(*a, p.team)}});
+    RoomLink::SetPlayerProperties(p.actor, {Prop(vocab::player::SpawnIndex, int32_t(NextPlayerSpawnIndex(*a, p.team)))});
   }
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>(true)) {
     if (!id->GetComponent<AIController>()) continue;
@@ -273,7 +273,7 @@ void GameController::ResetLocalPlayer() {
   GameObject* character = playerHolder.get();
   if (!character) return;
   if (auto* body = character->GetComponent<Rigidbody>()) Extention::Freeze(*body);
-  spawnIndex = std::clamp(RoomLink::PlayerInt(RoomLink::LocalActor(), "SpawnIndex", spawnIndex), 0,
+  spawnIndex = std::clamp(RoomLink::Player(RoomLink::LocalActor(), vocab::player::SpawnIndex, int32_t(spawnIndex)), 0,
                           kSpawnPointCount - 1);
   if (OrbitCamera* rig = orbitCamera()) {
     const Vec2 look = lookAngles[static_cast<size_t>(spawnIndex)];
@@ -476,7 +476,7 @@ void GameController::OnEvent(uint8_t code, const wire::Value& content) {
     OnAddPlayerScore(*data);
   } else if (code == Utilit::startGame) {
     if (++readyPlayerCount == RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size())) {
-      RoomLink::SetRoomProperties({{"StartTime", RoomLink::ServerTime()}});
+      RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
       if (RoomLink::IsMasterClient()) {
         SpawnAI();
         SpawnBall();
@@ -527,7 +527,7 @@ void GameController::OnInGameMessage(const wire::Array& data) {
   const std::string* text = data[0].get<std::string>();
   const std::string* target = data[1].get<std::string>();
   if (!text || !target) return;
-  if (*target != "ALL" && !((*target == "red" || *target == "blue") && *target == team)) return;
+  if (*target != vocab::event::kAudienceAll && !((*target == "red" || *target == "blue") && *target == team)) return;
   ui::ScrollRect* panel = messagePanel.get();
   if (!panel || !panel->content) return;
   GameObject* row = scene().Instantiate(messageTemplate, vec3::zero, kIdentity, &panel->content->gameObject());

@@ -19,6 +19,7 @@
 #include "platform/render/particle_system.h"
 #include "rooms/room_link.h"
 #include "rooms/utilit.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
@@ -68,12 +69,12 @@ void Goalpost::DetectGoal(Collider& ballCollider) {
   const int scorerView = scorer ? viewIdOf(scorer) : -1;
   const std::string scorerName = scorer ? scorer->playerName : std::string(UncreditedScorerName(team));
 
-  const char* key = team == Team::Blue ? "RedTeamScore" : "BlueTeamScore";
-  const int newScore = RoomLink::RoomInt(key, 0) + 1;
+  const auto& key = team == Team::Blue ? vocab::room::RedTeamScore : vocab::room::BlueTeamScore;
+  const int32_t newScore = RoomLink::Room(key, 0) + 1;
   if (gc->isMatchComplete) return;
-  RoomLink::SetRoomProperties({{key, newScore}});
-  const int red = RoomLink::RoomInt("RedTeamScore", 0);
-  const int blue = RoomLink::RoomInt("BlueTeamScore", 0);
+  RoomLink::SetRoomProperties({Prop(key, newScore)});
+  const int red = RoomLink::Room(vocab::room::RedTeamScore, 0);
+  const int blue = RoomLink::Room(vocab::room::BlueTeamScore, 0);
   const int ownerView = viewIdOf(owner);
   if ((red == 1 && blue == 0) || (red == 0 && blue == 1)) {
     Utilit::RaiseEvent(Utilit::addPlayerScore, {ownerView, kAwardPoints, int32_t(kFirstGoal), scorerView});
@@ -83,7 +84,7 @@ void Goalpost::DetectGoal(Collider& ballCollider) {
   }
   if (gc->isMatchComplete) return;
   if (auto* view = GetComponent<NetworkView>()) {
-    view->SendRpc("Goal", RpcTarget::All, wire::Array{wire::Value(scorerView), wire::Value(scorerName)});
+    SendCall(*view, vocab::call::Goal, scorerView, scorerName);
   }
 }
 
@@ -144,7 +145,7 @@ void Goalpost::PullStep() {
     auto* ballView = ball->GetComponent<NetworkView>();
     auto* localView = local->GetComponent<NetworkView>();
     if (ballView && localView) {
-      ballView->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered, wire::Array{wire::Value(localView->viewID())});
+      SendCall(*ballView, vocab::call::ChangeBallOwner, localView->viewID());
     }
   }
   if (line) {

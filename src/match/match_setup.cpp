@@ -12,20 +12,22 @@
 #include "platform/net/net_client.h"
 #include "platform/render/art/art.h"
 #include "platform/render/image.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
 namespace {
 void RegisterMatchRpcs(net::RpcRegistry& rpcs) {
-  rpcs.Register("AssignTeamRPC", &PlayerID::AssignTeamRPC);
-  rpcs.Register("ChangeBallOwner", &BallID::ChangeBallOwner);
-  rpcs.Register("Goal", &Goalpost::GoalRPC);
-  rpcs.Register("DashRPC", &PlayerController::DashRPC);
-  rpcs.Register("DashStopRPC", &PlayerController::DashStopRPC);
-  rpcs.Register("MagnetRPC", &PlayerController::MagnetRPC);
-  rpcs.Register("RingShieldRPC", &PlayerController::RingShieldRPC);
-  rpcs.Register("TeleportRPC", &PlayerController::TeleportRPC);
-  rpcs.Register("ApplySkin", &PlayerModification::ApplySkin);
+  using namespace vocab::call;
+  RegisterCall(rpcs, AssignTeamRPC, &PlayerID::AssignTeamRPC);
+  RegisterCall(rpcs, ChangeBallOwner, &BallID::ChangeBallOwner);
+  RegisterCall(rpcs, Goal, &Goalpost::GoalRPC);
+  RegisterCall(rpcs, DashRPC, &PlayerController::DashRPC);
+  RegisterCall(rpcs, DashStopRPC, &PlayerController::DashStopRPC);
+  RegisterCall(rpcs, MagnetRPC, &PlayerController::MagnetRPC);
+  RegisterCall(rpcs, RingShieldRPC, &PlayerController::RingShieldRPC);
+  RegisterCall(rpcs, TeleportRPC, &PlayerController::TeleportRPC);
+  RegisterCall(rpcs, ApplySkin, &PlayerModification::ApplySkin);
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ void Timer::OnEnable() {
   if (!firstEnable_) return;
   firstEnable_ = false;
   gameTime = static_cast<float>(kRegularMatchSeconds);
-  startTime = RoomLink::RoomDouble("StartTime", RoomLink::ServerTime());
+  startTime = RoomLink::Room(vocab::room::StartTime, RoomLink::ServerTime());
 }
 
 void Timer::Update() {

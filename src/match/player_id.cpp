@@ -4,6 +4,7 @@
 #include "platform/net/network_view.h"
 #include "progression/player_data.h"
 #include "rooms/room_link.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
@@ -12,7 +13,7 @@ void PlayerID::SetTeam(const std::string& teamID) { SetTeam(teamID, PlayerData::
 void PlayerID::SetTeam(const std::string& teamID, const std::string& nickName) {
   auto* view = GetComponent<NetworkView>();
   if (!view || !view->isMine()) return;
-  view->SendRpc("AssignTeamRPC", RpcTarget::All, wire::Array{wire::Value(teamID), wire::Value(nickName)});
+  SendCall(*view, vocab::call::AssignTeamRPC, teamID, nickName);
 }
 
 void PlayerID::AssignTeamRPC(const std::string& teamID, const std::string& name) {

@@ -71,10 +71,10 @@ void GameController::UpdatePlayerList() {
     if (auto* img = row->characterImage.get()) img->sprite = Portrait(mod ? mod->skinIndex : 0);
     const auto* view = id->GetComponent<NetworkView>();
     const int owner = view ? view->ownerActorNr() : 0;
-    if (auto* t = row->playerRankText.get()) t->text = std::to_string(RoomLink::PlayerInt(owner, "PlayerRank", 0));
+    if (auto* t = row->playerRankText.get()) t->text = std::to_string(RoomLink::Player(owner, vocab::player::PlayerRank, 0));
     if (auto* t = row->playerNameText.get()) t->text = id->playerName;
     if (auto* t = row->scoreText.get()) t->text = std::to_string(id->goals);
-    for (auto [index, level] : ParsePerks(RoomLink::PlayerString(owner, "Perks"))) {
+    for (auto [index, level] : ParsePerks(RoomLink::Player(owner, vocab::player::Perks))) {
       row->perks.push_back(index);
       row->perkLevel.push_back(level);
     }

@@ -8,6 +8,7 @@
 #include "platform/net/net_callbacks.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"
+#include "rooms/remote_call.h"
 
 namespace zv::game {
 
@@ -176,13 +177,13 @@ void RoomLink::SetPlayerProperties(int actor, wire::Map props) {
 }
 
 Team RoomLink::PlayerTeam(int actor) {
-  auto v = PlayerProperty(actor, net::kTeamKey);
+  auto v = PlayerProperty(actor, vocab::player::team.name);
   const wire::Byte* b = v ? v->get<wire::Byte>() : nullptr;
   return b ? TeamFromByte(b->value).value_or(Team::None) : Team::None;
 }
 
 void RoomLink::SetLocalTeam(Team team) {
-  const wire::Map props{{net::kTeamKey, wire::Value(wire::Byte{static_cast<uint8_t>(team)})}};
+  const wire::Map props{{vocab::player::team.name, wire::Value(wire::Byte{static_cast<uint8_t>(team)})}};
   if (Net().SetLocalPlayerProperties(props)) Notifications().Remember(Net().localActor(), props);
 }
 
@@ -205,7 +206,16 @@ void RoomLink::RaiseEvent(uint8_t code, wire::Array content, bool cache) {
   Net().RaiseEvent(code, wire::Value(std::move(content)), options);
 }
 
-int RoomLink::AddEventListener(EventHandler handler) { return Net().AddEventCallback(std::move(handler)); }
+int RoomLink::AddEventListener(EventHandler handler) {
+  return Net().AddEventCallback([handler = std::move(handler)](uint8_t code, const wire::Value& content, int sender) {
+    if (!MayRaiseEvent(code, sender)) {
+      App::Current()->log().Warn("ignored event " + std::to_string(code) + " from actor " + std::to_string(sender) +
+                                 ": only the master client raises it");
+      return;
+    }
+    handler(code, content, sender);
+  });
+}
 void RoomLink::RemoveEventListener(int id) {
   if (id) Net().RemoveEventCallback(id);
 }

@@ -5,12 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/team.h"
 #include "platform/core/math.h"
 #include "platform/net/wire/messages.h"
 #include "platform/net/wire/value.h"
+#include "rooms/room_vocabulary.h"
 
 namespace zv {
 class App;
@@ -32,6 +34,15 @@ struct RoomPlayer {
   Team team = Team::None;
 };
 
+// One property write, its value checked against the key's type when it compiles.
+template <class T, class V>
+wire::Map::value_type Prop(const vocab::Key<T>& key, V&& value) {
+  static_assert(std::is_same_v<T, std::remove_cvref_t<V>> ||
+                    (std::is_same_v<T, std::string> && std::is_convertible_v<V, std::string>),
+                "the value differs from the key's type");
+  return {key.name, wire::Value(T(std::forward<V>(value)))};
+}
+
 class RoomLink {
  public:
   static bool InRoom();
@@ -47,6 +58,19 @@ class RoomLink {
   static double RoomDouble(const std::string& key, double fallback = 0.0);
   static std::string RoomString(const std::string& key, const std::string& fallback = {});
   static void SetRoomProperties(wire::Map props);
+  // A room property of the vocabulary; `fallback` when unset or of another type.
+  template <class T>
+  static T Room(const vocab::Key<T>& key, T fallback = {}) {
+    auto v = RoomProperty(key.name);
+    const T* t = v ? v->template get<T>() : nullptr;
+    return t ? *t : fallback;
+  }
+  template <class T>
+  static T Player(int actor, const vocab::Key<T>& key, T fallback = {}) {
+    auto v = PlayerProperty(actor, key.name);
+    const T* t = v ? v->template get<T>() : nullptr;
+    return t ? *t : fallback;
+  }
 
   static std::optional<wire::Value> PlayerProperty(int actor, const std::string& key);
   static int PlayerInt(int actor, const std::string& key, int fallback = 0);

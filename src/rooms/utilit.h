@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "platform/net/wire/value.h"
+#include "rooms/room_vocabulary.h"
 
 namespace zv::game {
 
 struct Utilit {
-  static constexpr uint8_t lobbyMessage = 0;
-  static constexpr uint8_t addPlayerScore = 1;
-  static constexpr uint8_t startGame = 2;
-  static constexpr uint8_t addAI = 3;
-  static constexpr uint8_t inGameMessage = 4;
+  static constexpr uint8_t lobbyMessage = vocab::event::lobbyMessage;
+  static constexpr uint8_t addPlayerScore = vocab::event::addPlayerScore;
+  static constexpr uint8_t startGame = vocab::event::startGame;
+  static constexpr uint8_t addAI = vocab::event::addAI;
+  static constexpr uint8_t inGameMessage = vocab::event::inGameMessage;
 
   // To every client of the room, the sender included, reliably, not cached.
   static void RaiseEvent(uint8_t eventCode, wire::Array eventContent);

@@ -14,6 +14,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/text.h"
 #include "rooms/room_ai_list.h"
+#include "rooms/remote_call.h"
 #include "rooms/room_link.h"
 #include "rooms/utilit.h"
 
@@ -115,8 +116,7 @@ void Touch(MatchHarness& h, int from, int p) {
   BallID* ball = Ball(h, from);
   ASSERT_NE(ball, nullptr);
   h.With(from, [&] {
-    ball->GetComponent<net::NetworkView>()->SendRpc("ChangeBallOwner", RpcTarget::AllBuffered,
-                                                    wire::Array{wire::Value(view)});
+    SendCall(*ball->GetComponent<net::NetworkView>(), vocab::call::ChangeBallOwner, int32_t(view));
     return 0;
   });
 }

@@ -583,8 +583,14 @@ void NetClient::DispatchRpc(NetworkView& view, const std::string& method, const 
     if (alive.expired()) break;
     if (c->destroyed()) continue;
     if (const auto* h = rpcs_.Find(std::type_index(typeid(*c)), method, types)) {
-      h->invoke(*c, args, info);
       ran = true;
+      if (h->accept && !h->accept(*c, info)) {
+        ++refusedRpcs_;
+        log_.Warn("ignored RPC " + Signature(method, types) + " on view " + std::to_string(view.viewId_) +
+                  " from actor " + std::to_string(info.sender) + ": that sender may not send it");
+        continue;
+      }
+      h->invoke(*c, args, info);
     }
   }
   if (!ran) {

@@ -93,6 +93,8 @@ class NetClient : public AppService {
 
   // ---- counters (tests, debug view) ----
   uint64_t droppedRpcs() const { return droppedRpcs_; }
+  // Calls with a handler that were refused because of who sent them.
+  uint64_t refusedRpcs() const { return refusedRpcs_; }
   uint64_t staleStreamRecords() const { return staleStreamRecords_; }
   uint64_t badMessages() const { return badMessages_; }
 
@@ -174,6 +176,7 @@ class NetClient : public AppService {
   int nextEventCallbackId_ = 1;
 
   uint64_t droppedRpcs_ = 0;
+  uint64_t refusedRpcs_ = 0;
   uint64_t staleStreamRecords_ = 0;
   uint64_t badMessages_ = 0;
 };

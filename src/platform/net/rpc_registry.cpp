@@ -46,4 +46,14 @@ bool RpcRegistry::HasName(std::type_index type, const std::string& name) const {
   return t != handlers_.end() && t->second.count(name);
 }
 
+std::vector<std::pair<std::string, std::vector<wire::Type>>> RpcRegistry::Registered() const {
+  std::vector<std::pair<std::string, std::vector<wire::Type>>> out;
+  for (auto& [type, names] : handlers_) {
+    for (auto& [name, list] : names) {
+      for (auto& h : list) out.emplace_back(name, h.params);
+    }
+  }
+  return out;
+}
+
 }  // namespace zv::net

@@ -40,14 +40,17 @@ std::vector<wire::Type> TypesOf(const wire::Array& args);
 
 class RpcRegistry {
  public:
+  // Whether a call from this sender may run on this component; empty accepts all.
+  using Accept = std::function<bool(const Component&, const MessageInfo&)>;
   struct Handler {
     std::vector<wire::Type> params;
     std::function<void(Component&, const wire::Array&, const MessageInfo&)> invoke;
+    Accept accept;
   };
 
   // void C::Method(Args...) or void C::Method(Args..., const MessageInfo&).
   template <class C, class... Args>
-  void Register(const std::string& name, void (C::*method)(Args...)) {
+  void Register(const std::string& name, void (C::*method)(Args...), Accept accept = {}) {
     static_assert(std::is_base_of_v<Component, C>);
     Handler h;
     if constexpr (EndsWithInfo<Args...>::value) {
@@ -61,12 +64,15 @@ class RpcRegistry {
         Call<C, Args...>(static_cast<C&>(c), method, a, std::index_sequence_for<Args...>{});
       };
     }
+    h.accept = std::move(accept);
     Add(std::type_index(typeid(C)), name, std::move(h));
   }
 
   // The handler of class `type` for `name` whose parameters are exactly `types`.
   const Handler* Find(std::type_index type, const std::string& name, const std::vector<wire::Type>& types) const;
   bool HasName(std::type_index type, const std::string& name) const;
+  // Every registered name with each of its parameter lists, over all classes.
+  std::vector<std::pair<std::string, std::vector<wire::Type>>> Registered() const;
 
  private:
   // Whether the last parameter is the MessageInfo (false for no parameters at all).
