@@ -194,7 +194,7 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
   bool hatTrick = false;
   PlayerID* scorer = instanceID == -1 ? nullptr : FindCharacter(instanceID);
   if (instanceID == -1) {
-    GoalEvent(kGoalPictureIndex, scorerName + "\nScored..!!");
+    AddPopup(eventImages[kGoalPictureIndex], scorerName + "\nScored..!!", kGoalEventIndex);
     winningGoalScorerBlueTeam.Reset();
     winningGoalScorerRedTeam.Reset();
   } else if (scorer) {
@@ -208,7 +208,7 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
       hatTrick = true;
     }
     if (IsLocalHuman(*scorer)) {
-      GoalEvent(kGoalPictureIndex, "Goal\n+1000");
+      AddPopup(eventImages[kGoalPictureIndex], "Goal\n+1000", kGoalEventIndex);
       if (hatTrick) CheckEvent(kHatTrick);
     } else {
       int skin = 0;
@@ -223,13 +223,7 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
       if (known) {
         ScoreManager* sm = ScoreManager::Instance();
         ui::Sprite picture = sm ? sm->charSprites[static_cast<size_t>(std::clamp(skin, 0, 11))] : ui::Sprite{};
-        if (GameObject* canvas = mainCanvas.get()) {
-          if (GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas)) {
-            if (auto* ev = popup->GetComponent<game::GoalEvent>()) {
-              ev->SetEvent(picture, scorer->playerName + "\nScored..!!", kGoalEventIndex);
-            }
-          }
-        }
+        AddPopup(picture, scorer->playerName + "\nScored..!!", kGoalEventIndex);
       }
     }
   }
@@ -318,14 +312,16 @@ Routine GameController::GoalDone() {
 void GameController::CheckEvent(int scoreType) { GoalEvent(scoreType, AwardText(scoreType)); }
 
 void GameController::GoalEvent(int eventSpriteIndex, const std::string& eventString) {
+  const size_t i = static_cast<size_t>(std::clamp(eventSpriteIndex, 0, static_cast<int>(eventImages.size()) - 1));
+  AddPopup(eventImages[i], eventString, eventSpriteIndex);
+}
+
+void GameController::AddPopup(const ui::Sprite& picture, const std::string& text, int clipIndex) {
   GameObject* canvas = mainCanvas.get();
   if (!canvas) return;
   GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas);
   if (!popup) return;
-  if (auto* ev = popup->GetComponent<game::GoalEvent>()) {
-    const size_t i = static_cast<size_t>(std::clamp(eventSpriteIndex, 0, static_cast<int>(eventImages.size()) - 1));
-    ev->SetEvent(eventImages[i], eventString, eventSpriteIndex);
-  }
+  if (auto* ev = popup->GetComponent<game::GoalEvent>()) ev->SetEvent(picture, text, clipIndex);
 }
 
 Routine GameController::StartEvents() {

@@ -120,6 +120,8 @@ class GameController : public Component {
   void OnDestroy() override;
 
  private:
+  // One award popup under the main canvas: its picture, text and the clip it plays.
+  void AddPopup(const ui::Sprite& picture, const std::string& text, int clipIndex);
   void SpawnPlayer();
   void SpawnAI();
   void SpawnBall(bool overtime = false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "characters/ai_controller.h"
 #include "characters/player_controller.h"
@@ -135,6 +136,24 @@ TEST(MatchGoal, CreditScoresAndAwardsFollowTheScorerRules) {
           EXPECT_EQ(popup->eventImage->sprite, portrait);
         }
       }
+    }
+    // Every popup grows into view in its turn, whoever it is for.
+    std::map<std::pair<int, std::string>, float> grown;
+    for (int frame = 0; frame < 240; ++frame) {
+      for (int i = 0; i < h.size(); ++i) {
+        GameObject* canvas = Gc(h, i).mainCanvas.get();
+        for (int k = 0; k < canvas->transform().childCount(); ++k) {
+          GameObject& popup = canvas->transform().GetChild(k)->gameObject();
+          if (auto* ev = popup.GetComponent<GoalEvent>()) {
+            float& most = grown[{i, ev->eventText->text}];
+            most = std::max(most, popup.transform().localScale().x);
+          }
+        }
+      }
+      h.Step(1);
+    }
+    for (const auto& [popup, scale] : grown) {
+      EXPECT_GT(scale, 0.9f) << "client " << popup.first << ": popup \"" << popup.second << "\" never grew";
     }
     ASSERT_TRUE(WaitForPlay(h));
   }
