@@ -228,7 +228,6 @@ void PlayerController::MagnetRPC(float force) {
   CancelInvoke("MagnetStep");
   InvokeRepeating("MagnetStep", 0.0, kAbilityStep, [this] { MagnetStep(); });
   magnetForce = force;
-  CancelInvoke("StopMagnet");
   Invoke("StopMagnet", kMagnetSeconds, [this] { StopMagnet(); });
 }
 
@@ -283,7 +282,6 @@ void PlayerController::RingShieldRPC(float duration) {
   if (RingShield* ring = ringShield.get()) ring->Play(duration);
   CancelInvoke("RingStep");
   InvokeRepeating("RingStep", 0.0, kAbilityStep, [this] { RingStep(); });
-  CancelInvoke("StopRingShield");
   Invoke("StopRingShield", duration, [this] { StopRingShield(); });
 }
 

@@ -118,7 +118,6 @@ void Goalpost::EnableVacuum(float duration) {
   if (ParticleSystem* fx = vacuumParticle.get()) fx->Play();
   CancelInvoke("PullStep");
   InvokeRepeating("PullStep", 0.0, kPullStep, [this] { PullStep(); });
-  CancelInvoke("DisableVacuum");
   Invoke("DisableVacuum", duration, [this] { DisableVacuum(); });
 }
 
@@ -175,7 +174,6 @@ void Goalpost::EnableBlock() {
     shield->collisionCount = 0;
     if (GameObject* s = shield->shield.get()) s->SetActive(true);
   }
-  CancelInvoke("DisableBlock");
   Invoke("DisableBlock", kBlockSeconds, [this] { DisableBlock(); });
 }
 

@@ -2,11 +2,14 @@
 // pulls the ball in, and the block shield that takes one ball hit and breaks on the second.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "match/ball_id.h"
 #include "match/game_controller.h"
 #include "match/game_scene_layout.h"
 #include "match/goalpost.h"
 #include "match/player_id.h"
+#include "characters/player_controller.h"
 #include "match_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/net/network_view.h"
@@ -225,7 +228,9 @@ TEST(GoalpostEffects, BlockShieldTakesOneHitBreaksOnTheSecondAndDropsAfterFiveSe
       h.With(master, [] { return App::Current()->scene().FindObjectsOfType<GoalpostBlockShatter>().back(); });
   EXPECT_LT(Distance(pieces->transform().position(), field->transform().position()), 0.5f);
 
-  // Raised again, it falls after 5 s by itself, leaving a set of pieces.
+  // The first raise's five seconds end it; raised again, it falls after 5 s by itself,
+  // leaving a set of pieces.
+  ASSERT_TRUE(h.StepUntil([&] { return !post->blockCollider->enabled(); }, Goalpost::kBlockSeconds));
   h.With(master, [&] {
     post->EnableBlock();
     return 0;
@@ -233,13 +238,58 @@ TEST(GoalpostEffects, BlockShieldTakesOneHitBreaksOnTheSecondAndDropsAfterFiveSe
   h.Advance(Goalpost::kBlockSeconds - 0.2);
   EXPECT_TRUE(post->blockCollider->enabled());
   EXPECT_TRUE(shield->activeSelf());
-  const int piecesBeforeDrop = Shatters(h, master);
+  auto shatterIds = [&] {
+    return h.With(master, [] {
+      std::set<uint64_t> ids;
+      for (auto* p : App::Current()->scene().FindObjectsOfType<GoalpostBlockShatter>()) ids.insert(p->gameObject().id());
+      return ids;
+    });
+  };
+  const std::set<uint64_t> before = shatterIds();
   h.Advance(0.4);
   EXPECT_FALSE(post->blockCollider->enabled());
   EXPECT_FALSE(shield->activeSelf());
-  EXPECT_EQ(Shatters(h, master), piecesBeforeDrop + 1);
+  int fresh = 0;
+  for (uint64_t id : shatterIds()) fresh += before.count(id) ? 0 : 1;
+  EXPECT_EQ(fresh, 1) << "dropping the shield leaves one set of pieces";
   EXPECT_EQ(ClipOf(post->blockSound.get()), "FrostExplosion");
   EXPECT_TRUE(post->blockSound->isPlaying());
+}
+
+// A second raise while one runs leaves the first one's end in place, for every timed
+// effect a weapon raises on a goalpost or a character.
+TEST(TimedEffects, ASecondRaiseDoesNotExtendTheFirst) {
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  const int master = Master(h);
+  Goalpost* post = PostOf(h, master, Team::Red);
+  auto* pc = Gc(h, master).localPlayer()->GetComponent<PlayerController>();
+  struct Case {
+    const char* name;
+    double lasts;
+    std::function<void()> raise;
+    std::function<bool()> on;
+  };
+  const Case cases[] = {
+      {"goalpost shield", Goalpost::kBlockSeconds, [&] { post->EnableBlock(); },
+       [&] { return post->blockCollider->enabled(); }},
+      {"vacuum", 4.0, [&] { post->EnableVacuum(4.f); }, [&] { return post->isVacuumOn; }},
+      {"magnet", PlayerController::kMagnetSeconds, [&] { pc->MagnetRPC(60.f); }, [&] { return pc->inMagnet; }},
+      {"ring shield", 4.0, [&] { pc->RingShieldRPC(4.f); }, [&] { return pc->inRingShield; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.With(master, [&] { c.raise(); return 0; });
+    h.Advance(2.0);
+    h.With(master, [&] { c.raise(); return 0; });
+    h.Advance(c.lasts - 2.0 - 0.2);
+    EXPECT_TRUE(c.on()) << "ended before its time";
+    h.Advance(0.4);
+    EXPECT_FALSE(c.on()) << "still on after the first raise's time";
+    h.Advance(2.0);  // the second raise's end passes too
+    EXPECT_FALSE(c.on());
+  }
 }
 
 }  // namespace
