@@ -66,6 +66,7 @@ void GameController::Start() {
   InvokeRepeating("UpdatePlayerList", 0.0, kPlayerListInterval, [this] { UpdatePlayerList(); });
   roomListeners_.push_back(RoomLink::OnPlayerLeft([this](int actor) { OnOtherPlayerLeft(actor); }));
   roomListeners_.push_back(RoomLink::OnLeftRoom([this] { FinishQuit(); }));
+  roomListeners_.push_back(RoomLink::OnConnectionFailed([this](const std::string& cause) { OnConnectionFailed(cause); }));
   roomListeners_.push_back(RoomLink::OnDisconnected([this] {
     StopPlayerList();
     Quit();
@@ -437,6 +438,11 @@ void GameController::FinishQuit() {
   audio.Stop("Win");
   audio.Stop("Lose");
   LevelManager::LoadLevel("MainMenu", false);
+}
+
+void GameController::OnConnectionFailed(const std::string& cause) {
+  app().log().Warn("connection failed: " + cause);
+  StopPlayerList();
 }
 
 void GameController::StopPlayerList() {

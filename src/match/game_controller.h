@@ -101,6 +101,8 @@ class GameController : public Component {
   void ClosePauseMenu();
   void Quit();
   void UpdatePlayerList();
+  // The match screen stays; only the list stops refreshing.
+  void OnConnectionFailed(const std::string& cause);
   void UpdateScore();
   // A ball that is over: gone here at once, and the master removes it from the room so
   // that later joiners are not handed it with its calls.

@@ -13,6 +13,11 @@
 #include "platform/ui/text.h"
 #include "progression/score_manager.h"
 #include "rooms/room_link.h"
+#include "platform/net/transport.h"
+#include "support/quiet_app.h"
+
+#include <memory>
+#include <span>
 
 namespace zv::game {
 namespace {
@@ -232,6 +237,49 @@ TEST(MatchClock, ADroppedConnectionLeavesForTheMenuAndTheOthersSeeAnEmptyTeam) {
   ASSERT_TRUE(h.StepUntil([&] { return EndScreenShown(h, 0); }, 3.0));
   EXPECT_TRUE(Gc(h, 0).isQuit);
   EXPECT_EQ(Scores(h, 0).finalScoreShown(), 1);
+}
+
+
+// A transport that cannot even start: the service reports a connection failure.
+class UnreachableTransport : public net::Transport {
+ public:
+  bool Connect(std::string& error) override {
+    error = "ServerTimeout";
+    return false;
+  }
+  void Disconnect() override {}
+  void Send(wire::Channel, std::span<const uint8_t>) override {}
+  void Flush() override {}
+  void Poll(std::vector<net::TransportEvent>&) override {}
+};
+
+TEST(MatchClock, AConnectionFailureIsLoggedWithItsCauseAndStopsOnlyTheList) {
+  // The room link hands a failure and its cause to its listeners.
+  {
+    App app(test_support::QuietApp());
+    AppScope scope(app);
+    std::string heard;
+    RoomLink::OnConnectionFailed([&](const std::string& cause) { heard = cause; });
+    auto& net = app.Service<net::NetClient>();
+    net.SetTransportFactory([](const net::NetSettings&) { return std::make_unique<UnreachableTransport>(); });
+    EXPECT_FALSE(net.ConnectUsingSettings({}));
+    EXPECT_EQ(heard, "ServerTimeout");
+  }
+  // In a match the cause goes to the log, the list stops, the match screen stays.
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  GameController& gc = Gc(h, 0);
+  ASSERT_TRUE(h.With(0, [&] { return gc.IsInvoking("UpdatePlayerList"); }));
+  h.With(0, [&] {
+    gc.OnConnectionFailed("ServerTimeout");
+    return 0;
+  });
+  h.Advance(0.5);
+  EXPECT_TRUE(h.player(0).app->log().Contains("ServerTimeout"));
+  EXPECT_FALSE(h.With(0, [&] { return gc.IsInvoking("UpdatePlayerList"); }));
+  EXPECT_EQ(h.player(0).app->scene().name(), "GameScene");
+  EXPECT_FALSE(gc.isQuit);
 }
 
 }  // namespace
