@@ -1,5 +1,6 @@
 // zorvanes-sim: plays one match headless over the in-process room server as fast as the
 // CPU allows and prints a JSON summary.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -20,7 +21,8 @@ nlohmann::json Summary(zv::game::MatchHarness& h, double wallSeconds) {
   // Every client sees the same room; the host's copy speaks for the match.
   h.With(0, [&] {
     GameController* gc = GameController::Instance();
-    out["score"] = {{"red", RoomLink::RoomInt("RedTeamScore", 0)}, {"blue", RoomLink::RoomInt("BlueTeamScore", 0)}};
+    out["score"] = {{"red", RoomLink::Room(vocab::room::RedTeamScore, 0)},
+                    {"blue", RoomLink::Room(vocab::room::BlueTeamScore, 0)}};
     out["overtime"] = gc && gc->isOverTime;
     out["complete"] = gc && gc->isMatchComplete;
     nlohmann::json people = nlohmann::json::array();
@@ -46,21 +48,42 @@ nlohmann::json Summary(zv::game::MatchHarness& h, double wallSeconds) {
 
 }  // namespace
 
+// Whole numbers only, with a message that says so (CLI11's range check alone calls a
+// word "not in range").
+CLI::Validator WholeNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int value = 0;
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end) return "'" + text + "' is not a whole number";
+        return {};
+      },
+      "INT");
+}
+
 int main(int argc, char** argv) {
   CLI::App cli{"Plays a headless match and prints a JSON summary"};
   int humans = 2, bots = 0;
   double seconds = 320.0;
   uint32_t seed = 1;
-  cli.add_option("--humans", humans, "scripted human players (2 to 8)")->check(CLI::Range(2, 8));
-  cli.add_option("--bots", bots, "bots (none until the bots arrive)")->check(CLI::Range(0, 0));
+  double delay = 0, jitter = 0, loss = 0;
+  cli.add_option("--humans", humans, "scripted human players (2 to 8)")->check(WholeNumber())->check(CLI::Range(2, 8));
+  cli.add_option("--bots", bots, "bots (none until the bots arrive)")->check(WholeNumber())->check(CLI::Range(0, 0));
   cli.add_option("--seconds", seconds, "game seconds to play at most")->check(CLI::PositiveNumber);
-  cli.add_option("--seed", seed, "seed of the run");
+  cli.add_option("--seed", seed, "seed of every random choice of the run (players' and link's)")->check(WholeNumber());
+  cli.add_option("--delay", delay, "link delay each way, seconds")->check(CLI::Range(0.0, 2.0));
+  cli.add_option("--jitter", jitter, "extra link delay up to this many seconds")->check(CLI::Range(0.0, 2.0));
+  cli.add_option("--loss", loss, "chance that a stream datagram is lost")->check(CLI::Range(0.0, 1.0));
   CLI11_PARSE(cli, argc, argv);
 
   zv::game::HarnessOptions options;
   options.humans = humans;
   options.seed = seed;
   options.link.seed = seed;
+  options.link.delay = delay;
+  options.link.jitter = jitter;
+  options.link.loss = loss;
   zv::game::MatchHarness harness(options);
   const auto begin = std::chrono::steady_clock::now();
   if (!harness.Start()) {

@@ -121,14 +121,18 @@ TEST(ClientHeadlessMatch, PlaysOverARealRoomServer) {
     kill(pid, SIGTERM);
     FAIL() << "the room server did not start";
   }
-  // 3 s of game over the network, paced by the wall clock.
-  auto [rc, summary] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE +
-                               "\" --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port));
+  // 3 s of game over the network, paced by the wall clock; then a relaunch at once, whose
+  // room must not collide with the first one's, which the server still keeps.
+  for (int launch = 1; launch <= 2; ++launch) {
+    SCOPED_TRACE("launch " + std::to_string(launch));
+    auto [rc, summary] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE +
+                                 "\" --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(rc, 0) << summary;
+    EXPECT_NE(summary.find("\"players\":[{\"name\":\"Player"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("{\"name\":\"Player2\""), std::string::npos) << "both players in the match: " << summary;
+  }
   kill(pid, SIGTERM);
   std::remove(out.c_str());
-  ASSERT_EQ(rc, 0) << summary;
-  EXPECT_NE(summary.find("\"players\":[{\"name\":\"Player"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("{\"name\":\"Player2\""), std::string::npos) << "both players in the match: " << summary;
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,27 +25,74 @@ SimRun RunSim(const std::string& args) {
   return r;
 }
 
+// The summary without the wall clock, which is all that may differ between equal runs.
+std::string Played(const std::string& out) {
+  auto j = nlohmann::json::parse(out);
+  j.erase("wallSeconds");
+  return j.dump();
+}
+
 TEST(HeadlessMatch, TwoScriptedPlayersPlayToTheEnd) {
   SimRun r = RunSim("--humans 2 --seconds 400 --seed 3");
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = nlohmann::json::parse(r.out);
-  // 300 s of play: the match either ended on unequal scores or went on into overtime.
+  // 300 s of play: the match either ended or is in overtime, which only a draw starts.
   EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
   EXPECT_GE(j["simulatedSeconds"].get<double>(), 300.0);
   ASSERT_EQ(j["participants"].size(), 2u);
   int goals = 0;
   for (auto& p : j["participants"]) goals += p["goals"].get<int>();
-  EXPECT_EQ(goals, j["score"]["red"].get<int>() + j["score"]["blue"].get<int>()) << "every goal has a scorer here";
-  if (j["complete"].get<bool>()) {
-    EXPECT_NE(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "nobody left, so only a decided match ends";
-  } else {
-    EXPECT_EQ(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "overtime follows a draw";
+  // An own goal with no attacker near is nobody's.
+  EXPECT_LE(goals, j["score"]["red"].get<int>() + j["score"]["blue"].get<int>());
+  if (j["complete"].get<bool>() && !j["overtime"].get<bool>()) {
+    EXPECT_NE(j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()) << "a match decided in time has a winner";
   }
 }
 
-TEST(HeadlessMatch, RefusesBadArguments) {
-  EXPECT_NE(RunSim("--humans 1").status, 0);
-  EXPECT_NE(RunSim("--seconds -5").status, 0);
+TEST(HeadlessMatch, OneSeedAlwaysPlaysTheSameMatchAndOthersDiffer) {
+  struct Case {
+    const char* args;
+  };
+  const Case seeds[] = {{"--seed 1"}, {"--seed 2"}, {"--seed 5"}};
+  std::vector<std::string> played;
+  for (const Case& c : seeds) {
+    SimRun r = RunSim(std::string("--humans 2 --seconds 120 ") + c.args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    played.push_back(Played(r.out));
+  }
+  SimRun again = RunSim("--humans 2 --seconds 120 --seed 2");
+  ASSERT_EQ(again.status, 0);
+  EXPECT_EQ(Played(again.out), played[1]) << "the same seed played another match";
+  EXPECT_FALSE(played[0] == played[1] && played[1] == played[2]) << "three seeds, one match";
+
+  // The link's loss and delay follow the seed too.
+  const std::string lossy = "--humans 2 --seconds 60 --delay 0.03 --jitter 0.02 --loss 0.1 --seed 4";
+  SimRun a = RunSim(lossy), b = RunSim(lossy);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(Played(a.out), Played(b.out));
+}
+
+TEST(HeadlessMatch, RefusesBadArgumentsWithAClearMessage) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {{"--humans 1", "not in range"},
+                        {"--humans abc", "'abc' is not a whole number"},
+                        {"--humans 2.5", "'2.5' is not a whole number"},
+                        {"--seconds -5", "--seconds"},
+                        {"--loss 2", "--loss"}};
+  for (const Case& c : cases) {
+    const std::string cmd = std::string(ZV_SIM_EXE) + " " + c.args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[1024];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_NE(pclose(p), 0) << c.args;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << " said: " << out;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "match/game_controller.h"
 #include "match/match_timer.h"
@@ -21,7 +22,8 @@ game::HarnessOptions HarnessFor(const LocalMatchOptions& o) {
   h.humans = kLocalPlayers;
   h.server = o.server;
   h.quiet = o.quiet;
-  h.roomName = "LocalMatch";
+  // A room of its own each launch: the server keeps an emptied room for a while.
+  h.roomName = "LocalMatch-" + std::to_string(std::random_device{}());
   h.devicePlayer = 0;
   if (o.setup) h.onAppCreated = [setup = o.setup](App& app, int) { setup(app); };
   return h;
@@ -42,8 +44,8 @@ LocalMatch::LocalMatch(LocalMatchOptions options) : harness_(HarnessFor(options)
 
 bool LocalMatch::Start(std::string& error) {
   if (!harness_.Start()) {
-    error = harness_.options().server.empty() ? "the local match did not start"
-                                              : "no answer from the room server at " + harness_.options().server;
+    error = harness_.failure();
+    if (!harness_.options().server.empty()) error += " (room server " + harness_.options().server + ")";
     return false;
   }
   harness_.player(1).script = game::MatchHarness::Striker(*harness_.player(1).app);

@@ -1,6 +1,8 @@
 #include "app/common/match_harness.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -8,11 +10,13 @@
 #include "match/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_setup.h"
+#include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/net/net_client.h"
 #include "platform/render/camera.h"
 #include "platform/store/preferences_store.h"
 #include "progression/player_data.h"
+#include "rooms/room_link.h"
 
 namespace zv::game {
 
@@ -20,15 +24,22 @@ namespace {
 constexpr const char* kGameVersion = "Tormivale_v4.0";
 // Seconds of game time a set-up step may take before the harness gives up.
 constexpr double kSetupTimeout = 10.0;
+// A scripted striker aims up to this far (m) to the side of the straight line through
+// the ball, and keeps one aim for about this long (s): enough to change where shots go.
+constexpr float kStrikerAimSpread = 1.5f;
+constexpr float kStrikerAimHold = 1.5f;
+
+// Every app and every link gets its own stream of choices from the run's one seed.
+uint32_t SeedOf(uint32_t runSeed, uint32_t index) { return runSeed * 2654435761u + index * 40503u + 1u; }
 
 net::RoomOptions MatchRoom(int maxPlayers) {
   net::RoomOptions o;
   o.maxPlayers = wire::Byte{static_cast<uint8_t>(maxPlayers)};
   o.publishUserId = true;
   o.cleanupCacheOnLeave = false;
-  o.lobbyProperties = {"RoomPing", "Password", "Status", "AICount"};
-  o.customProperties = {{"Password", wire::Value("")}, {"Status", wire::Value("Matching")}, {"RoomPing", wire::Value(0)},
-                        {"Weather", wire::Value("Morning")}};
+  o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
+  o.customProperties = {Prop(vocab::room::Password, ""), Prop(vocab::room::Status, vocab::room::kStatusMatching),
+                        Prop(vocab::room::RoomPing, 0), Prop(vocab::room::Weather, vocab::room::kMorning)};
   return o;
 }
 }  // namespace
@@ -54,17 +65,18 @@ MatchHarness::~MatchHarness() {
 HarnessPlayer& MatchHarness::Add(const std::string& name) {
   auto p = std::make_unique<HarnessPlayer>();
   p->name = name;
+  const auto index = static_cast<uint32_t>(players_.size());
   AppOptions o;
   o.profile = name;
   o.dataDir = options_.dataDir.string();
+  o.seed = SeedOf(options_.seed, index);
   o.log.console = !options_.quiet;
   o.log.name = name;
   p->app = std::make_unique<App>(o);
   App& app = *p->app;
   AppScope scope(app);
-  const int index = static_cast<int>(players_.size());
-  p->devices = index == options_.devicePlayer;
-  if (options_.onAppCreated) options_.onAppCreated(app, index);
+  p->devices = static_cast<int>(index) == options_.devicePlayer;
+  if (options_.onAppCreated) options_.onAppCreated(app, static_cast<int>(index));
   RegisterMatch(app);
   app.RegisterScene("MainMenu", [](Scene&) {});
   app.LoadSceneNow("MainMenu");
@@ -80,7 +92,9 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   s.userId = name;
   s.nickName = name;
   if (hub_) {
-    p->net->SetTransportFactory(hub_->Factory(options_.link));
+    realtime::LinkOptions link = options_.link;
+    link.seed = SeedOf(options_.link.seed, index);
+    p->net->SetTransportFactory(hub_->Factory(link));
   } else {
     const size_t colon = options_.server.rfind(':');
     s.host = options_.server.substr(0, colon);
@@ -136,13 +150,19 @@ void MatchHarness::Advance(double seconds) {
 bool MatchHarness::Start() {
   const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans;
   for (int i = 0; i < options_.humans; ++i) Add("Player" + std::to_string(i + 1));
-  if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) return false;
+  if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) {
+    return Fail("no answer from the room server");
+  }
   HarnessPlayer& host = *players_.front();
   host.net->CreateRoom(options_.roomName, MatchRoom(maxPlayers));
-  if (!StepUntil([&] { return host.net->InRoom(); }, kSetupTimeout)) return false;
+  if (!StepUntil([&] { return host.net->InRoom(); }, kSetupTimeout)) {
+    return Fail("the room \"" + options_.roomName + "\" could not be made (a room of that name may still exist)");
+  }
   for (size_t i = 1; i < players_.size(); ++i) {
     players_[i]->net->JoinRoom(options_.roomName);
-    if (!StepUntil([&] { return players_[i]->net->InRoom(); }, kSetupTimeout)) return false;
+    if (!StepUntil([&] { return players_[i]->net->InRoom(); }, kSetupTimeout)) {
+      return Fail(players_[i]->name + " could not join the room \"" + options_.roomName + "\"");
+    }
   }
   // Teams alternate blue, red; blue takes 0, 2, 4 ... and red 1, 3, 5 ... in player order.
   int nextBlue = 0, nextRed = 1;
@@ -159,35 +179,41 @@ bool MatchHarness::Start() {
       p.app->Service<PreferencesStore>().SetInt("SelectedCharacterIndex", skin);
       p.app->Service<PlayerData>().selectedCharacterIndex = skin;
     }
-    p.net->SetLocalPlayerProperties({{"PlayerRank", wire::Value(1)},
-                                     {"PlayerSkinIndex", wire::Value(static_cast<int32_t>(skin))},
-                                     {"CharLevel", wire::Value(1)},
-                                     {"Perks", wire::Value("0-1,1-1")},
-                                     {"ReadyStatus", wire::Value(true)}});
+    p.net->SetLocalPlayerProperties({Prop(vocab::player::PlayerRank, 1),
+                                     Prop(vocab::player::PlayerSkinIndex, static_cast<int32_t>(skin)),
+                                     Prop(vocab::player::CharLevel, 1), Prop(vocab::player::Perks, "0-1,1-1"),
+                                     Prop(vocab::player::ReadyStatus, true)});
   }
-  for (auto& p : players_) host.net->SetPlayerProperties(p->net->localActor(), {{"SpawnIndex", wire::Value(p->spawnIndex)}});
+  for (auto& p : players_) host.net->SetPlayerProperties(p->net->localActor(),
+                                  {Prop(vocab::player::SpawnIndex, static_cast<int32_t>(p->spawnIndex))});
   const bool propsSeen = StepUntilAll(
       [&](HarnessPlayer& p) {
         const net::NetRoom* room = p.net->room();
         if (!room || room->playerCount() != static_cast<int>(players_.size())) return false;
         for (auto& [actor, member] : room->players) {
-          if (!member.Get("SpawnIndex") || member.team() == 0) return false;
+          if (!member.Get(vocab::player::SpawnIndex.name) || member.team() == 0) return false;
         }
         return true;
       },
       kSetupTimeout);
-  if (!propsSeen) return false;
+  if (!propsSeen) return Fail("the teams and spawn points did not reach every player");
   for (auto& p : players_) {
     AppScope scope(*p->app);
     p->net->LoadLevel(kGameSceneName);
   }
-  return StepUntilAll(
+  const bool loaded = StepUntilAll(
       [](HarnessPlayer& p) {
         AppScope scope(*p.app);
         return p.app->scene().name() == kGameSceneName && GameController::Instance() &&
                GameController::Instance()->localPlayer();
       },
       kSetupTimeout);
+  return loaded || Fail("the match scene did not load on every player");
+}
+
+bool MatchHarness::Fail(std::string why) {
+  failure_ = std::move(why);
+  return false;
 }
 
 GameController* MatchHarness::controller(int i) {
@@ -195,7 +221,12 @@ GameController* MatchHarness::controller(int i) {
 }
 
 std::function<InputState()> MatchHarness::Striker(App& app) {
-  return [&app] {
+  struct Aim {
+    float aim = 0.f;
+    float nextAim = 0.f;
+  };
+  auto state = std::make_shared<Aim>();
+  return [&app, state] {
     InputState in;
     GameController* gc = app.scene().Instance<GameController>();
     GameObject* me = gc ? gc->localPlayer() : nullptr;
@@ -207,8 +238,16 @@ std::function<InputState()> MatchHarness::Striker(App& app) {
     // Attack the goal the other team defends: blue's own is element 0.
     const Vec3 goal = gc->GetGoalPost(gc->team == "blue" ? Team::Red : Team::Blue);
     const Vec3 toGoal = Normalized(Vec3(goal.x - ballPos.x, 0.f, goal.z - ballPos.z));
-    // Come at the ball from behind, then run through it.
-    const Vec3 behind = ballPos - toGoal * 2.5f;
+    // Come at the ball from behind, then run through it; each player aims a little off
+    // the line, a new aim now and then, so that seeds give different matches.
+    const auto now = static_cast<float>(app.time().time());
+    if (now >= state->nextAim) {
+      Random& random = app.Service<Random>();
+      state->aim = random.Range(-kStrikerAimSpread, kStrikerAimSpread);
+      state->nextAim = now + random.Range(kStrikerAimHold * 0.5f, kStrikerAimHold * 1.5f);
+    }
+    const Vec3 side = Normalized(Vec3(toGoal.z, 0.f, -toGoal.x));
+    const Vec3 behind = ballPos - toGoal * 2.5f + side * state->aim;
     const Vec3 flatToBehind(behind.x - pos.x, 0.f, behind.z - pos.z);
     const bool lined = Dot(Normalized(Vec3(ballPos.x - pos.x, 0.f, ballPos.z - pos.z)), toGoal) > 0.8f;
     const Vec3 target = lined || Magnitude(flatToBehind) < 1.f ? ballPos : behind;

@@ -64,6 +64,8 @@ class MatchHarness {
   // Connects everyone, makes the room, sets teams (blue, red, blue, ...) and spawn
   // indices, and loads "GameScene" on every app. False when a step timed out.
   bool Start();
+  // Why Start failed, for the person who ran it.
+  const std::string& failure() const { return failure_; }
 
   void Step(int frames = 1);
   // One frame of `dt` seconds on every app (a window's measured frame time).
@@ -89,6 +91,7 @@ class MatchHarness {
 
  private:
   HarnessPlayer& Add(const std::string& name);
+  bool Fail(std::string why);
   bool StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds);
 
   HarnessOptions options_;
@@ -99,6 +102,7 @@ class MatchHarness {
   // A real server runs on the wall clock: game time is kept from running ahead of it.
   double gameSeconds_ = 0.0;
   std::chrono::steady_clock::time_point wallStart_{};
+  std::string failure_;
 };
 
 }  // namespace zv::game

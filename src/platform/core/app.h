@@ -30,6 +30,8 @@ struct AppOptions {
   std::string profile = "default";  // names the preferences and credential files
   std::string dataDir;              // where profiles live; empty: a per-user default
   LogSettings log;
+  // Seeds the app's random source; 0 draws a seed from the device.
+  uint32_t seed = 0;
 };
 
 // Everything that lives for the whole run of one client: clock, routines, services,
