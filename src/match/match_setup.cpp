@@ -1,16 +1,16 @@
 #include "match/match_setup.h"
 
 #include "characters/player_controller.h"
-#include "match/ball_id.h"
+#include "content/art/art.h"
+#include "content/audio/game_clips.h"
+#include "match/field/ball_id.h"
+#include "match/field/player_id.h"
 #include "match/game_scene.h"
 #include "match/goalpost.h"
 #include "match/match_templates.h"
-#include "match/player_id.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/audio/clip_synth.h"
 #include "platform/core/app.h"
 #include "platform/net/net_client.h"
-#include "platform/render/art/art.h"
 #include "platform/render/image.h"
 
 namespace zv::game {

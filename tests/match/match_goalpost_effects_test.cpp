@@ -2,11 +2,11 @@
 // pulls the ball in, and the block shield that takes one ball hit and breaks on the second.
 #include <gtest/gtest.h>
 
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/game_scene_layout.h"
 #include "match/goalpost.h"
-#include "match/player_id.h"
 #include "match_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/net/network_view.h"
