@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common/match_harness.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/player_id.h"
 #include "rooms/room_link.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "characters/character_body.h"
 
-#include "match/game_scene_layout.h"
+#include "match/field/game_scene_layout.h"
 #include "platform/core/game_object.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/collider.h"

@@ -4,9 +4,10 @@
 
 #include "characters/extention.h"
 #include "characters/player_input.h"
-#include "match/ball_id.h"
-#include "match/game_controller.h"
-#include "match/player_id.h"
+#include "characters/ring_shield.h"
+#include "match/field/ball_id.h"
+#include "match/field/match_view.h"
+#include "match/field/player_id.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/input/input.h"
@@ -24,7 +25,6 @@
 #include "platform/store/preferences_store.h"
 #include "progression/player_data.h"
 #include "rooms/room_link.h"
-#include "weapons/weapon_master.h"
 #include "rooms/remote_call.h"
 
 namespace zv::game {
@@ -34,8 +34,8 @@ void PlaySound(const Ref<AudioSource>& s) {
   if (AudioSource* a = s.get()) a->Play();
 }
 BallID* CurrentBall() {
-  GameController* gc = GameController::Instance();
-  return gc ? gc->ballHolder.ballID.get() : nullptr;
+  MatchView* match = MatchView::Instance();
+  return match ? match->ballInPlay() : nullptr;
 }
 }  // namespace
 
@@ -247,8 +247,8 @@ void PlayerController::MagnetStep() {
   if (!inMagnet || Distance(here, ballPos) > kMagnetReach) return;
   if (isMine()) {
     PlayerID* owner = ball->currentOwner.get();
-    GameController* gc = GameController::Instance();
-    GameObject* local = gc ? gc->localPlayer() : nullptr;
+    MatchView* match = MatchView::Instance();
+    GameObject* local = match ? match->localPlayer() : nullptr;
     if (owner && owner->playerName != RoomLink::LocalNickName() && local) {
       auto* ballView = ball->GetComponent<NetworkView>();
       auto* localView = local->GetComponent<NetworkView>();
@@ -323,10 +323,10 @@ Routine PlayerController::TeleportSequence(Vec3 position, Quat rotation) {
   if (Rigidbody* body = rigidbody.get()) body->SetIsKinematic(false);
   if (ParticleSystem* fx = teleportTrail.get()) fx->Stop(true);
   if (isMine()) {
-    GameController* gc = GameController::Instance();
-    OrbitCamera* rig = gc ? gc->orbitCamera() : nullptr;
-    if (gc && rig) {
-      const Vec2 look = gc->lookAngles[gc->team == "red" ? 1 : 0];
+    MatchView* match = MatchView::Instance();
+    OrbitCamera* rig = match ? match->orbitCamera() : nullptr;
+    if (match && rig) {
+      const Vec2 look = match->localLookAngles();
       rig->SetAngles(look.x, look.y);
     }
   }
@@ -337,11 +337,13 @@ void PlayerController::Invert(float duration) { StartRoutine(InvertDuration(dura
 Routine PlayerController::InvertDuration(float duration) {
   isInverted = true;
   const bool mine = isMine();
-  GameController* gc = GameController::Instance();
+  MatchView* match = MatchView::Instance();
   auto mirror = [&](bool on) {
     if (!mine) return;
-    if (OrbitCamera* rig = gc ? gc->orbitCamera() : nullptr) rig->invertLook = on;
-    if (gc && gc->powerHUD) gc->powerHUD->transform().SetLocalScale(on ? Vec3(-1.f, 1.f, 1.f) : Vec3(1.f));
+    if (OrbitCamera* rig = match ? match->orbitCamera() : nullptr) rig->invertLook = on;
+    if (GameObject* panel = match ? match->weaponPanel() : nullptr) {
+      panel->transform().SetLocalScale(on ? Vec3(-1.f, 1.f, 1.f) : Vec3(1.f));
+    }
     TouchJoystick& stick = app().Service<Input>().joystick();
     if (on) {
       stick.PlaceBottomRight();
@@ -351,7 +353,7 @@ Routine PlayerController::InvertDuration(float duration) {
   };
   mirror(true);
   co_await Wait(duration);
-  gc = GameController::Instance();
+  match = MatchView::Instance();
   mirror(false);
   isInverted = false;
 }

@@ -9,12 +9,12 @@
 #include "frontend/audio_manager.h"
 #include "frontend/level_manager.h"
 #include "frontend/ui_manager.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/match_rules.h"
+#include "match/field/player_id.h"
 #include "match/goal_event.h"
 #include "match/hud_manager.h"
-#include "match/match_rules.h"
 #include "match/match_timer.h"
-#include "match/player_id.h"
 #include "platform/core/app.h"
 #include "platform/input/orbit_camera.h"
 #include "platform/net/network_view.h"
@@ -45,6 +45,17 @@ GameController* GameController::Instance() { return SceneInstance<GameController
 OrbitCamera* GameController::orbitCamera() const {
   GameObject* rig = cam.get();
   return rig ? rig->GetComponentInParent<OrbitCamera>() : nullptr;
+}
+
+void GameController::RegisterBall(BallID& ball) {
+  ballHolder.ballID.Reset(&ball);
+  ballHolder.rigidbody = ball.rigidbody;
+}
+
+std::optional<bool> GameController::Powercharged(const PlayerID& character) const {
+  if (auto* pc = character.GetComponent<PlayerController>()) return pc->inPowercharge;
+  if (auto* ai = character.GetComponent<AIController>()) return ai->inPowercharge;
+  return std::nullopt;
 }
 
 void GameController::OnEnable() {

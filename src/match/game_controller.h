@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/team.h"
-#include "match/ball_holder.h"
+#include "match/field/ball_holder.h"
+#include "match/field/match_view.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/net/wire/value.h"
@@ -37,7 +38,7 @@ struct SpawnPoint {
   Quat rotation{1.f, 0.f, 0.f, 0.f};
 };
 
-class GameController : public Component {
+class GameController : public MatchView {
  public:
   static GameController* Instance();
 
@@ -107,9 +108,14 @@ class GameController : public Component {
   // A ball that is over: gone here at once, and the master removes it from the room so
   // that later joiners are not handed it with its calls.
   void RemoveBall(BallID& ball);
-  // The local player's character, or null before it is spawned.
-  GameObject* localPlayer() const { return playerHolder.get(); }
-  OrbitCamera* orbitCamera() const;
+  // What the pieces on the field may ask of the match.
+  BallID* ballInPlay() const override { return ballHolder.ballID.get(); }
+  void RegisterBall(BallID& ball) override;
+  GameObject* localPlayer() const override { return playerHolder.get(); }
+  OrbitCamera* orbitCamera() const override;
+  Vec2 localLookAngles() const override { return lookAngles[team == "red" ? 1 : 0]; }
+  GameObject* weaponPanel() const override { return powerHUD.get(); }
+  std::optional<bool> Powercharged(const PlayerID& character) const override;
 
   // Observers for tests and the headless summary.
   int countdownRuns() const { return countdownRuns_; }

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "content/art/art.h"
+#include "frontend/ui_manager.h"
+#include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
-#include "match/game_scene_layout.h"
 #include "match/goalpost.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
@@ -15,7 +17,6 @@
 #include "platform/net/network_view.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/art/art.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
@@ -23,7 +24,6 @@
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
 #include "progression/score_manager.h"
-#include "frontend/ui_manager.h"
 #include "weapons/weapon_master.h"
 
 namespace zv::game {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "characters/extention.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/match_rules.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/match_rules.h"
 #include "match/network_sync.h"
-#include "match/player_id.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/net/network_view.h"

@@ -1,7 +1,7 @@
 #include "match/match_timer.h"
 
+#include "match/field/match_rules.h"
 #include "match/game_controller.h"
-#include "match/match_rules.h"
 #include "platform/ui/text.h"
 #include "rooms/room_link.h"
 

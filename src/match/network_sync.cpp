@@ -2,7 +2,7 @@
 
 #include "characters/ai_controller.h"
 #include "characters/player_controller.h"
-#include "match/match_rules.h"
+#include "match/field/match_rules.h"
 #include "platform/core/app.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/rigidbody.h"

@@ -1,6 +1,6 @@
 #include "match/scene_kit.h"
 
-#include "match/game_scene_layout.h"
+#include "match/field/game_scene_layout.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"

@@ -22,14 +22,4 @@ class WeaponManager : public Component {
   Ref<WeaponMaster> weaponMaster;
 };
 
-// The ring shield's visual on a character.
-class RingShield : public Component {
- public:
-  void Play(float duration);
-  float remaining = 0.f;
-
- protected:
-  void Update() override;
-};
-
 }  // namespace zv::game

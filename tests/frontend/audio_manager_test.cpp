@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "content/audio/game_clips.h"
 #include "frontend/audio_manager.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/audio/clip_synth.h"
 #include "platform/core/app.h"
 #include "support/quiet_app.h"
 

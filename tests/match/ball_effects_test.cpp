@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
-#include "match/game_scene_layout.h"
 #include "match_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"

@@ -8,7 +8,7 @@
 #include "characters/player_controller.h"
 #include "match/game_controller.h"
 #include "match/goalpost.h"
-#include "match/player_id.h"
+#include "match/field/player_id.h"
 #include "match_fixture.h"
 #include "platform/core/scene.h"
 #include "platform/net/net_client.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "characters/ai_controller.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/player_id.h"
 #include "match/player_list_item.h"
 #include "match_fixture.h"
 #include "platform/net/net_client.h"

@@ -2,11 +2,11 @@
 // empty-team rule and leaving.
 #include <gtest/gtest.h>
 
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/match_rules.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/match_rules.h"
 #include "match/match_timer.h"
-#include "match/player_id.h"
 #include "match_fixture.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"

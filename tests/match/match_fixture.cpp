@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/game_scene_layout.h"
 #include "match/goal_event.h"
 #include "match/match_setup.h"
-#include "match/player_id.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/collider.h"

@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "match/ball_id.h"
-#include "match/game_controller.h"
-#include "match/game_scene_layout.h"
-#include "match/goalpost.h"
-#include "match/player_id.h"
 #include "characters/player_controller.h"
+#include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
+#include "match/game_controller.h"
+#include "match/goalpost.h"
 #include "match_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/net/network_view.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "match/match_rules.h"
+#include "match/field/match_rules.h"
 
 namespace zv::game {
 namespace {

@@ -2,7 +2,7 @@
 // entering afterwards is handed only the ball in play.
 #include <gtest/gtest.h>
 
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_timer.h"
 #include "match_fixture.h"

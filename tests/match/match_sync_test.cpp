@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "characters/ai_controller.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "match/match_setup.h"
 #include "match/network_sync.h"
-#include "match/player_id.h"
 #include "match_fixture.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"

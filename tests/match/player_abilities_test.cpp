@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "characters/player_controller.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/game_scene_layout.h"
-#include "match/player_id.h"
 #include "match_fixture.h"
 #include "platform/input/input.h"
 #include "platform/input/orbit_camera.h"

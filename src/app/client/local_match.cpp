@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <random>
 
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "match/match_timer.h"
-#include "match/player_id.h"
 #include "platform/ui/text.h"
 #include "rooms/room_link.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "characters/player_input.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_setup.h"
 #include "platform/core/random.h"

@@ -1,18 +1,62 @@
 #pragma once
-// The game's sounds, synthesised in code (no recorded assets): each built from tones,
-// noise and envelopes so that it reads as what it is.
+// Building blocks for clips synthesised in code (no recorded assets): noise, one-pole
+// filters, envelopes, oscillators, notes, and a normalising clip maker.
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 
-namespace zv {
+namespace zv::synth {
 
-// Names of every clip SynthesizeClip knows.
-const std::vector<std::string>& SynthClipNames();
-// The clip of that name; an empty clip for a name it does not know.
-AudioClip SynthesizeClip(const std::string& name);
-// Adds every known clip to the app's clip registry.
-void RegisterSynthClips(AudioClips& clips);
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kRate = static_cast<float>(AudioClip::kSampleRate);
 
-}  // namespace zv
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : s_(seed ? seed : 1u) {}
+  float Next() {
+    s_ ^= s_ << 13;
+    s_ ^= s_ >> 17;
+    s_ ^= s_ << 5;
+    return static_cast<float>(s_ >> 8) / static_cast<float>(1u << 23) - 1.f;
+  }
+
+ private:
+  uint32_t s_;
+};
+
+// One-pole filters, enough to colour noise.
+struct LowPass {
+  float a, y = 0.f;
+  explicit LowPass(float cutoff) : a(1.f - std::exp(-2.f * kPi * cutoff / kRate)) {}
+  float operator()(float x) { return y += a * (x - y); }
+};
+struct HighPass {
+  LowPass lp;
+  explicit HighPass(float cutoff) : lp(cutoff) {}
+  float operator()(float x) { return x - lp(x); }
+};
+
+// Attack-decay-sustain-release envelope over a note of `length` seconds.
+float Adsr(float t, float length, float attack, float decay, float sustain, float release);
+
+inline float Saw(float phase) { return 2.f * (phase - std::floor(phase + 0.5f)); }
+inline float Square(float phase) { return std::sin(2.f * kPi * phase) >= 0.f ? 1.f : -1.f; }
+inline float Sine(float phase) { return std::sin(2.f * kPi * phase); }
+
+// `seconds` of f(t), the loudest sample normalised to 0.9.
+AudioClip Make(const std::string& name, float seconds, const std::function<float(float)>& f);
+
+// A melodic voice: a soft square plus sine for notes given as (start, length, frequency).
+struct Note {
+  float start, length, freq;
+};
+float PlayNotes(const std::vector<Note>& notes, float t, float brightness);
+float Midi(int note);
+// Each chord played twice upwards, one note per beat.
+std::vector<Note> Arpeggio(const std::vector<std::vector<int>>& chords, float beat, float noteLen);
+
+}  // namespace zv::synth

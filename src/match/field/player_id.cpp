@@ -1,6 +1,6 @@
-#include "match/player_id.h"
+#include "match/field/player_id.h"
 
-#include "match/match_rules.h"
+#include "match/field/match_rules.h"
 #include "platform/net/network_view.h"
 #include "progression/player_data.h"
 #include "rooms/room_link.h"

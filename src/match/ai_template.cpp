@@ -1,16 +1,16 @@
-#include "characters/ai_template.h"
+#include "match/ai_template.h"
 
 #include "characters/ai_controller.h"
 #include "characters/character_body.h"
-#include "match/game_scene_layout.h"
+#include "content/art/art.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
 #include "match/network_sync.h"
-#include "match/player_id.h"
 #include "platform/core/app.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/constant_force.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/render/art/art.h"
 
 namespace zv::game {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/render/art/art.h"
+#include "content/art/art.h"
 
 namespace zv::art {
 

@@ -1,9 +1,7 @@
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
 
-#include "characters/ai_controller.h"
-#include "characters/player_controller.h"
-#include "match/game_controller.h"
-#include "match/player_id.h"
+#include "match/field/match_view.h"
+#include "match/field/player_id.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/net/network_view.h"
@@ -31,10 +29,7 @@ void BallID::Awake() {
   if (!rigidbody) rigidbody.Reset(GetComponent<Rigidbody>());
   if (!constantForce) constantForce.Reset(GetComponent<ConstantForce>());
   if (!sphereCollider) sphereCollider.Reset(GetComponent<SphereCollider>());
-  if (GameController* gc = GameController::Instance()) {
-    gc->ballHolder.ballID.Reset(this);
-    gc->ballHolder.rigidbody = rigidbody;
-  }
+  if (MatchView* match = MatchView::Instance()) match->RegisterBall(*this);
   if (Rigidbody* body = rigidbody.get()) body->Sleep();
 }
 
@@ -138,10 +133,9 @@ void BallID::OnCollisionEnter(const Collision& c) {
   }
   UnFreeze();
   float multiplier = kPowerPush;
-  if (auto* pc = id->GetComponent<PlayerController>()) {
-    multiplier = pc->inPowercharge ? kPowerPush : kPlainPush;
-  } else if (auto* ai = id->GetComponent<AIController>()) {
-    multiplier = ai->inPowercharge ? kPowerPush : kPlainPush;
+  MatchView* match = MatchView::Instance();
+  if (const std::optional<bool> charged = match ? match->Powercharged(*id) : std::nullopt) {
+    multiplier = *charged ? kPowerPush : kPlainPush;
   }
   const float toucherSpeed = c.rigidbody ? Magnitude(c.rigidbody->velocity()) : 0.f;
   if (Rigidbody* body = rigidbody.get(); body && c.contactCount() > 0) {

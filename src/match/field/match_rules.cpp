@@ -1,4 +1,4 @@
-#include "match/match_rules.h"
+#include "match/field/match_rules.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
+#include "content/art/art.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
-#include "platform/render/art/art.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace zv::art {
