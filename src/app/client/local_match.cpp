@@ -69,7 +69,7 @@ std::string LocalMatch::SummaryFields() {
     }
     char head[256];
     std::snprintf(head, sizeof head, "\"score\":{\"red\":%d,\"blue\":%d},\"clock\":%s,\"timeLeft\":%.1f,\"overtime\":%s,\"complete\":%s",
-                  RoomLink::RoomInt("RedTeamScore", 0), RoomLink::RoomInt("BlueTeamScore", 0), Quoted(clock).c_str(),
+                  RoomLink::Room(vocab::room::RedTeamScore, 0), RoomLink::Room(vocab::room::BlueTeamScore, 0), Quoted(clock).c_str(),
                   static_cast<double>(left), gc && gc->isOverTime ? "true" : "false",
                   gc && gc->isMatchComplete ? "true" : "false");
     std::string out = head;
