@@ -386,7 +386,7 @@ void GameController::EndGame() {
   for (auto& obj : hud) {
     if (GameObject* o = obj.get()) o->SetActive(false);
   }
-  if (ScoreManager* sm = ScoreManager::Instance()) sm->ShowFinalScore();
+  ShowResults();
 }
 
 void GameController::OverTime() {

@@ -13,10 +13,12 @@
 #include "platform/core/ref.h"
 #include "platform/net/wire/value.h"
 #include "platform/ui/sprite.h"
+#include "progression/score_manager.h"
 
 namespace zv {
 class GameObject;
 class OrbitCamera;
+class ParticleSystem;
 class PostEffect;
 class TouchJoystick;
 namespace ui {
@@ -66,6 +68,7 @@ class GameController : public MatchView {
   std::string messageTemplate = "MessageRow";
   Ref<GameObject> pausePanel;
   Ref<GameObject> finalCamPosition;
+  Ref<ParticleSystem> confettiParticles;
   Ref<GameObject> leaveGameButton;
   std::string playerListItem = "PlayerListItem";
   Ref<GameObject> redTeamList;
@@ -128,6 +131,10 @@ class GameController : public MatchView {
   void OnDestroy() override;
 
  private:
+  // The results: what this client saw, the podium and the closing shot.
+  ResultsScene GatherResults();
+  void ShowResults();
+  void StandPodium(const MatchEnd& end, const MatchResults& results);
   // One award popup under the main canvas: its picture, text and the clip it plays.
   void AddPopup(const ui::Sprite& picture, const std::string& text, int clipIndex);
   void SpawnPlayer();

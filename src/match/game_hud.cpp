@@ -110,13 +110,12 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   gc.waitingScreen.Reset(waiting);
 
   GameObject* results = Stretched(s, "FinalScorePanel", canvas, ui::Color::Bytes(8, 12, 26, 230));
-  kit::Label(s, "Title", results, kTop, {0.f, 120.f}, {1200.f, 140.f}, "Match Over", 96.f);
-  GameObject* leave = &MakeButton(s, "LeaveGame", results, kCentre, {0.f, 380.f}, {360.f, 110.f}, "Leave", kRedUi)
+  BuildResultsPanel(s, gc, canvas, results);
+  GameObject* leave = &MakeButton(s, "LeaveGame", results, {0.5f, 1.f}, {0.f, -70.f}, {360.f, 100.f}, "Leave", kRedUi)
                            ->gameObject();
   leave->GetComponent<ui::Button>()->onClick.AddListener([&gc] { gc.Quit(); });
   gc.leaveGameButton.Reset(leave);
   results->SetActive(false);
-  if (ScoreManager* sm = gc.GetComponent<ScoreManager>()) sm->finalScorePanel.Reset(results);
 
   GameObject* controls = s.CreateObject("TouchControls", canvas);
   controls->AddComponent<TouchControls>();

@@ -1,5 +1,7 @@
 #pragma once
 namespace zv {
+class App;
+class GameObject;
 class Scene;
 }
 
@@ -10,5 +12,8 @@ class GameController;
 void BuildGameScene(Scene& scene);
 // The HUD under the main canvas, wired into the controller.
 void BuildMatchHud(Scene& scene, GameController& gc);
+// The results panel inside `results`: the reward breakdown and the team tables.
+void BuildResultsPanel(Scene& scene, GameController& gc, GameObject* canvas, GameObject* results);
+void RegisterResultsTemplates(App& app);
 
 }  // namespace zv::game

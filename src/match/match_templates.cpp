@@ -2,6 +2,8 @@
 // short-lived effects (frost fragments, shield pieces, landing dust, dash trail).
 #include "match/match_templates.h"
 
+#include "match/game_scene.h"
+
 #include <string>
 
 #include "characters/character_body.h"
@@ -12,6 +14,7 @@
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/player_id.h"
+#include "match/game_scene.h"
 #include "match/goal_event.h"
 #include "match/goalpost.h"
 #include "match/network_sync.h"
@@ -275,6 +278,7 @@ void RegisterMatchTemplates(App& app) {
   app.RegisterTemplate("GoalEvent", BuildGoalEvent);
   app.RegisterTemplate("MessageRow", BuildMessageRow);
   app.RegisterTemplate("PlayerListItem", BuildPlayerListItem);
+  RegisterResultsTemplates(app);
   app.RegisterTemplate("Slam", BuildSlam);
   app.RegisterTemplate("DashEffect", BuildDashEffect);
 }

@@ -65,6 +65,14 @@ inline const Vec3 kBallSpawn{0.f, 3.f, 0.f};
 inline constexpr float kVacuumRadius = 60.f;
 inline constexpr float kVacuumForce = 12.f;
 
+// The closing shot: the winners stand in a row at the middle of the pitch, facing the
+// camera point a few metres in front of them.
+inline const std::array<Vec3, 4> kFinalStandingPositions = {
+    {{0.f, kSpawnY, 0.f}, {-2.5f, kSpawnY, 0.f}, {2.5f, kSpawnY, 0.f}, {-5.f, kSpawnY, 0.f}}};
+inline const Vec3 kFinalCamPoint{0.f, 1.5f, 0.f};
+inline constexpr float kFinalCamYaw = 125.f;
+inline constexpr float kFinalCamTilt = 0.f;
+
 // Layers.
 inline constexpr int kLayerDefault = 0;
 inline constexpr int kLayerUI = 5;
