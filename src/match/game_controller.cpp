@@ -428,7 +428,7 @@ void GameController::ClosePauseMenu() {
 }
 
 void GameController::Quit() {
-  Advertise::Instance().ShowInterstitial();
+  Advertise::Instance().ShowInterstitialAd();
   isGameOver = true;
   isMatchComplete = false;
   isMatchWin = false;

@@ -15,6 +15,9 @@ class PlayerData : public AppService {
   static PlayerData& Instance();
 
   std::string username;
+  int userID = 0;
+  int xp = 0;
+  int diamonds = 0;
   int selectedCharacterIndex = 0;
   // Id of the active daily mission and its progress (-1: none).
   int dailyMissionId = -1;
