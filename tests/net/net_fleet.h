@@ -139,12 +139,15 @@ class Fleet {
     Client* raw = c.get();
     app.RegisterScene("MainMenu", [](Scene&) {});
     app.RegisterScene("GameScene", [](Scene& s) { s.CreateObject("Stadium"); });
-    app.RegisterTemplate("Player", [raw](GameObject& g) {
-      g.AddComponent<NetworkView>();
-      auto* p = g.AddComponent<Probe>();
-      p->journal = &raw->journal;
-      g.GetComponent<NetworkView>()->AddObserved(p);
-    });
+    // "Ball" is the same probe, but takeable (the server's default rules name it).
+    for (const char* templ : {"Player", "Ball"}) {
+      app.RegisterTemplate(templ, [raw](GameObject& g) {
+        g.AddComponent<NetworkView>();
+        auto* p = g.AddComponent<Probe>();
+        p->journal = &raw->journal;
+        g.GetComponent<NetworkView>()->AddObserved(p);
+      });
+    }
     app.LoadSceneNow("MainMenu");
     c->net = &app.Service<NetClient>();
     Probe::RegisterRpcs(c->net->rpcs());
