@@ -68,7 +68,8 @@ class FakeOutbox : public Outbox {
 struct ServerFixture {
   FakeOutbox out;
   double now = 100.0;
-  Server server{Config(), out, now};
+  Server server;
+  explicit ServerFixture(ServerConfig config = Config()) : server(std::move(config), out, now) {}
 
   static ServerConfig Config() {
     ServerConfig c;
@@ -80,8 +81,10 @@ struct ServerFixture {
     auto b = wire::EncodeMessage(m);
     server.OnReceive(p, ch, b, now);
   }
-  void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0) {
-    server.OnConnect(p, now);
+  // Each peer its own address unless `origin` names a shared one.
+  void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0,
+               uint32_t origin = 0) {
+    server.OnConnect(p, now, origin ? origin : p);
     Send(p, wire::Hello{wire::kProtocolVersion, version, user, user, region});
   }
   void Create(PeerId p, const std::string& room, wire::RoomOptions opts = DefaultOptions()) {
