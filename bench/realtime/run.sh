@@ -43,7 +43,8 @@ for ((i = 0; i < steps; i++)); do
     n=$each
     if ((p == procs - 1)); then n=$((clients - each * (procs - 1))); fi
     "$loadgen_bin" --server "127.0.0.1:$port" --clients "$n" --hz "$hz" --seconds "$seconds" --warmup 3 \
-      --connect-rate 400 --tag "s${i}p${p}" >"$work/lg$p.out" 2>"$work/lg$p.err" &
+      --connect-rate 400 --tag "s${i}p${p}" --source-base $((p * (per_proc / 32 + 1))) \
+      >"$work/lg$p.out" 2>"$work/lg$p.err" &
     pids+=($!)
   done
   ok=1
