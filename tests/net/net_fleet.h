@@ -75,6 +75,7 @@ class Listener : public NetCallbacks {
   std::vector<wire::FriendInfo> friends;
   void OnConnectedToMaster() override { journal->Add("connected"); }
   void OnDisconnected(const std::string& r) override { journal->Add("disconnected " + r); }
+  void OnConnectionFailed(const std::string& r) override { journal->Add("connect failed " + r); }
   void OnCreatedRoom() override { journal->Add("created"); }
   void OnJoinedRoom() override { journal->Add("joined"); }
   void OnJoinRoomFailed(int32_t code, const std::string&) override { journal->Add("join failed " + std::to_string(code)); }

@@ -156,6 +156,7 @@ void NetClient::HandleDisconnected(const TransportEvent& e) {
   state_ = ClientState::Disconnected;
   transport_.reset();
   outbox_.clear();
+  inbox_.clear();
   roomList_.clear();
   if (wasConnected) {
     Notify([&](NetCallbacks& c) { c.OnDisconnected(reason); });
@@ -184,6 +185,7 @@ void NetClient::PollTransport() {
       case TransportEvent::Kind::Disconnected:
         // What arrived before the drop is still delivered, then the drop.
         Deliver();
+        if (!transport_) return;  // a refusal among them closed the connection already
         inbox_.clear();
         HandleDisconnected(e);
         return;
@@ -265,7 +267,10 @@ void NetClient::Handle(Message& msg) {
                  [&](Refused& m) {
                    log_.Warn("server refused the connection: " + m.message);
                    refusal_ = m.message.empty() ? "The server refused the connection." : m.message;
-                   transport_->Disconnect();
+                   // Closed here and now: the server closes its side after the refusal.
+                   TransportEvent closed{TransportEvent::Kind::Disconnected};
+                   closed.code = DisconnectReason::Refused;
+                   HandleDisconnected(closed);
                  },
                  [&](Pong& m) { OnPong(m); },
                  [&](OpFailed& m) {
