@@ -33,8 +33,10 @@ class EnetFront : public Outbox {
     size_t maxPacketBytes = 1024 * 1024;
     // Reassembly space one peer may hold (ENet's default is 32 MB).
     size_t maxWaitingBytes = 256 * 1024;
-    // Time spent reading the socket per poll: a flood is drained without starving the tick.
-    double pollBudgetSeconds = 0.006;
+    // Time spent reading the socket per poll: long enough to drain a loaded server's
+    // socket (stopping early loses datagrams to the kernel), short enough that a flood
+    // still lets the tick send.
+    double pollBudgetSeconds = 0.03;
     // A connected peer that answers nothing for this long is dropped (ENet's default is 30 s).
     uint32_t peerTimeoutMs = 10000;
     // A CONNECT that is never completed holds its slot this long.
