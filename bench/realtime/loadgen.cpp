@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <enet/enet.h>
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -37,7 +38,9 @@ struct Options {
   double rpcPerSecond = 2;
   double warmup = 3;
   double connectPerSecond = 1000;
-  int clientsPerHost = 64;
+  // The server bounds connections per address; each socket gets an address of its own.
+  int clientsPerHost = 32;
+  int sourceBase = 0;  // first socket binds 127.0.0.2 + this
   double setupTimeout = 60;
   std::string tag;
   std::string gameVersion = "zv-loadgen";
@@ -96,8 +99,11 @@ class LoadGen {
 
     int hostCount = (opt_.clients + opt_.clientsPerHost - 1) / opt_.clientsPerHost;
     for (int h = 0; h < hostCount; ++h) {
-      ENetHost* host = enet_host_create(nullptr, opt_.clientsPerHost, kChannelCount, 0, 0);
-      if (!host) return Fail("cannot create an ENet client host");
+      ENetAddress source{};
+      source.host = htonl(0x7F000002u + uint32_t(opt_.sourceBase + h));
+      source.port = 0;
+      ENetHost* host = enet_host_create(&source, opt_.clientsPerHost, kChannelCount, 0, 0);
+      if (!host) return Fail("cannot bind an ENet client host to a loopback address");
       enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
       enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
       hosts_.push_back(host);
@@ -340,7 +346,8 @@ int main(int argc, char** argv) {
   cli.add_option("--rpc-rate", o.rpcPerSecond, "RPCs per second per client");
   cli.add_option("--warmup", o.warmup, "seconds of streaming before measuring");
   cli.add_option("--connect-rate", o.connectPerSecond, "new connections per second while setting up");
-  cli.add_option("--clients-per-socket", o.clientsPerHost, "simulated clients sharing one UDP socket");
+  cli.add_option("--clients-per-socket", o.clientsPerHost, "simulated clients sharing one UDP socket and address");
+  cli.add_option("--source-base", o.sourceBase, "sockets bind 127.0.0.2 + base, + base + 1, ... (unique per process)");
   cli.add_option("--tag", o.tag, "room name prefix, unique per process (default: the pid)");
   cli.add_option("--game-version", o.gameVersion, "game version string the clients connect with");
   CLI11_PARSE(cli, argc, argv);

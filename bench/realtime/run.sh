@@ -3,7 +3,8 @@
 # no loss and latency p99 under 50 ms on loopback. Each step starts a fresh server,
 # spreads the clients over several load-generator processes, and stops at the first
 # step that fails. Bounded: at most STEPS steps of about SECONDS+10 s each.
-#   bench/realtime/run.sh [build-dir]   (env: START, STEP, STEPS, SECONDS, PER_PROC, HZ)
+#   bench/realtime/run.sh [build-dir]   (env: START, STEP, STEPS, SECONDS_PER_STEP, PER_PROC, HZ,
+#   PIN_SERVER: a core for the server, PIN_LOADGEN: cores for the load generators)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -30,7 +31,7 @@ best=""
 for ((i = 0; i < steps; i++)); do
   clients=$((start + i * step))
   clients=$(((clients + 7) / 8 * 8))
-  "$server_bin" --listen 127.0.0.1:0 --stats --run-for $((seconds + 120)) >"$work/server.out" 2>"$work/server.err" &
+  ${PIN_SERVER:+taskset -c "$PIN_SERVER"} "$server_bin" --listen 127.0.0.1:0 --stats --run-for $((seconds + 120)) >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
@@ -42,8 +43,9 @@ for ((i = 0; i < steps; i++)); do
   for ((p = 0; p < procs; p++)); do
     n=$each
     if ((p == procs - 1)); then n=$((clients - each * (procs - 1))); fi
-    "$loadgen_bin" --server "127.0.0.1:$port" --clients "$n" --hz "$hz" --seconds "$seconds" --warmup 3 \
-      --connect-rate 400 --tag "s${i}p${p}" >"$work/lg$p.out" 2>"$work/lg$p.err" &
+    ${PIN_LOADGEN:+taskset -c "$PIN_LOADGEN"} "$loadgen_bin" --server "127.0.0.1:$port" --clients "$n" --hz "$hz" --seconds "$seconds" --warmup 3 \
+      --connect-rate 400 --tag "s${i}p${p}" --source-base $((p * (per_proc / 32 + 1))) \
+      >"$work/lg$p.out" 2>"$work/lg$p.err" &
     pids+=($!)
   done
   ok=1

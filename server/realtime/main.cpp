@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:0";
   std::vector<std::string> regionArgs;
   bool stats = false;
-  size_t maxPeers = 4095;
+  size_t maxPeers = 4000;
+  size_t maxPeersPerAddress = EnetFront::Options{}.maxPeersPerAddress;
+  int maxRoomSize = RoomLimits{}.playerCap;
   double runFor = 0;
   // Datagrams, not bytes, are what a UDP server pays for; handling traffic in ticks lets
   // the relays bound for one peer share a datagram. 10 ms keeps the added delay far
@@ -71,7 +73,10 @@ int main(int argc, char** argv) {
   cli.add_option("--listen", listen, "address:port to listen on (port 0 picks a free one)");
   cli.add_option("--region", regionArgs, "a region served, as code name or name=number (repeatable)");
   cli.add_flag("--stats", stats, "answer load-measurement requests with CPU and memory figures");
-  cli.add_option("--max-peers", maxPeers, "most simultaneous connections (ENet allows 4095)");
+  cli.add_option("--max-peers", maxPeers, "most simultaneous connections (at most 4031; ENet allows 4095 slots)");
+  cli.add_option("--max-peers-per-address", maxPeersPerAddress, "most connections from one IP address")
+      ->check(CLI::Range(1, 4095));
+  cli.add_option("--max-room-size", maxRoomSize, "most players in one room")->check(CLI::Range(1, 255));
   cli.add_option("--tick-ms", tickMs, "milliseconds between network ticks (1 to 50)")->check(CLI::Range(1.0, 50.0));
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
   CLI11_PARSE(cli, argc, argv);
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (stats) config.processStats = FillProcessStats;
+  config.room.playerCap = maxRoomSize;
 
   EnetFront::Options opts;
   auto colon = listen.rfind(':');
@@ -95,7 +101,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorvanes-realtime: bad port in --listen %s\n", listen.c_str());
     return 2;
   }
-  opts.maxPeers = std::min<size_t>(maxPeers, 4095);
+  opts.maxPeers = std::min<size_t>(maxPeers, 4095 - EnetFront::kSpareSlots);
+  opts.maxPeersPerAddress = maxPeersPerAddress;
+  config.maxPeers = opts.maxPeers;
 
   // Signals are taken synchronously in the loop rather than by a handler.
   sigset_t stopSignals;
@@ -136,7 +144,19 @@ int main(int argc, char** argv) {
       next = clock.Now();  // fell behind: do not try to catch up in a burst
     }
   }
+  front.Shutdown(1.0);
   auto& c = server.counters();
+  auto& f = front.filter();
+  std::fprintf(stderr, "zorvanes-realtime: datagrams %llu, filtered %llu (", (unsigned long long)front.datagrams(),
+               (unsigned long long)f.dropped());
+  for (int v = 1; v < int(DatagramFilter::Verdict::Count); ++v) {
+    auto verdict = DatagramFilter::Verdict(v);
+    std::fprintf(stderr, "%s%s %llu", v > 1 ? ", " : "", DatagramFilter::Name(verdict),
+                 (unsigned long long)f.count(verdict));
+  }
+  std::fprintf(stderr, "), slow peers %llu, hello time-outs %llu, send failures %llu\n",
+               (unsigned long long)c.slowPeers, (unsigned long long)c.helloTimeouts,
+               (unsigned long long)c.sendFailures);
   std::fprintf(stderr,
                "zorvanes-realtime: received %llu, dropped %llu (malformed %llu, oversized %llu, mistyped %llu, "
                "unknown %llu, refused %llu, flooded %llu), streams relayed %llu\n",

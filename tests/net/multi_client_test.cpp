@@ -86,7 +86,7 @@ TEST(MultiClient, OwnershipMovesToTheToucherAndOldRecordsAreIgnored) {
   Client& bob = f.Add("bob");
   Client& cid = f.Add("cid");
   f.CreateAndJoin(ann, "r", {&bob, &cid});
-  GameObject* ball = ann.Spawn("Player", Vec3(1, 0, 0));
+  GameObject* ball = ann.Spawn("Ball", Vec3(1, 0, 0));
   int32_t id = ball->GetComponent<NetworkView>()->viewID();
   ASSERT_TRUE(f.StepUntil([&] { return bob.ProbeOf(id) && !bob.ProbeOf(id)->received.empty(); }));
   f.Step(20);
@@ -146,7 +146,7 @@ TEST(MultiClient, PropertyWritesMergeAndEveryoneSeesTheSameSet) {
   Client& cid = f.Add("cid");
   f.CreateAndJoin(ann, "r", {&bob, &cid});
   ann.net->SetRoomProperties({{"BlueTeamScore", Value(1)}});
-  bob.net->SetRoomProperties({{"RedTeamScore", Value(2)}, {"Status", Value()}});
+  ann.net->SetRoomProperties({{"RedTeamScore", Value(2)}, {"Status", Value()}});
   bob.net->SetTeam(2);
   ann.net->SetPlayerProperties(bob.net->localActor(), {{"SpawnIndex", Value(3)}});
   bob.net->SetLocalPlayerProperties({{"ReadyStatus", Value(true)}});

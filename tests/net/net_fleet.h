@@ -75,6 +75,7 @@ class Listener : public NetCallbacks {
   std::vector<wire::FriendInfo> friends;
   void OnConnectedToMaster() override { journal->Add("connected"); }
   void OnDisconnected(const std::string& r) override { journal->Add("disconnected " + r); }
+  void OnConnectionFailed(const std::string& r) override { journal->Add("connect failed " + r); }
   void OnCreatedRoom() override { journal->Add("created"); }
   void OnJoinedRoom() override { journal->Add("joined"); }
   void OnJoinRoomFailed(int32_t code, const std::string&) override { journal->Add("join failed " + std::to_string(code)); }
@@ -139,12 +140,15 @@ class Fleet {
     Client* raw = c.get();
     app.RegisterScene("MainMenu", [](Scene&) {});
     app.RegisterScene("GameScene", [](Scene& s) { s.CreateObject("Stadium"); });
-    app.RegisterTemplate("Player", [raw](GameObject& g) {
-      g.AddComponent<NetworkView>();
-      auto* p = g.AddComponent<Probe>();
-      p->journal = &raw->journal;
-      g.GetComponent<NetworkView>()->AddObserved(p);
-    });
+    // "Ball" is the same probe, but takeable (the server's default rules name it).
+    for (const char* templ : {"Player", "Ball"}) {
+      app.RegisterTemplate(templ, [raw](GameObject& g) {
+        g.AddComponent<NetworkView>();
+        auto* p = g.AddComponent<Probe>();
+        p->journal = &raw->journal;
+        g.GetComponent<NetworkView>()->AddObserved(p);
+      });
+    }
     app.LoadSceneNow("MainMenu");
     c->net = &app.Service<NetClient>();
     Probe::RegisterRpcs(c->net->rpcs());

@@ -11,11 +11,27 @@ namespace zv::realtime::testing {
 // Records, per peer, every message the server sent, decoded.
 class FakeOutbox : public Outbox {
  public:
-  void Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override { Deliver(to, ch, bytes); }
-  void Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override {
-    for (PeerId p : to) Deliver(p, ch, bytes);
+  bool Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override {
+    if (bytes.size() > maxMessage) return false;
+    Deliver(to, ch, bytes);
+    return true;
   }
-  void Disconnect(PeerId peer) override { disconnected.push_back(peer); }
+  bool Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override {
+    if (bytes.size() > maxMessage) return false;
+    for (PeerId p : to) Deliver(p, ch, bytes);
+    return true;
+  }
+  // A peer that reads nothing: what it was sent stays counted against it until Read.
+  size_t Backlog(PeerId p) const override {
+    auto it = unread.find(p);
+    return it == unread.end() ? 0 : it->second;
+  }
+  void Disconnect(PeerId peer, zv::wire::DisconnectReason reason) override {
+    disconnected.push_back(peer);
+    reasons[peer] = reason;
+  }
+  void StopReading(PeerId p) { unread[p] = 0; }
+  void Read(PeerId p) { unread.erase(p); }
 
   std::vector<wire::Message>& Of(PeerId p) { return inbox[p]; }
   template <class M>
@@ -31,9 +47,13 @@ class FakeOutbox : public Outbox {
   std::map<PeerId, std::vector<wire::Message>> inbox;
   std::map<PeerId, std::vector<wire::Channel>> channels;
   std::vector<PeerId> disconnected;
+  std::map<PeerId, zv::wire::DisconnectReason> reasons;
+  std::map<PeerId, size_t> unread;  // bytes sent to peers that stopped reading
+  size_t maxMessage = 1024 * 1024;
 
  private:
   void Deliver(PeerId to, Channel ch, std::span<const uint8_t> bytes) {
+    if (auto u = unread.find(to); u != unread.end()) u->second += bytes.size();
     wire::DecodeLimits limits;
     limits.maxBytes = 1 << 24;
     auto r = wire::DecodeMessage(bytes, limits);
@@ -48,7 +68,8 @@ class FakeOutbox : public Outbox {
 struct ServerFixture {
   FakeOutbox out;
   double now = 100.0;
-  Server server{Config(), out, now};
+  Server server;
+  explicit ServerFixture(ServerConfig config = Config()) : server(std::move(config), out, now) {}
 
   static ServerConfig Config() {
     ServerConfig c;
@@ -60,8 +81,10 @@ struct ServerFixture {
     auto b = wire::EncodeMessage(m);
     server.OnReceive(p, ch, b, now);
   }
-  void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0) {
-    server.OnConnect(p, now);
+  // Each peer its own address unless `origin` names a shared one.
+  void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0,
+               uint32_t origin = 0) {
+    server.OnConnect(p, now, origin ? origin : p);
     Send(p, wire::Hello{wire::kProtocolVersion, version, user, user, region});
   }
   void Create(PeerId p, const std::string& room, wire::RoomOptions opts = DefaultOptions()) {

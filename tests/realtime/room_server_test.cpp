@@ -153,7 +153,7 @@ TEST(RoomServer, PropertyWritesMergeAndReachEveryone) {
   f.Create(1, "r");
   f.Join(2, "r");
   f.Send(1, SetProperties{0, {{"BlueTeamScore", Value(1)}}});
-  f.Send(2, SetProperties{0, {{"RedTeamScore", Value(2)}, {"Weather", Value()}}});
+  f.Send(1, SetProperties{0, {{"RedTeamScore", Value(2)}, {"Weather", Value()}}});
   f.Send(1, SetProperties{2, {{"SpawnIndex", Value(3)}}});
   f.Send(2, SetProperties{2, {{"team", Value(Byte{2})}}});
 
@@ -169,7 +169,7 @@ TEST(RoomServer, PropertyWritesMergeAndReachEveryone) {
   for (uint32_t p : {1u, 2u}) {
     auto changes = f.out.All<PropertiesChanged>(p);
     ASSERT_EQ(changes.size(), 4u) << p;
-    EXPECT_EQ(changes[1].sender, 2);
+    EXPECT_EQ(changes[2].sender, 1);  // the master's write for bob
     EXPECT_EQ(changes[1].properties.size(), 2u);  // only what the write named
   }
   // A write for someone not in the room goes nowhere.

@@ -16,6 +16,9 @@ struct Counters {
   uint64_t staleStreams = 0;  // records from a sender that no longer controls the view (normal after a hand-over)
   uint64_t streamsRelayed = 0;
   uint64_t sent = 0;
+  uint64_t sendFailures = 0;     // messages the transport would not take (the peer is then dropped)
+  uint64_t slowPeers = 0;        // peers dropped for not reading what they were sent
+  uint64_t helloTimeouts = 0;    // peers dropped for never saying Hello
 
   uint64_t dropped() const { return malformed + oversized + mistyped + unknown + refused + flooded; }
 };

@@ -18,12 +18,15 @@ RoomInfo RemovedEntry(const std::string& name) {
 }  // namespace
 
 Lobby::Lobby(RegionInfo region, std::string gameVersion, Outbox& out, Counters& counters, const RoomLimits& limits,
-             double listInterval)
+             const RoomRules& rules, const LobbyLimits& lobbyLimits, Ledger& ledger, double listInterval)
     : region_(std::move(region)),
       gameVersion_(std::move(gameVersion)),
       out_(out),
       counters_(counters),
       limits_(limits),
+      rules_(rules),
+      lobbyLimits_(lobbyLimits),
+      ledger_(ledger),
       listInterval_(listInterval) {}
 
 Room* Lobby::Find(const std::string& name) {
@@ -31,11 +34,20 @@ Room* Lobby::Find(const std::string& name) {
   return it == byName_.end() ? nullptr : it->second;
 }
 
-Room& Lobby::Create(std::string name, RoomOptions options) {
-  auto room = std::make_unique<Room>(name, std::move(options), out_, counters_, limits_);
-  Room& ref = *room;
-  byName_[name] = &ref;
-  rooms_.push_back(std::move(room));
+bool Lobby::MayCreate(uint32_t origin) const {
+  if (byName_.size() >= lobbyLimits_.maxRooms) return false;
+  auto it = roomsByOrigin_.find(origin);
+  return it == roomsByOrigin_.end() || it->second < lobbyLimits_.maxRoomsPerOrigin;
+}
+
+Room* Lobby::Create(std::string name, RoomOptions options, uint32_t origin) {
+  if (!MayCreate(origin)) return nullptr;
+  uint64_t serial = nextSerial_++;
+  auto room = std::make_unique<Room>(name, std::move(options), out_, counters_, limits_, rules_, ledger_, serial, origin);
+  Room* ref = room.get();
+  byName_[name] = ref;
+  rooms_.emplace(serial, std::move(room));
+  ++roomsByOrigin_[origin];
   std::erase(removed_, name);
   return ref;
 }
@@ -51,7 +63,9 @@ std::string Lobby::UniqueRoomName() {
 void Lobby::Erase(Room& room) {
   removed_.push_back(room.name());
   byName_.erase(room.name());
-  std::erase_if(rooms_, [&](const std::unique_ptr<Room>& r) { return r.get() == &room; });
+  auto o = roomsByOrigin_.find(room.creatorOrigin());
+  if (o != roomsByOrigin_.end() && --o->second == 0) roomsByOrigin_.erase(o);
+  rooms_.erase(room.serial());
 }
 
 void Lobby::RemoveIfDone(Room& room, double now) {
@@ -61,47 +75,71 @@ void Lobby::RemoveIfDone(Room& room, double now) {
 }
 
 void Lobby::AddMember(PeerId peer) {
-  members_.insert(peer);
-  SendFullList(peer);
+  auto& b = members_[peer];
+  b = Browser{};
+  SendPages(peer, b);
 }
 
 void Lobby::RemoveMember(PeerId peer) { members_.erase(peer); }
 
-void Lobby::SendFullList(PeerId peer) {
-  RoomList list;
-  list.full = true;
-  for (auto& r : rooms_) {
-    if (r->isVisible()) list.rooms.push_back(r->Info());
+void Lobby::SendList(std::span<const PeerId> to, const RoomList& list) {
+  Bytes encoded = EncodeMessage(list);
+  if (!out_.Multicast(to, Channel::Reliable, encoded)) {
+    counters_.sendFailures += to.size();
+    return;
   }
-  out_.Send(peer, Channel::Reliable, EncodeMessage(list));
-  ++counters_.sent;
+  counters_.sent += to.size();
+}
+
+void Lobby::SendPages(PeerId peer, Browser& b) {
+  while (!b.synced && out_.Backlog(peer) < limits_.replayWindowBytes) {
+    RoomList page;
+    page.full = !b.sentFirst;
+    auto it = rooms_.upper_bound(b.cursor);
+    for (; it != rooms_.end() && page.rooms.size() < lobbyLimits_.pageRooms; ++it) {
+      b.cursor = it->first;
+      if (it->second->isVisible()) page.rooms.push_back(it->second->Info());
+    }
+    b.synced = it == rooms_.end();
+    if (page.rooms.empty() && b.sentFirst) continue;
+    b.sentFirst = true;
+    PeerId one[1] = {peer};
+    SendList(one, page);
+  }
 }
 
 void Lobby::Tick(double now) {
   std::vector<Room*> expired;
-  for (auto& r : rooms_) {
+  for (auto& [serial, r] : rooms_) {
     if (r->empty() && r->emptySince()) expired.push_back(r.get());
   }
   for (Room* r : expired) RemoveIfDone(*r, now);
 
-  if (now - lastListUpdate_ < listInterval_) return;
-  RoomList delta;
-  for (auto& r : rooms_) {
-    if (!r->TakeListChanged()) continue;
-    RoomInfo info = r->Info();
-    // A hidden room leaves the browsers' lists as if it were gone.
-    if (!r->isVisible()) info = RemovedEntry(r->name());
-    delta.rooms.push_back(std::move(info));
+  for (auto& [peer, b] : members_) {
+    if (!b.synced) SendPages(peer, b);
   }
-  for (auto& name : removed_) delta.rooms.push_back(RemovedEntry(name));
+
+  if (now - lastListUpdate_ < listInterval_) return;
+  std::vector<RoomInfo> changes;
+  for (auto& [serial, r] : rooms_) {
+    if (!r->TakeListChanged()) continue;
+    // A hidden room leaves the browsers' lists as if it were gone.
+    changes.push_back(r->isVisible() ? r->Info() : RemovedEntry(r->name()));
+  }
+  for (auto& name : removed_) changes.push_back(RemovedEntry(name));
   removed_.clear();
-  if (delta.rooms.empty()) return;
+  if (changes.empty()) return;
   lastListUpdate_ = now;
   if (members_.empty()) return;
-  Bytes encoded = EncodeMessage(delta);
-  std::vector<PeerId> to(members_.begin(), members_.end());
-  out_.Multicast(to, Channel::Reliable, encoded);
-  counters_.sent += to.size();
+  std::vector<PeerId> to;
+  to.reserve(members_.size());
+  for (auto& [peer, b] : members_) to.push_back(peer);
+  for (size_t i = 0; i < changes.size(); i += lobbyLimits_.pageRooms) {
+    RoomList delta;
+    size_t end = std::min(changes.size(), i + lobbyLimits_.pageRooms);
+    delta.rooms.assign(std::make_move_iterator(changes.begin() + i), std::make_move_iterator(changes.begin() + end));
+    SendList(to, delta);
+  }
 }
 
 }  // namespace zv::realtime

@@ -24,11 +24,33 @@ Map WithoutNulls(Map m) {
   std::erase_if(m, [](const auto& kv) { return kv.second.isNull(); });
   return m;
 }
+bool Contains(const std::vector<std::string>& list, const std::string& s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+bool AllKeysIn(const Map& m, const std::vector<std::string>& keys) {
+  return !m.empty() && std::all_of(m.begin(), m.end(), [&](const auto& kv) { return Contains(keys, kv.first); });
+}
+SharedBytes Share(Bytes b) { return std::make_shared<const Bytes>(std::move(b)); }
 }  // namespace
 
-Room::Room(std::string name, RoomOptions options, Outbox& out, Counters& counters, const RoomLimits& limits)
-    : name_(std::move(name)), options_(std::move(options)), out_(out), counters_(counters), limits_(limits) {
+Room::Room(std::string name, RoomOptions options, Outbox& out, Counters& counters, const RoomLimits& limits,
+           const RoomRules& rules, Ledger& ledger, uint64_t serial, uint32_t creatorOrigin)
+    : name_(std::move(name)),
+      options_(std::move(options)),
+      out_(out),
+      counters_(counters),
+      limits_(limits),
+      rules_(rules),
+      ledger_(ledger),
+      serial_(serial),
+      creatorOrigin_(creatorOrigin) {
   options_.customProperties = WithoutNulls(std::move(options_.customProperties));
+}
+
+Room::~Room() {
+  for (auto& e : cache_) ledger_.Release(e.origin, e.encoded->size());
+  for (auto& c : buffered_) ledger_.Release(c.origin, c.encoded->size());
+  for (auto& o : objects_) ledger_.Release(o.origin, o.bytes);
 }
 
 bool Room::full() const {
@@ -45,11 +67,9 @@ const Member* Room::FindMember(int32_t actor) const {
 }
 Member* Room::FindMemberMut(int32_t actor) { return const_cast<Member*>(FindMember(actor)); }
 
-ObjectInfo* Room::FindObject(int32_t viewId) {
-  for (auto& o : objects_) {
-    if (o.viewId == viewId) return &o;
-  }
-  return nullptr;
+Room::Object* Room::FindObject(int32_t viewId) {
+  auto it = objectIndex_.find(viewId);
+  return it == objectIndex_.end() ? nullptr : &*it->second;
 }
 
 int32_t Room::Controller(const ObjectInfo& obj) const { return obj.owner != 0 ? obj.owner : master_; }
@@ -74,18 +94,41 @@ RoomInfo Room::Info() const {
 
 bool Room::TakeListChanged() { return std::exchange(listChanged_, false); }
 
-void Room::SendTo(const Member& m, Channel ch, const Bytes& bytes) {
-  out_.Send(m.peer, ch, bytes);
+void Room::Hold(Member& m, const Bytes& bytes) {
+  m.held.push_back(Share(bytes));
+  m.heldLiveBytes += bytes.size();
+  if (m.heldLiveBytes > limits_.maxHeldBytes) stopped_.push_back(m.peer);
+}
+
+void Room::SendTo(Member& m, Channel ch, const Bytes& bytes) {
+  if (!m.held.empty()) {
+    if (ch == Channel::Reliable) Hold(m, bytes);
+    return;
+  }
+  if (!out_.Send(m.peer, ch, bytes)) {
+    ++counters_.sendFailures;
+    stopped_.push_back(m.peer);
+    return;
+  }
   ++counters_.sent;
 }
 
 void Room::Broadcast(Channel ch, const Bytes& bytes, int32_t except) {
   scratch_.clear();
   for (auto& m : members_) {
-    if (m.actor != except) scratch_.push_back(m.peer);
+    if (m.actor == except) continue;
+    if (!m.held.empty()) {
+      if (ch == Channel::Reliable) Hold(m, bytes);  // a replaying joiner hears it after the replay
+      continue;
+    }
+    scratch_.push_back(m.peer);
   }
   if (scratch_.empty()) return;
-  out_.Multicast(scratch_, ch, bytes);
+  if (!out_.Multicast(scratch_, ch, bytes)) {
+    counters_.sendFailures += scratch_.size();
+    stopped_.insert(stopped_.end(), scratch_.begin(), scratch_.end());
+    return;
+  }
   counters_.sent += scratch_.size();
 }
 
@@ -103,21 +146,15 @@ void Room::PickMaster() {
   master_ = lowest;
 }
 
-int32_t Room::Join(PeerId peer, std::string userId, std::string nickName, Map properties, bool created,
-                   double serverTime) {
-  Member joiner{peer, nextActor_++, std::move(userId), std::move(nickName), WithoutNulls(std::move(properties))};
-  int32_t actor = joiner.actor;
-  members_.push_back(std::move(joiner));
-  emptySince_.reset();
-  listChanged_ = true;
-  if (master_ == 0) PickMaster();
-
-  const Member& me = members_.back();
+int32_t Room::Join(PeerId peer, uint32_t origin, std::string userId, std::string nickName, Map properties,
+                   bool created, double serverTime) {
+  const int32_t actor = nextActor_;
+  Member joiner{peer, actor, origin, std::move(userId), std::move(nickName), WithoutNulls(std::move(properties)), {}, 0};
   JoinedRoom j;
   j.name = name_;
   j.created = created;
   j.actor = actor;
-  j.master = master_;
+  j.master = master_ == 0 ? actor : master_;
   j.maxPlayers = options_.maxPlayers;
   j.isOpen = options_.isOpen;
   j.isVisible = options_.isVisible;
@@ -125,22 +162,72 @@ int32_t Room::Join(PeerId peer, std::string userId, std::string nickName, Map pr
   j.properties = options_.customProperties;
   j.serverTime = serverTime;
   for (auto& m : members_) {
-    bool showId = options_.publishUserId || m.actor == actor;
-    j.players.push_back(PlayerInfo{m.actor, showId ? m.userId : std::string(), m.nickName, m.properties});
+    j.players.push_back(PlayerInfo{m.actor, options_.publishUserId ? m.userId : std::string(), m.nickName, m.properties});
   }
-  SendTo(me, Channel::Reliable, EncodeMessage(j));
-  for (auto& e : cache_) SendTo(me, Channel::Reliable, e.encoded);
-  for (auto& o : objects_) SendTo(me, Channel::Reliable, EncodeMessage(Spawned{o}));
-  for (auto& c : buffered_) SendTo(me, Channel::Reliable, c.encoded);
+  j.players.push_back(PlayerInfo{actor, joiner.userId, joiner.nickName, joiner.properties});
+  Bytes joined = EncodeMessage(j);
+  // What cannot travel in one message is refused before anyone hears of the joiner.
+  if (joined.size() > limits_.maxMessageBytes) return 0;
+  if (!out_.Send(peer, Channel::Reliable, joined)) {
+    ++counters_.sendFailures;
+    return 0;
+  }
+  ++counters_.sent;
+
+  ++nextActor_;
+  members_.push_back(std::move(joiner));
+  emptySince_.reset();
+  listChanged_ = true;
+  if (master_ == 0) PickMaster();
+  Member& me = members_.back();
+
+  // The replay references the stored encodings; it leaves as the joiner reads.
+  for (auto& e : cache_) me.held.push_back(e.encoded);
+  for (auto& o : objects_) {
+    if (!o.spawned) o.spawned = Share(EncodeMessage(Spawned{o.info}));
+    me.held.push_back(o.spawned);
+  }
+  for (auto& c : buffered_) me.held.push_back(c.encoded);
+  if (!me.held.empty()) ++replaying_;
+  PumpReplay(me);
 
   PlayerInfo info{actor, options_.publishUserId ? me.userId : std::string(), me.nickName, me.properties};
   Broadcast(PlayerJoined{std::move(info)}, actor);
   return actor;
 }
 
+void Room::PumpReplay(Member& m) {
+  if (m.held.empty()) return;
+  while (!m.held.empty() && out_.Backlog(m.peer) < limits_.replayWindowBytes) {
+    if (!out_.Send(m.peer, Channel::Reliable, *m.held.front())) {
+      ++counters_.sendFailures;
+      stopped_.push_back(m.peer);
+      return;
+    }
+    ++counters_.sent;
+    m.held.pop_front();
+  }
+  if (m.held.empty()) {
+    m.heldLiveBytes = 0;
+    --replaying_;
+  }
+}
+
+std::vector<PeerId> Room::PumpReplays() {
+  if (replaying_ > 0) {
+    for (auto& m : members_) PumpReplay(m);
+  }
+  std::vector<PeerId> stopped;
+  stopped.swap(stopped_);
+  std::sort(stopped.begin(), stopped.end());
+  stopped.erase(std::unique(stopped.begin(), stopped.end()), stopped.end());
+  return stopped;
+}
+
 void Room::Leave(int32_t actor, double now) {
   auto it = std::find_if(members_.begin(), members_.end(), [&](const Member& m) { return m.actor == actor; });
   if (it == members_.end()) return;
+  if (!it->held.empty()) --replaying_;
   members_.erase(it);
   listChanged_ = true;
   Broadcast(PlayerLeft{actor});
@@ -151,22 +238,36 @@ void Room::Leave(int32_t actor, double now) {
   }
 
   if (options_.cleanupCacheOnLeave) {
-    std::erase_if(cache_, [&](const CachedEvent& e) { return e.sender == actor && !e.global; });
+    std::erase_if(cache_, [&](const CachedEvent& e) {
+      if (e.sender != actor || e.global) return false;
+      ledger_.Release(e.origin, e.encoded->size());
+      --cachePerSender_[e.sender];
+      return true;
+    });
     std::vector<int32_t> gone;
     for (auto& o : objects_) {
-      if (o.creator == actor && !o.roomObject) gone.push_back(o.viewId);
+      if (o.info.creator == actor && !o.info.roomObject) gone.push_back(o.info.viewId);
     }
     for (int32_t id : gone) {
       RemoveObject(id);
       Broadcast(Destroyed{id});
     }
-    std::erase_if(buffered_, [&](const BufferedCall& c) { return c.sender == actor; });
+    for (auto b = buffered_.begin(); b != buffered_.end();) {
+      if (b->sender == actor) {
+        ledger_.Release(b->origin, b->encoded->size());
+        --bufferedPerSender_[b->sender];
+        b = buffered_.erase(b);
+      } else {
+        ++b;
+      }
+    }
   } else {
     // Objects stay; with their owner gone the master client controls them.
     for (auto& o : objects_) {
-      if (o.owner == actor) {
-        o.owner = 0;
-        Broadcast(OwnerChanged{o.viewId, 0, actor});
+      if (o.info.owner == actor) {
+        o.info.owner = 0;
+        o.spawned.reset();
+        Broadcast(OwnerChanged{o.info.viewId, 0, actor});
       }
     }
   }
@@ -176,23 +277,36 @@ void Room::Leave(int32_t actor, double now) {
   }
 }
 
+bool Room::MayWriteProperties(int32_t sender, const wire::SetProperties& msg) const {
+  if (msg.actor == 0) return sender == master_ || AllKeysIn(msg.properties, rules_.memberRoomKeys);
+  if (msg.actor == sender) return true;
+  return sender == master_ && AllKeysIn(msg.properties, rules_.masterPlayerKeys);
+}
+
 bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
+  Member* self = FindMemberMut(sender);
+  auto fail = [&](ErrorCode code, const char* why) {
+    if (self) SendTo(*self, Channel::Reliable, EncodeMessage(OpFailed{int32_t(MsgType::SetProperties), int32_t(code), why}));
+    return Refuse();
+  };
   Map* target = nullptr;
   if (msg.actor == 0) {
     target = &options_.customProperties;
   } else if (Member* m = FindMemberMut(msg.actor)) {
     target = &m->properties;
   } else {
-    return Refuse();
+    return fail(ErrorCode::InvalidOperation, "no such player");
   }
+  if (!MayWriteProperties(sender, msg)) return fail(ErrorCode::NotAllowed, "not allowed to write these properties");
   Map merged = *target;
   Merge(merged, msg.properties);
-  if (merged.size() > limits_.maxProperties) return Refuse();
+  if (merged.size() > limits_.maxProperties || EncodeValue(Value(merged)).size() > limits_.maxPropertyBytes) {
+    return fail(ErrorCode::TooLarge, "property set too large");
+  }
   *target = std::move(merged);
   if (msg.actor == 0) {
     for (auto& [k, v] : msg.properties) {
-      auto& keys = options_.lobbyProperties;
-      if (std::find(keys.begin(), keys.end(), k) != keys.end()) listChanged_ = true;
+      if (Contains(options_.lobbyProperties, k)) listChanged_ = true;
     }
   }
   Broadcast(PropertiesChanged{msg.actor, sender, std::move(msg.properties)});
@@ -200,6 +314,13 @@ bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
 }
 
 bool Room::SetFlags(int32_t sender, const SetRoomFlags& msg) {
+  if (sender != master_) {
+    if (Member* self = FindMemberMut(sender)) {
+      SendTo(*self, Channel::Reliable,
+             EncodeMessage(OpFailed{int32_t(MsgType::SetRoomFlags), int32_t(ErrorCode::NotAllowed), "master only"}));
+    }
+    return Refuse();
+  }
   options_.isOpen = msg.isOpen;
   options_.isVisible = msg.isVisible;
   listChanged_ = true;
@@ -207,21 +328,53 @@ bool Room::SetFlags(int32_t sender, const SetRoomFlags& msg) {
   return true;
 }
 
+template <class Q>
+bool Room::MakeRoom(Q& queue, std::unordered_map<int32_t, size_t>& perSender, int32_t sender, size_t roomCap,
+                    size_t senderCap) {
+  if (perSender[sender] >= senderCap) return false;
+  if (queue.size() < roomCap) return true;
+  // Full: the largest holder (a leaver's share stays) gives up its oldest entry.
+  int32_t largest = 0;
+  size_t most = 0;
+  for (auto& [actor, n] : perSender) {
+    if (n > most) largest = actor, most = n;
+  }
+  if (largest == sender || most == 0) return false;
+  auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& e) { return e.sender == largest; });
+  if (it == queue.end()) return false;
+  ledger_.Release(it->origin, it->encoded->size());
+  --perSender[largest];
+  queue.erase(it);
+  return true;
+}
+
 bool Room::RaiseEvent(int32_t sender, wire::RaiseEvent msg) {
   auto receivers = static_cast<ReceiverGroup>(msg.receivers);
   auto caching = static_cast<EventCaching>(msg.caching);
   if (msg.receivers < 0 || msg.receivers > 2 || msg.caching < 0 || msg.caching > 2) return Refuse();
-  if (caching != EventCaching::None && cache_.size() >= limits_.maxCachedEvents) return Refuse();
-
-  Bytes encoded = EncodeMessage(Event{msg.code, sender, std::move(msg.content)});
+  const Member* from = FindMember(sender);
+  if (!from) return Refuse();
+  uint32_t origin = from->origin;
+  if (caching != EventCaching::None &&
+      !MakeRoom(cache_, cachePerSender_, sender, limits_.maxCachedEvents, limits_.maxCachedEventsPerSender)) {
+    return Refuse();
+  }
+  SharedBytes encoded = Share(EncodeMessage(Event{msg.code, sender, std::move(msg.content)}));
   if (caching != EventCaching::None) {
-    cache_.push_back(CachedEvent{sender, caching == EventCaching::AddToRoomCacheGlobal, encoded});
+    if (!ledger_.Charge(origin, encoded->size())) return Refuse();
+    CachedEvent e;
+    e.sender = sender;
+    e.origin = origin;
+    e.encoded = encoded;
+    e.global = caching == EventCaching::AddToRoomCacheGlobal;
+    cache_.push_back(std::move(e));
+    ++cachePerSender_[sender];
   }
   switch (receivers) {
-    case ReceiverGroup::All: Broadcast(Channel::Reliable, encoded); break;
-    case ReceiverGroup::Others: Broadcast(Channel::Reliable, encoded, sender); break;
+    case ReceiverGroup::All: Broadcast(Channel::Reliable, *encoded); break;
+    case ReceiverGroup::Others: Broadcast(Channel::Reliable, *encoded, sender); break;
     case ReceiverGroup::MasterClient:
-      if (const Member* m = FindMember(master_)) SendTo(*m, Channel::Reliable, encoded);
+      if (Member* m = FindMemberMut(master_)) SendTo(*m, Channel::Reliable, *encoded);
       break;
   }
   return true;
@@ -229,24 +382,46 @@ bool Room::RaiseEvent(int32_t sender, wire::RaiseEvent msg) {
 
 bool Room::CallRpc(int32_t sender, Rpc msg, double serverTime) {
   if (msg.target < 0 || msg.target > 4) return Refuse();
-  if (!IsSceneView(msg.viewId) && !FindObject(msg.viewId)) return Refuse();
+  const Member* from = FindMember(sender);
+  if (!from) return Refuse();
+  uint32_t origin = from->origin;
+  Object* obj = FindObject(msg.viewId);
+  if (!IsSceneView(msg.viewId) && !obj) return Refuse();
   auto target = static_cast<RpcTarget>(msg.target);
-  if (IsBuffered(target) && buffered_.size() >= limits_.maxBufferedCalls) return Refuse();
-
-  Bytes encoded = EncodeMessage(RpcCall{msg.viewId, sender, std::move(msg.method), std::move(msg.args), serverTime});
-  if (IsBuffered(target)) buffered_.push_back(BufferedCall{msg.viewId, sender, encoded});
+  bool buffered = IsBuffered(target);
+  if (buffered &&
+      !MakeRoom(buffered_, bufferedPerSender_, sender, limits_.maxBufferedCalls, limits_.maxBufferedCallsPerSender)) {
+    return Refuse();
+  }
+  int32_t viewId = msg.viewId;
+  SharedBytes encoded =
+      Share(EncodeMessage(RpcCall{msg.viewId, sender, std::move(msg.method), std::move(msg.args), serverTime}));
+  if (buffered) {
+    if (!ledger_.Charge(origin, encoded->size())) return Refuse();
+    BufferedCall c;
+    c.sender = sender;
+    c.origin = origin;
+    c.encoded = encoded;
+    c.viewId = viewId;
+    buffered_.push_back(std::move(c));
+    ++bufferedPerSender_[sender];
+  }
   if (target == RpcTarget::MasterClient) {
-    if (const Member* m = FindMember(master_)) SendTo(*m, Channel::Reliable, encoded);
+    if (Member* m = FindMemberMut(master_)) SendTo(*m, Channel::Reliable, *encoded);
+  } else if (obj && obj->takeable && (target == RpcTarget::All || target == RpcTarget::AllBuffered)) {
+    // Calls on a shared object run everywhere in the order they reach the server.
+    Broadcast(Channel::Reliable, *encoded);
   } else {
     // The sender runs its own copy at once for All; the others hear it from here.
-    Broadcast(Channel::Reliable, encoded, sender);
+    Broadcast(Channel::Reliable, *encoded, sender);
   }
   return true;
 }
 
 bool Room::Instantiate(int32_t sender, ObjectInfo obj) {
-  if (objects_.size() >= limits_.maxObjects) return Refuse();
-  if (obj.viewId <= 0 || FindObject(obj.viewId)) return Refuse();
+  const Member* from = FindMember(sender);
+  if (!from) return Refuse();
+  if (objects_.size() >= limits_.maxObjects || obj.viewId <= 0 || FindObject(obj.viewId)) return Refuse();
   if (obj.roomObject) {
     if (sender != master_) return Refuse();
     if (obj.viewId <= kMaxSceneViewId || obj.viewId >= kViewIdsPerActor) return Refuse();
@@ -255,19 +430,47 @@ bool Room::Instantiate(int32_t sender, ObjectInfo obj) {
   }
   obj.owner = obj.roomObject ? 0 : sender;
   obj.creator = sender;
-  objects_.push_back(obj);
-  Broadcast(Spawned{std::move(obj)}, sender);
+  Object entry;
+  entry.origin = from->origin;
+  entry.takeable = Contains(rules_.takeableTemplates, obj.templateName);
+  entry.spawned = Share(EncodeMessage(Spawned{obj}));
+  entry.bytes = entry.spawned->size();
+  if (!ledger_.Charge(entry.origin, entry.bytes)) return Refuse();
+  entry.info = std::move(obj);
+  objects_.push_back(std::move(entry));
+  auto it = std::prev(objects_.end());
+  objectIndex_[it->info.viewId] = it;
+  Broadcast(Channel::Reliable, *it->spawned, sender);
   return true;
 }
 
+void Room::DropBuffered(std::deque<BufferedCall>::iterator it) {
+  ledger_.Release(it->origin, it->encoded->size());
+  --bufferedPerSender_[it->sender];
+  buffered_.erase(it);
+}
+
 void Room::RemoveObject(int32_t viewId) {
-  std::erase_if(objects_, [&](const ObjectInfo& o) { return o.viewId == viewId; });
-  std::erase_if(buffered_, [&](const BufferedCall& c) { return c.viewId == viewId; });
+  auto idx = objectIndex_.find(viewId);
+  if (idx != objectIndex_.end()) {
+    ledger_.Release(idx->second->origin, idx->second->bytes);
+    objects_.erase(idx->second);
+    objectIndex_.erase(idx);
+  }
+  for (auto b = buffered_.begin(); b != buffered_.end();) {
+    if (b->viewId == viewId) {
+      ledger_.Release(b->origin, b->encoded->size());
+      --bufferedPerSender_[b->sender];
+      b = buffered_.erase(b);
+    } else {
+      ++b;
+    }
+  }
 }
 
 bool Room::Destroy(int32_t sender, int32_t viewId) {
-  if (ObjectInfo* o = FindObject(viewId)) {
-    if (sender != o->owner && sender != o->creator && sender != master_) return Refuse();
+  if (Object* o = FindObject(viewId)) {
+    if (sender != o->info.owner && sender != o->info.creator && sender != master_) return Refuse();
   } else if (!(IsSceneView(viewId) && sender == master_)) {
     return Refuse();
   }
@@ -277,11 +480,21 @@ bool Room::Destroy(int32_t sender, int32_t viewId) {
 }
 
 bool Room::TransferOwnership(int32_t sender, int32_t viewId, int32_t newOwner) {
-  ObjectInfo* o = FindObject(viewId);
+  Object* o = FindObject(viewId);
   if (!o) return Refuse();
   if (newOwner != 0 && !FindMember(newOwner)) return Refuse();
-  int32_t previous = o->owner;
-  o->owner = newOwner;
+  // The controller hands its object on; a takeable one may also be taken by the toucher.
+  bool allowed = sender == Controller(o->info) || (o->takeable && newOwner == sender);
+  if (!allowed) {
+    // The sender took the object over locally at once: tell it who really owns it.
+    if (Member* self = FindMemberMut(sender)) {
+      SendTo(*self, Channel::Reliable, EncodeMessage(OwnerChanged{viewId, o->info.owner, o->info.owner}));
+    }
+    return Refuse();
+  }
+  int32_t previous = o->info.owner;
+  o->info.owner = newOwner;
+  o->spawned.reset();
   Broadcast(OwnerChanged{viewId, newOwner, previous});
   return true;
 }
@@ -291,8 +504,8 @@ bool Room::RelayStream(int32_t sender, Stream msg, double serverTime) {
   size_t before = records.size();
   std::erase_if(records, [&](const StreamRecord& r) {
     if (IsSceneView(r.viewId)) return sender != master_;
-    ObjectInfo* o = FindObject(r.viewId);
-    return !o || Controller(*o) != sender;
+    Object* o = FindObject(r.viewId);
+    return !o || Controller(o->info) != sender;
   });
   counters_.staleStreams += before - records.size();
   if (records.empty()) return false;

@@ -1,41 +1,79 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/wire/messages.h"
 #include "platform/net/wire/value_codec.h"
 #include "realtime/core/counters.h"
+#include "realtime/core/ledger.h"
 #include "realtime/core/outbox.h"
 
 namespace zv::realtime {
 
-// Caps that keep one misbehaving room from taking the server's memory.
+// Caps that keep one misbehaving room, or one member of it, from taking the server's
+// memory or the room's budget from the others.
 struct RoomLimits {
   size_t maxCachedEvents = 10000;
   size_t maxBufferedCalls = 20000;
   size_t maxObjects = 4000;
   size_t maxProperties = 256;  // keys per property set
-  int32_t playerCap = 255;     // a room with maxPlayers 0 still stops here
+  // A sender's share: nine senders (a full room plus a leaver) never fill the room.
+  size_t maxCachedEventsPerSender = 1000;
+  size_t maxBufferedCallsPerSender = 2000;
+  // Encoded size of one property set; a room's JoinedRoom then stays far below one
+  // message's bound even with every player's set full.
+  size_t maxPropertyBytes = 64 * 1024;
+  // The game's rooms hold at most 8 players; bigger rooms need a setting.
+  int32_t playerCap = 8;
+  // What one message to a client may weigh (ENet refuses more than 1 MB).
+  size_t maxMessageBytes = 900 * 1024;
+  // Late-join replay is handed out while the joiner has less than this unread.
+  size_t replayWindowBytes = 256 * 1024;
+  // Live traffic held for a joiner still replaying; beyond it the joiner is not reading.
+  size_t maxHeldBytes = 2 * 1024 * 1024;
 };
+
+// Who may write what, beyond "a player writes its own properties, the master the room's".
+struct RoomRules {
+  // Room keys any member may write (the match clock is set by whoever sees everyone spawned).
+  std::vector<std::string> memberRoomKeys{"StartTime"};
+  // Player keys the master writes for every player (spawn points).
+  std::vector<std::string> masterPlayerKeys{"SpawnIndex"};
+  // Objects that move to whoever touches them.
+  std::vector<std::string> takeableTemplates{"Ball"};
+};
+
+using SharedBytes = std::shared_ptr<const wire::Bytes>;
 
 struct Member {
   PeerId peer = 0;
   int32_t actor = 0;
+  uint32_t origin = 0;
   std::string userId;
   std::string nickName;
   wire::Map properties;
+  // Late-join replay, then live messages that came while it was under way.
+  std::deque<SharedBytes> held;
+  size_t heldLiveBytes = 0;
 };
 
 // One room: its players, properties, event cache, networked objects and buffered calls.
 // It knows nothing of sockets; everything it says goes through the Outbox.
 class Room {
  public:
-  Room(std::string name, wire::RoomOptions options, Outbox& out, Counters& counters, const RoomLimits& limits);
+  Room(std::string name, wire::RoomOptions options, Outbox& out, Counters& counters, const RoomLimits& limits,
+       const RoomRules& rules, Ledger& ledger, uint64_t serial, uint32_t creatorOrigin);
+  ~Room();
 
   const std::string& name() const { return name_; }
+  uint64_t serial() const { return serial_; }
+  uint32_t creatorOrigin() const { return creatorOrigin_; }
   const wire::RoomOptions& options() const { return options_; }
   int32_t playerCount() const { return static_cast<int32_t>(members_.size()); }
   bool empty() const { return members_.empty(); }
@@ -51,11 +89,15 @@ class Room {
   // The lobby's view of the room (lobby-visible properties only).
   wire::RoomInfo Info() const;
 
-  // Adds the player and sends them, in order: the room and its players, cached events
-  // in the order raised, networked objects, then their buffered calls in order.
-  int32_t Join(PeerId peer, std::string userId, std::string nickName, wire::Map properties, bool created,
-               double serverTime);
+  // Adds the player and sends them JoinedRoom (the room and its players), then, as they
+  // read, cached events in the order raised, networked objects, their buffered calls in
+  // order. Returns 0 (nobody told anything) when JoinedRoom would be too large to send.
+  int32_t Join(PeerId peer, uint32_t origin, std::string userId, std::string nickName, wire::Map properties,
+               bool created, double serverTime);
   void Leave(int32_t actor, double now);
+  // Hands out replay to joiners that have read what they had. Returns the peers that
+  // stopped reading while replaying (the server disconnects them).
+  std::vector<PeerId> PumpReplays();
 
   // Each returns false (and counts a refusal) when the sender may not do it.
   bool SetProperties(int32_t sender, wire::SetProperties msg);
@@ -73,47 +115,73 @@ class Room {
   size_t cachedEventCount() const { return cache_.size(); }
   size_t bufferedCallCount() const { return buffered_.size(); }
   size_t objectCount() const { return objects_.size(); }
+  size_t replayingCount() const { return replaying_; }
 
  private:
-  struct CachedEvent {
+  struct Stored {
     int32_t sender;
-    bool global;
-    wire::Bytes encoded;
+    uint32_t origin;
+    SharedBytes encoded;
   };
-  struct BufferedCall {
+  struct CachedEvent : Stored {
+    bool global;
+  };
+  struct BufferedCall : Stored {
     int32_t viewId;
-    int32_t sender;
-    wire::Bytes encoded;
+  };
+  struct Object {
+    wire::ObjectInfo info;
+    uint32_t origin = 0;
+    size_t bytes = 0;
+    bool takeable = false;
+    SharedBytes spawned;  // Spawned as a joiner gets it; cleared when the owner changes
   };
 
   Member* FindMemberMut(int32_t actor);
-  wire::ObjectInfo* FindObject(int32_t viewId);
+  Object* FindObject(int32_t viewId);
   // The actor that writes the object's stream: its owner, or the master for room objects.
   int32_t Controller(const wire::ObjectInfo& obj) const;
   bool IsSceneView(int32_t viewId) const { return viewId > 0 && viewId <= wire::kMaxSceneViewId; }
   void RemoveObject(int32_t viewId);
+  void DropBuffered(std::deque<BufferedCall>::iterator it);
   void PickMaster();
   bool Refuse();
+  bool MayWriteProperties(int32_t sender, const wire::SetProperties& msg) const;
+  // Makes room for one more stored item of `sender`: false when the sender has its share.
+  template <class Q>
+  bool MakeRoom(Q& queue, std::unordered_map<int32_t, size_t>& perSender, int32_t sender, size_t roomCap,
+                size_t senderCap);
 
-  void SendTo(const Member& m, Channel ch, const wire::Bytes& bytes);
+  void SendTo(Member& m, Channel ch, const wire::Bytes& bytes);
   // Everyone in the room except `except` (0: nobody excepted).
   void Broadcast(Channel ch, const wire::Bytes& bytes, int32_t except = 0);
   void Broadcast(const wire::Message& msg, int32_t except = 0);
+  void Hold(Member& m, const wire::Bytes& bytes);
+  void PumpReplay(Member& m);
 
   std::string name_;
   wire::RoomOptions options_;
   Outbox& out_;
   Counters& counters_;
   RoomLimits limits_;
+  const RoomRules& rules_;
+  Ledger& ledger_;
+  uint64_t serial_;
+  uint32_t creatorOrigin_;
   std::vector<Member> members_;
   int32_t nextActor_ = 1;
   int32_t master_ = 0;
   std::deque<CachedEvent> cache_;
-  std::vector<wire::ObjectInfo> objects_;  // in spawn order
-  std::deque<BufferedCall> buffered_;      // in the order called
+  std::unordered_map<int32_t, size_t> cachePerSender_;
+  std::list<Object> objects_;  // in spawn order
+  std::unordered_map<int32_t, std::list<Object>::iterator> objectIndex_;
+  std::deque<BufferedCall> buffered_;  // in the order called
+  std::unordered_map<int32_t, size_t> bufferedPerSender_;
   std::optional<double> emptySince_;
   bool listChanged_ = true;
+  size_t replaying_ = 0;  // members with held messages
   std::vector<PeerId> scratch_;
+  std::vector<PeerId> stopped_;
   wire::Bytes encodeBuf_;
 };
 

@@ -13,7 +13,8 @@ struct Overload : F... {
 };
 }  // namespace
 
-Server::Server(ServerConfig config, Outbox& out, double now) : config_(std::move(config)), out_(out), start_(now) {
+Server::Server(ServerConfig config, Outbox& out, double now)
+    : config_(std::move(config)), out_(out), start_(now), ledger_(config_.storedBytesPerOrigin) {
   if (config_.regions.empty()) config_.regions.push_back(RegionInfo{"eu", 0});
 }
 
@@ -33,14 +34,20 @@ Room* Server::FindRoom(const std::string& gameVersion, const std::string& name, 
 Lobby& Server::LobbyFor(const RegionInfo& region, const std::string& version) {
   auto& slot = lobbies_[{region.number, version}];
   if (!slot) {
-    slot = std::make_unique<Lobby>(region, version, out_, counters_, config_.room, config_.roomListInterval);
+    slot = std::make_unique<Lobby>(region, version, out_, counters_, config_.room, config_.rules, config_.lobby, ledger_,
+                                   config_.roomListInterval);
   }
   return *slot;
 }
 
 template <class M>
 void Server::Reply(const Peer& p, const M& msg) {
-  out_.Send(p.id, Channel::Reliable, EncodeMessage(msg));
+  if (!out_.Send(p.id, Channel::Reliable, EncodeMessage(msg))) {
+    // A reply the client never gets leaves it waiting: it goes instead.
+    ++counters_.sendFailures;
+    out_.Disconnect(p.id, DisconnectReason::Refused);
+    return;
+  }
   ++counters_.sent;
 }
 
@@ -48,10 +55,25 @@ void Server::Fail(const Peer& p, MsgType op, ErrorCode code, const std::string& 
   Reply(p, OpFailed{int32_t(op), int32_t(code), message});
 }
 
-void Server::OnConnect(PeerId peer, double now) {
-  peers_.erase(peer);
-  Peer p{peer, false, {}, {}, nullptr, nullptr, 0, FloodGuard(config_.flood, now)};
+void Server::OnConnect(PeerId peer, double now, uint32_t origin) {
+  if (peers_.count(peer)) OnDisconnect(peer, now);
+  if (peers_.size() >= config_.maxPeers) {
+    out_.Send(peer, Channel::Reliable,
+              EncodeMessage(Refused{int32_t(ErrorCode::ServerFull), "The server is full. Try again in a moment."}));
+    out_.Disconnect(peer, DisconnectReason::Refused);
+    ++counters_.refused;
+    return;
+  }
+  Peer p{peer, origin, now, false, {}, {}, nullptr, nullptr, 0, FloodGuard(config_.flood, now)};
   peers_.emplace(peer, std::move(p));
+}
+
+void Server::Drop(const std::vector<PeerId>& peers, DisconnectReason reason) {
+  for (PeerId id : peers) {
+    if (!peers_.count(id)) continue;
+    if (reason == DisconnectReason::NotReading) ++counters_.slowPeers;
+    out_.Disconnect(id, reason);
+  }
 }
 
 void Server::OnDisconnect(PeerId peer, double now) {
@@ -152,7 +174,12 @@ void Server::Dispatch(Peer& p, Message msg, double now) {
                    if (inRoom()) p.room->TransferOwnership(p.actor, m.viewId, m.newOwner);
                  },
                  [&](Stream& m) {
-                   if (inRoom()) p.room->RelayStream(p.actor, std::move(m), st);
+                   if (!inRoom()) return;
+                   if (!p.guard.AllowRecords(m.records.size(), now)) {
+                     ++counters_.flooded;
+                     return;
+                   }
+                   p.room->RelayStream(p.actor, std::move(m), st);
                  },
                  [&](FindFriends& m) { OnFindFriends(p, m); },
                  [&](StatsRequest&) { OnStats(p, now); },
@@ -169,13 +196,13 @@ void Server::OnHello(Peer& p, Hello& h, double now) {
   if (h.protocol != kProtocolVersion) {
     Reply(p, Refused{int32_t(ErrorCode::ProtocolMismatch),
                      "protocol " + std::to_string(h.protocol) + ", server speaks " + std::to_string(kProtocolVersion)});
-    out_.Disconnect(p.id);
+    out_.Disconnect(p.id, DisconnectReason::Refused);
     return;
   }
   if (h.gameVersion.empty() || h.gameVersion.size() > config_.maxNameLength ||
       h.userId.size() > config_.maxNameLength || h.nickName.size() > config_.maxNameLength) {
     Reply(p, Refused{int32_t(ErrorCode::BadHello), "bad game version, user id or nick name"});
-    out_.Disconnect(p.id);
+    out_.Disconnect(p.id, DisconnectReason::Refused);
     return;
   }
   const RegionInfo* region = &config_.regions.front();
@@ -187,7 +214,7 @@ void Server::OnHello(Peer& p, Hello& h, double now) {
   p.nickName = std::move(h.nickName);
   p.lobby = &LobbyFor(*region, h.gameVersion);
   if (!p.userId.empty()) byUserId_.emplace(p.userId, p.id);
-  Reply(p, Welcome{kProtocolVersion, ServerTime(now), config_.regions, region->number});
+  Reply(p, Welcome{kProtocolVersion, ServerTime(now), config_.regions, region->number, config_.rules.takeableTemplates});
   p.lobby->AddMember(p.id);
 }
 
@@ -196,12 +223,47 @@ void Server::OnCreate(Peer& p, CreateRoom& c, double now) {
   if (c.name.size() > config_.maxNameLength) {
     return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room name too long");
   }
+  std::string why;
+  if (!ValidOptions(c.options, why)) return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, why);
   if (c.name.empty()) c.name = p.lobby->UniqueRoomName();
   if (p.lobby->Find(c.name)) return Fail(p, MsgType::CreateRoom, ErrorCode::GameIdAlreadyExists, "A game with the specified id already exist.");
-  Room& room = p.lobby->Create(c.name, std::move(c.options));
+  Room* room = p.lobby->Create(c.name, std::move(c.options), p.origin);
+  if (!room) return Fail(p, MsgType::CreateRoom, ErrorCode::TooMany, "too many rooms; try again later");
+  int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(c.playerProperties), true, ServerTime(now));
+  if (actor == 0) {
+    p.lobby->Discard(*room);
+    return Fail(p, MsgType::CreateRoom, ErrorCode::TooLarge, "the room is too large to send");
+  }
   p.lobby->RemoveMember(p.id);
-  p.room = &room;
-  p.actor = room.Join(p.id, p.userId, p.nickName, std::move(c.playerProperties), true, ServerTime(now));
+  p.room = room;
+  p.actor = actor;
+}
+
+bool Server::ValidOptions(const RoomOptions& o, std::string& why) const {
+  if (o.emptyRoomTtlMs < 0 || o.emptyRoomTtlMs > config_.maxEmptyRoomTtlMs) {
+    why = "emptyRoomTtlMs must be 0 to " + std::to_string(config_.maxEmptyRoomTtlMs);
+    return false;
+  }
+  if (o.playerTtlMs < 0) {
+    why = "playerTtlMs must not be negative";
+    return false;
+  }
+  if (o.lobbyProperties.size() > config_.maxLobbyProperties) {
+    why = "too many lobby properties";
+    return false;
+  }
+  for (auto& k : o.lobbyProperties) {
+    if (k.size() > config_.maxNameLength) {
+      why = "lobby property name too long";
+      return false;
+    }
+  }
+  if (o.customProperties.size() > config_.room.maxProperties ||
+      EncodeValue(Value(o.customProperties)).size() > config_.room.maxPropertyBytes) {
+    why = "room properties too large";
+    return false;
+  }
+  return true;
 }
 
 void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
@@ -210,9 +272,11 @@ void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
   if (!room) return Fail(p, MsgType::JoinRoom, ErrorCode::GameDoesNotExist, "Game does not exist");
   if (!room->isOpen()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameClosed, "Game closed");
   if (room->full()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameFull, "Game full");
+  int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(j.playerProperties), false, ServerTime(now));
+  if (actor == 0) return Fail(p, MsgType::JoinRoom, ErrorCode::TooLarge, "The room's state is too large to join.");
   p.lobby->RemoveMember(p.id);
   p.room = room;
-  p.actor = room->Join(p.id, p.userId, p.nickName, std::move(j.playerProperties), false, ServerTime(now));
+  p.actor = actor;
 }
 
 void Server::LeaveRoom(Peer& p, double now) {
@@ -263,7 +327,28 @@ void Server::OnStats(Peer& p, double now) {
 }
 
 void Server::Tick(double now) {
-  for (auto& [k, lobby] : lobbies_) lobby->Tick(now);
+  std::vector<PeerId> silent;
+  for (auto& [id, p] : peers_) {
+    if (!p.welcomed && now - p.connectedAt >= config_.helloTimeout) silent.push_back(id);
+  }
+  counters_.helloTimeouts += silent.size();
+  Drop(silent, DisconnectReason::NoHello);
+
+  std::vector<PeerId> stopped;
+  for (auto& [k, lobby] : lobbies_) {
+    lobby->Tick(now);
+    lobby->ForEachRoom([&](Room& r) {
+      auto s = r.PumpReplays();
+      stopped.insert(stopped.end(), s.begin(), s.end());
+    });
+  }
+  if (now - lastBacklogCheck_ >= config_.backlogCheckInterval) {
+    lastBacklogCheck_ = now;
+    for (auto& [id, p] : peers_) {
+      if (out_.Backlog(id) > config_.maxBacklogBytes) stopped.push_back(id);
+    }
+  }
+  Drop(stopped, DisconnectReason::NotReading);
 }
 
 }  // namespace zv::realtime

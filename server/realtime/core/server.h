@@ -21,6 +21,20 @@ struct ServerConfig {
   size_t maxInboundBytes = 16 * 1024;
   FloodGuard::Limits flood;
   RoomLimits room;
+  RoomRules rules;
+  LobbyLimits lobby;
+  // Connections beyond this are told ServerFull (the transport keeps a few spare slots to say it).
+  size_t maxPeers = 4000;
+  // A client says Hello right after connecting; a peer that has not after this long is dropped.
+  double helloTimeout = 5.0;
+  // Outbound budget: a peer with more than this queued and unread is not reading and is dropped.
+  size_t maxBacklogBytes = 4 * 1024 * 1024;
+  double backlogCheckInterval = 0.25;
+  // What one address may keep stored in rooms (events, calls, objects).
+  size_t storedBytesPerOrigin = 16 * 1024 * 1024;
+  // An empty room may wait this long for its players to come back.
+  int32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
+  size_t maxLobbyProperties = 32;
   // Browsers see room changes this often: quick enough for matchmaking, and at most
   // two list messages a second to each browsing client.
   double roomListInterval = 0.5;
@@ -37,7 +51,8 @@ class Server {
   Server(ServerConfig config, Outbox& out, double now);
   ~Server();
 
-  void OnConnect(PeerId peer, double now);
+  // `origin` names the client's address (rooms and stored bytes are bounded per address).
+  void OnConnect(PeerId peer, double now, uint32_t origin = 0);
   void OnDisconnect(PeerId peer, double now);
   void OnReceive(PeerId peer, Channel ch, std::span<const uint8_t> bytes, double now);
   void Tick(double now);
@@ -45,6 +60,7 @@ class Server {
   double ServerTime(double now) const { return now - start_; }
   const Counters& counters() const { return counters_; }
   size_t peerCount() const { return peers_.size(); }
+  const Ledger& ledger() const { return ledger_; }
   size_t roomCount() const;
   const ServerConfig& config() const { return config_; }
   // For tests: the room of that name in the first region's lobby of that version.
@@ -53,6 +69,8 @@ class Server {
  private:
   struct Peer {
     PeerId id = 0;
+    uint32_t origin = 0;
+    double connectedAt = 0;
     bool welcomed = false;
     std::string userId;
     std::string nickName;
@@ -74,11 +92,15 @@ class Server {
   void OnStats(Peer& p, double now);
   Lobby& LobbyFor(const wire::RegionInfo& region, const std::string& version);
   void Count(wire::DecodeError e);
+  bool ValidOptions(const wire::RoomOptions& o, std::string& why) const;
+  void Drop(const std::vector<PeerId>& peers, DisconnectReason reason);
 
   ServerConfig config_;
   Outbox& out_;
   double start_;
   Counters counters_;
+  Ledger ledger_;
+  double lastBacklogCheck_ = -1e9;
   std::unordered_map<PeerId, Peer> peers_;
   std::unordered_multimap<std::string, PeerId> byUserId_;
   std::map<std::pair<int32_t, std::string>, std::unique_ptr<Lobby>> lobbies_;

@@ -26,11 +26,12 @@ class InProcessTransport : public net::Transport {
       link.clientSeesConnected = true;
       out.push_back({net::TransportEvent::Kind::Connected});
     }
-    while (!link.toClient.empty() && link.toClient.front().due <= hub_.now() + 1e-12) {
+    while (!link.down && !link.toClient.empty() && link.toClient.front().due <= hub_.now() + 1e-12) {
       auto& d = link.toClient.front();
       // Sequenced stream: a datagram overtaken by a newer one is dropped.
       bool stale = d.channel == wire::Channel::Stream && d.seq < link.lastStreamToClient;
       if (d.channel == wire::Channel::Stream && !stale) link.lastStreamToClient = d.seq;
+      link.toClientBytes -= d.bytes.size();
       if (!stale) {
         net::TransportEvent e{net::TransportEvent::Kind::Received};
         e.channel = d.channel;
@@ -39,9 +40,11 @@ class InProcessTransport : public net::Transport {
       }
       link.toClient.pop_front();
     }
-    if ((link.closedByServer || link.closedByClient) && link.toClient.empty() && !reportedClose_) {
+    bool closed = link.closedByServer || link.closedByClient;
+    if (closed && (link.toClient.empty() || link.reason == wire::DisconnectReason::TimedOut) && !reportedClose_) {
       reportedClose_ = true;
       net::TransportEvent e{net::TransportEvent::Kind::Disconnected};
+      e.code = link.closedByServer ? link.reason : wire::DisconnectReason::Local;
       e.reason = link.closedByServer ? "closed by the server" : "disconnected";
       out.push_back(std::move(e));
     }
@@ -63,6 +66,7 @@ std::unique_ptr<net::Transport> InProcessHub::CreateTransport(const LinkOptions&
   auto link = std::make_shared<Link>();
   link->id = nextPeer_++;
   link->options = options;
+  if (link->options.origin == 0) link->options.origin = link->id;
   link->rng.seed(options.seed + link->id);
   links_[link->id] = link;
   return std::make_unique<InProcessTransport>(*this, link);
@@ -77,16 +81,31 @@ void InProcessHub::Advance(double dt) {
   Pump();
 }
 
+void InProcessHub::SetLinkDown(PeerId peer, bool down) {
+  auto it = links_.find(peer);
+  if (it == links_.end() || it->second->down == down) return;
+  it->second->down = down;
+  it->second->downSince = now_;
+}
+
 void InProcessHub::Enqueue(Link& link, bool toServer, Channel ch, std::span<const uint8_t> bytes) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  if (ch == Channel::Stream && link.options.loss > 0 && unit(link.rng) < link.options.loss) return;
-  double due = now_ + link.options.delay + (link.options.jitter > 0 ? unit(link.rng) * link.options.jitter : 0.0);
-  double& lastReliable = toServer ? link.lastReliableToServer : link.lastReliableToClient;
-  if (ch == Channel::Reliable) {
+  auto& o = link.options;
+  auto transit = [&] { return o.delay + (o.jitter > 0 ? unit(link.rng) * o.jitter : 0.0); };
+  double due = now_ + transit();
+  if (ch == Channel::Stream) {
+    if (link.down || (o.loss > 0 && unit(link.rng) < o.loss)) return;
+  } else {
+    // Each lost attempt costs a retransmission time (a round trip and a margin), then
+    // the next attempt's own trip.
+    const double rto = 2 * (o.delay + o.jitter) + 0.03;
+    for (int attempt = 0; o.loss > 0 && attempt < 64 && unit(link.rng) < o.loss; ++attempt) due += rto;
+    double& lastReliable = toServer ? link.lastReliableToServer : link.lastReliableToClient;
     due = std::max(due, lastReliable);  // reliable datagrams keep their order
     lastReliable = due;
   }
   auto& q = toServer ? link.toServer : link.toClient;
+  if (!toServer) link.toClientBytes += bytes.size();
   Datagram d{due, ch, ++link.nextSeq, wire::Bytes(bytes.begin(), bytes.end())};
   // Kept sorted by due time; equal times keep the order sent.
   auto at = std::upper_bound(q.begin(), q.end(), due, [](double t, const Datagram& x) { return t < x.due; });
@@ -103,21 +122,27 @@ void InProcessHub::Pump() {
     auto it = links_.find(id);
     if (it == links_.end()) continue;
     auto link = it->second;
+    if (link->down && !link->closedByServer && now_ - link->downSince >= link->options.timeout) {
+      // Neither side heard the other for the time-out: both give the link up.
+      link->closedByServer = true;
+      link->reason = DisconnectReason::TimedOut;
+    }
     if (link->connectPending && !link->closedByClient) {
       link->connectPending = false;
-      server_.OnConnect(id, now_);
+      server_.OnConnect(id, now_, link->options.origin);
     }
-    while (!link->toServer.empty() && link->toServer.front().due <= now_ + 1e-12) {
+    while (!link->down && !link->toServer.empty() && link->toServer.front().due <= now_ + 1e-12) {
       Datagram d = std::move(link->toServer.front());
       link->toServer.pop_front();
       bool stale = d.channel == Channel::Stream && d.seq < link->lastStreamToServer;
       if (d.channel == Channel::Stream && !stale) link->lastStreamToServer = d.seq;
-      if (!stale) server_.OnReceive(id, d.channel, d.bytes, now_);
+      if (!stale && !link->closedByServer) server_.OnReceive(id, d.channel, d.bytes, now_);
     }
-    if (link->closedByClient) {
+    if ((link->closedByClient || link->closedByServer) && !link->serverToldOfClose) {
+      link->serverToldOfClose = true;
       server_.OnDisconnect(id, now_);
-      links_.erase(id);
     }
+    if (link->closedByClient) links_.erase(id);
   }
   server_.Tick(now_);
   pumping_ = false;
@@ -128,21 +153,31 @@ void InProcessHub::Close(Link& link) {
   link.toServer.clear();
 }
 
-void InProcessHub::Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) {
+bool InProcessHub::Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxMessageBytes) return false;
   auto it = links_.find(to);
-  if (it == links_.end() || it->second->closedByClient) return;
+  if (it == links_.end() || it->second->closedByClient || it->second->closedByServer) return true;
   Enqueue(*it->second, false, ch, bytes);
+  return true;
 }
 
-void InProcessHub::Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) {
+bool InProcessHub::Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxMessageBytes) return false;
   for (PeerId p : to) Send(p, ch, bytes);
+  return true;
 }
 
-void InProcessHub::Disconnect(PeerId peer) {
+size_t InProcessHub::Backlog(PeerId peer) const {
   auto it = links_.find(peer);
-  if (it == links_.end()) return;
+  return it == links_.end() ? 0 : it->second->toClientBytes;
+}
+
+void InProcessHub::Disconnect(PeerId peer, DisconnectReason reason) {
+  auto it = links_.find(peer);
+  if (it == links_.end() || it->second->closedByServer) return;
+  // The server hears of it at the next pump, as from the transport.
   it->second->closedByServer = true;
-  server_.OnDisconnect(peer, now_);
+  it->second->reason = reason;
 }
 
 }  // namespace zv::realtime

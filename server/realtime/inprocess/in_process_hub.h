@@ -16,8 +16,13 @@ namespace zv::realtime {
 struct LinkOptions {
   double delay = 0;   // seconds, each way
   double jitter = 0;  // extra delay, uniform in [0, jitter]
-  double loss = 0;    // chance that a stream datagram is lost, each way; reliable ones never are
+  // Chance that a datagram is lost, each way. Stream datagrams stay lost; reliable ones
+  // are sent again after a retransmission time, as ENet does, so they arrive late and in order.
+  double loss = 0;
   uint32_t seed = 1;
+  // Both ends give the link up after this long without getting anything through.
+  double timeout = 10;
+  uint32_t origin = 0;  // the client's "address"; 0: one per link
 };
 
 class InProcessHub : public Outbox {
@@ -33,12 +38,15 @@ class InProcessHub : public Outbox {
   void Advance(double dt);
   // Hands every due datagram to the server and runs its tick.
   void Pump();
+  // Cuts a link both ways (a pulled cable, a crashed server for that client) or mends it.
+  void SetLinkDown(PeerId peer, bool down);
 
   Server& server() { return server_; }
 
-  void Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override;
-  void Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override;
-  void Disconnect(PeerId peer) override;
+  bool Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override;
+  bool Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override;
+  size_t Backlog(PeerId peer) const override;
+  void Disconnect(PeerId peer, DisconnectReason reason) override;
 
   struct Datagram {
     double due;
@@ -54,7 +62,12 @@ class InProcessHub : public Outbox {
     bool clientSeesConnected = false;
     bool closedByClient = false;
     bool closedByServer = false;
+    bool serverToldOfClose = false;
+    bool down = false;
+    double downSince = 0;
+    DisconnectReason reason = DisconnectReason::None;
     std::deque<Datagram> toServer, toClient;
+    size_t toClientBytes = 0;
     double lastReliableToServer = 0, lastReliableToClient = 0;
     uint64_t nextSeq = 0;
     uint64_t lastStreamToServer = 0, lastStreamToClient = 0;
@@ -63,6 +76,8 @@ class InProcessHub : public Outbox {
   // Queues one datagram on a link in one direction, applying delay, jitter and loss.
   void Enqueue(Link& link, bool toServer, Channel ch, std::span<const uint8_t> bytes);
   void Close(Link& link);
+  // Largest message the transport carries, as ENet's packet limit.
+  static constexpr size_t kMaxMessageBytes = 1024 * 1024;
 
  private:
   ServerConfig config_;

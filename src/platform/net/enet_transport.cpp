@@ -1,5 +1,7 @@
 #include "platform/net/enet_transport.h"
 
+#include <algorithm>
+
 #include <enet/enet.h>
 
 namespace zv::net {
@@ -7,16 +9,18 @@ namespace zv::net {
 struct EnetTransport::Impl {
   std::string host;
   uint16_t port = 0;
-  double timeoutSeconds = 120;
+  double timeoutSeconds = 10;
   ENetHost* client = nullptr;
   ENetPeer* peer = nullptr;
   bool connected = false;
+  bool closing = false;  // this side asked to disconnect
 
   void Close() {
     if (client) enet_host_destroy(client);
     client = nullptr;
     peer = nullptr;
     connected = false;
+    closing = false;
   }
 };
 
@@ -54,14 +58,17 @@ bool EnetTransport::Connect(std::string& error) {
     impl_->Close();
     return false;
   }
-  // The connection survives this long without answers (the app in the background).
+  // Connecting and connected alike: no answer for this long ends the connection. ENet
+  // pings twice a second, so a live server always answers well within it.
   auto ms = static_cast<enet_uint32>(impl_->timeoutSeconds * 1000.0);
-  enet_peer_timeout(impl_->peer, 0, ms, ms);
+  enet_peer_timeout(impl_->peer, ENET_PEER_TIMEOUT_LIMIT, std::min<enet_uint32>(ms, 5000), ms);
   return true;
 }
 
 void EnetTransport::Disconnect() {
-  if (impl_->peer) enet_peer_disconnect(impl_->peer, 0);
+  if (!impl_->peer) return;
+  impl_->closing = true;
+  enet_peer_disconnect(impl_->peer, uint32_t(wire::DisconnectReason::Local));
 }
 
 void EnetTransport::Send(wire::Channel ch, std::span<const uint8_t> bytes) {
@@ -88,8 +95,17 @@ void EnetTransport::Poll(std::vector<TransportEvent>& out) {
         break;
       case ENET_EVENT_TYPE_DISCONNECT: {
         bool wasConnected = impl_->connected;
+        bool closing = impl_->closing;
         impl_->Close();
         TransportEvent e{TransportEvent::Kind::Disconnected};
+        // A server always says why; nothing said means nothing was heard (a time-out).
+        if (closing) {
+          e.code = wire::DisconnectReason::Local;
+        } else if (ev.data == 0) {
+          e.code = wire::DisconnectReason::TimedOut;
+        } else {
+          e.code = static_cast<wire::DisconnectReason>(ev.data);
+        }
         e.reason = wasConnected ? "connection closed" : "could not connect";
         out.push_back(std::move(e));
         return;

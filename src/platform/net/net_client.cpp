@@ -83,6 +83,10 @@ bool NetClient::ConnectUsingSettings(const NetSettings& settings) {
   }
   state_ = ClientState::Connecting;
   everConnected_ = false;
+  refusal_.clear();
+  lastDisconnectReason_.clear();
+  abandonedJoins_ = 0;
+  swallowLeftRoom_ = 0;
   outbox_.clear();
   inbox_.clear();
   return true;
@@ -123,12 +127,36 @@ void NetClient::OnPong(const Pong& p) {
   }
 }
 
-void NetClient::HandleDisconnected(const std::string& reason) {
+std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
+  if (!refusal_.empty()) return refusal_;
+  auto seconds = std::to_string(int(settings_.backgroundTimeout + 0.5));
+  switch (e.code) {
+    case DisconnectReason::Shutdown: return "The server shut down.";
+    case DisconnectReason::NotReading: return "The server dropped this client: it fell too far behind.";
+    case DisconnectReason::NoHello: return "The server dropped the connection: the client did not introduce itself.";
+    case DisconnectReason::Refused: return "The server refused the connection.";
+    case DisconnectReason::TimedOut:
+      if (!everConnected_) {
+        return "Could not reach the server at " + settings_.host + ":" + std::to_string(settings_.port) +
+               ": no answer for " + seconds + " seconds.";
+      }
+      return "Lost the connection to the server: no answer for " + seconds + " seconds.";
+    case DisconnectReason::Local: return "Disconnected.";
+    case DisconnectReason::None: break;
+  }
+  return e.reason.empty() ? "The server closed the connection." : e.reason;
+}
+
+void NetClient::HandleDisconnected(const TransportEvent& e) {
+  std::string reason = DescribeDisconnect(e);
+  lastDisconnectReason_ = reason;
+  log_.Warn("disconnected: " + reason);
   bool wasConnected = everConnected_;
   if (room_) LeaveRoomLocally();
   state_ = ClientState::Disconnected;
   transport_.reset();
   outbox_.clear();
+  inbox_.clear();
   roomList_.clear();
   if (wasConnected) {
     Notify([&](NetCallbacks& c) { c.OnDisconnected(reason); });
@@ -157,8 +185,9 @@ void NetClient::PollTransport() {
       case TransportEvent::Kind::Disconnected:
         // What arrived before the drop is still delivered, then the drop.
         Deliver();
+        if (!transport_) return;  // a refusal among them closed the connection already
         inbox_.clear();
-        HandleDisconnected(e.reason);
+        HandleDisconnected(e);
         return;
       case TransportEvent::Kind::Received: {
         auto r = DecodeMessage(e.bytes, limits);
@@ -177,6 +206,19 @@ void NetClient::PollTransport() {
 void NetClient::OnFrameBegin() {
   PollTransport();
   Deliver();
+  CheckJoinTimeout();
+}
+
+void NetClient::CheckJoinTimeout() {
+  if (state_ != ClientState::Joining || Now() - joinStarted_ < settings_.joinTimeout) return;
+  state_ = ClientState::ConnectedToMaster;
+  ++abandonedJoins_;
+  const std::string why = "The server did not answer in time.";
+  log_.Warn(std::string(joinIsCreate_ ? "create" : "join") + " timed out");
+  bool create = joinIsCreate_;
+  Notify([&](NetCallbacks& c) {
+    create ? c.OnCreateRoomFailed(int32_t(ErrorCode::TimedOut), why) : c.OnJoinRoomFailed(int32_t(ErrorCode::TimedOut), why);
+  });
 }
 
 void NetClient::Deliver() {
@@ -224,11 +266,19 @@ void NetClient::Handle(Message& msg) {
                  [&](Welcome& m) { HandleWelcome(m); },
                  [&](Refused& m) {
                    log_.Warn("server refused the connection: " + m.message);
-                   transport_->Disconnect();
+                   refusal_ = m.message.empty() ? "The server refused the connection." : m.message;
+                   // Closed here and now: the server closes its side after the refusal.
+                   TransportEvent closed{TransportEvent::Kind::Disconnected};
+                   closed.code = DisconnectReason::Refused;
+                   HandleDisconnected(closed);
                  },
                  [&](Pong& m) { OnPong(m); },
                  [&](OpFailed& m) {
                    if (m.op == int32_t(MsgType::CreateRoom) || m.op == int32_t(MsgType::JoinRoom)) {
+                     if (abandonedJoins_ > 0 && state_ != ClientState::Joining) {
+                       --abandonedJoins_;  // already reported as timed out
+                       return;
+                     }
                      if (state_ == ClientState::Joining) state_ = ClientState::ConnectedToMaster;
                      bool create = m.op == int32_t(MsgType::CreateRoom);
                      Notify([&](NetCallbacks& c) {
@@ -241,6 +291,10 @@ void NetClient::Handle(Message& msg) {
                  [&](RoomList& m) { HandleRoomList(m); },
                  [&](JoinedRoom& m) { HandleJoined(m); },
                  [&](LeftRoom&) {
+                   if (swallowLeftRoom_ > 0) {
+                     --swallowLeftRoom_;  // the leave that answered a join given up
+                     return;
+                   }
                    LeaveRoomLocally();
                    state_ = ClientState::ConnectedToMaster;
                    Notify([](NetCallbacks& c) { c.OnLeftRoom(); });
@@ -311,6 +365,7 @@ void NetClient::HandleWelcome(Welcome& m) {
   regions_.clear();
   for (auto& r : m.regions) regions_.push_back(Region{r.code, r.number, pingMs_});
   regionNumber_ = m.region;
+  takeableTemplates_ = m.takeableTemplates;
   if (pingSamples_ == 0) serverOffset_ = m.serverTime - Now();
   state_ = ClientState::ConnectedToMaster;
   Notify([&](NetCallbacks& c) { c.OnRegionListReceived(regions_); });
@@ -334,6 +389,13 @@ void NetClient::HandleRoomList(RoomList& m) {
 }
 
 void NetClient::HandleJoined(JoinedRoom& m) {
+  if (abandonedJoins_ > 0 && state_ != ClientState::Joining) {
+    // The player was told this join failed: leave the room the server put us in.
+    --abandonedJoins_;
+    ++swallowLeftRoom_;
+    Queue(wire::LeaveRoom{});
+    return;
+  }
   NetRoom r;
   r.name = m.name;
   r.maxPlayers = m.maxPlayers.value;
@@ -407,6 +469,8 @@ bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options) 
   if (state_ != ClientState::ConnectedToMaster) return false;
   Queue(wire::CreateRoom{name, options, {}});
   state_ = ClientState::Joining;
+  joinStarted_ = Now();
+  joinIsCreate_ = true;
   return true;
 }
 
@@ -414,6 +478,8 @@ bool NetClient::JoinRoom(const std::string& name) {
   if (state_ != ClientState::ConnectedToMaster) return false;
   Queue(wire::JoinRoom{name, {}});
   state_ = ClientState::Joining;
+  joinStarted_ = Now();
+  joinIsCreate_ = false;
   return true;
 }
 
@@ -505,6 +571,7 @@ GameObject* NetClient::Spawn(const ObjectInfo& obj) {
       view->owner_ = obj.owner;
       view->creator_ = obj.creator;
       view->data_ = obj.data;
+      view->templateName_ = obj.templateName;
     }
   });
   if (go && !go->GetComponent<NetworkView>()) {
@@ -514,6 +581,7 @@ GameObject* NetClient::Spawn(const ObjectInfo& obj) {
 }
 
 void NetClient::HandleSpawned(ObjectInfo& obj) {
+  if (!room_) return;
   if (FindView(obj.viewId)) {
     log_.Warn("view " + std::to_string(obj.viewId) + " spawned twice; the first stays");
     return;
@@ -602,9 +670,15 @@ void NetClient::DispatchRpc(NetworkView& view, const std::string& method, const 
 
 void NetClient::SendRpc(NetworkView& view, const std::string& method, RpcTarget target, Array args) {
   if (!InRoom()) return;
-  bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered;
+  // Calls on shared objects come back from the server, so every client, the sender
+  // too, runs them in one order; others run here at once (one sender, one order).
+  bool runHere = (target == RpcTarget::All || target == RpcTarget::AllBuffered) && !IsServerOrdered(view);
   Queue(Rpc{view.viewId_, method, args, int32_t(target)});
   if (runHere) DispatchRpc(view, method, args, MessageInfo{localActor_, ServerTime(), view.viewId_});
+}
+
+bool NetClient::IsServerOrdered(const NetworkView& view) const {
+  return std::find(takeableTemplates_.begin(), takeableTemplates_.end(), view.templateName_) != takeableTemplates_.end();
 }
 
 void NetClient::RequestOwnership(NetworkView& view, int32_t actor) {

@@ -97,6 +97,10 @@ class NetClient : public AppService {
   uint64_t refusedRpcs() const { return refusedRpcs_; }
   uint64_t staleStreamRecords() const { return staleStreamRecords_; }
   uint64_t badMessages() const { return badMessages_; }
+  // Why the last connection ended, in words a player understands (empty while connected).
+  const std::string& lastDisconnectReason() const { return lastDisconnectReason_; }
+  // Whether calls on this object run in the server's order on every client, the sender included.
+  bool IsServerOrdered(const NetworkView& view) const;
 
   void OnFrameBegin() override;
   void OnFrameEnd() override;
@@ -120,7 +124,9 @@ class NetClient : public AppService {
   void HandleSpawned(wire::ObjectInfo& obj);
   void HandleStream(wire::StreamRelay& m);
   void HandleProperties(wire::PropertiesChanged& m);
-  void HandleDisconnected(const std::string& reason);
+  void HandleDisconnected(const TransportEvent& e);
+  std::string DescribeDisconnect(const TransportEvent& e) const;
+  void CheckJoinTimeout();
   void LeaveRoomLocally();
   void WriteStreams();
   void SendPing();
@@ -179,6 +185,15 @@ class NetClient : public AppService {
   uint64_t refusedRpcs_ = 0;
   uint64_t staleStreamRecords_ = 0;
   uint64_t badMessages_ = 0;
+
+  std::string refusal_;  // the server's Refused text, shown when it then disconnects
+  std::string lastDisconnectReason_;
+  double joinStarted_ = 0;
+  bool joinIsCreate_ = false;
+  // A join given up locally: its late JoinedRoom is answered with a leave, not entered.
+  int abandonedJoins_ = 0;
+  int swallowLeftRoom_ = 0;
+  std::vector<std::string> takeableTemplates_;
 };
 
 }  // namespace zv::net

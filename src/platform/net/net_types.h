@@ -33,7 +33,11 @@ struct NetSettings {
   bool useAlternativeUdpPorts = true;  // ENet needs one port; kept for the settings' sake
   int sendRate = 60;             // outgoing flushes per second
   int serializationRate = 20;    // state stream writes per second
-  double backgroundTimeout = 120;  // seconds the connection lives without answers
+  // Seconds without any answer from the server (connecting or connected) before the
+  // client gives the connection up and says so.
+  double backgroundTimeout = 10;
+  // Seconds a create or join may wait for the server's answer.
+  double joinTimeout = 10;
 };
 
 enum class ClientState : uint8_t { Disconnected, Connecting, ConnectedToMaster, Joining, InRoom, Leaving };

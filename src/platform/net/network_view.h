@@ -27,6 +27,7 @@ class NetworkView : public Component {
   // The actor whose stream records count: the owner, or the master for room objects.
   int32_t controllerActorNr() const;
   const Array& instantiationData() const { return data_; }
+  const std::string& templateName() const { return templateName_; }
 
   // Components written and read in the stream, in this order.
   void AddObserved(NetworkObserved* c) { observed_.push_back(c); }
@@ -54,6 +55,7 @@ class NetworkView : public Component {
   int32_t owner_ = 0;
   int32_t creator_ = 0;
   bool registered_ = false;
+  std::string templateName_;
   Array data_;
   std::vector<NetworkObserved*> observed_;
 };

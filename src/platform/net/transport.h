@@ -16,7 +16,8 @@ struct TransportEvent {
   Kind kind = Kind::Received;
   wire::Channel channel = wire::Channel::Reliable;
   wire::Bytes bytes;
-  std::string reason;  // Disconnected: why
+  std::string reason;  // Disconnected: why, in words
+  wire::DisconnectReason code = wire::DisconnectReason::None;
 };
 
 class Transport {

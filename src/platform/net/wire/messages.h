@@ -12,7 +12,7 @@
 namespace zv::wire {
 
 // Bumped whenever a message's layout changes; the server refuses other versions.
-inline constexpr int32_t kProtocolVersion = 1;
+inline constexpr int32_t kProtocolVersion = 2;
 
 // Which ENet channel (or in-process queue) a message rides on.
 enum class Channel : uint8_t { Reliable = 0, Stream = 1 };
@@ -40,6 +40,22 @@ enum class ErrorCode : int32_t {
   GameIdAlreadyExists = 32766,
   InvalidOperation = -2,
   ServerFull = 32762,
+  TooLarge = 32760,       // the reply would exceed what one message may carry
+  NotAllowed = 32761,     // the sender may not change that
+  TooMany = 32759,        // a per-client or per-lobby bound on rooms
+  TimedOut = 32757,       // no answer in time (client side)
+};
+
+// Why a connection ended, carried in the transport's disconnect so that a client can
+// tell its player. TimedOut and Local never travel: the client's transport decides them.
+enum class DisconnectReason : uint32_t {
+  None = 0,
+  Shutdown = 1,    // the server stopped
+  NotReading = 2,  // the client left too much unread
+  Refused = 3,     // after a Refused message (server full, wrong protocol, bad Hello)
+  NoHello = 4,     // connected but never said Hello
+  TimedOut = 100,  // no answer from the other side
+  Local = 101,     // this side asked to disconnect
 };
 
 enum class MsgType : int32_t {
@@ -250,7 +266,9 @@ struct Welcome {
   double serverTime = 0;
   std::vector<RegionInfo> regions;
   int32_t region = 0;
-  auto Fields() { return std::tie(protocol, serverTime, regions, region); }
+  // Templates whose objects move to whoever touches them; calls on them run in the server's order.
+  std::vector<std::string> takeableTemplates;
+  auto Fields() { return std::tie(protocol, serverTime, regions, region, takeableTemplates); }
 };
 struct Refused {
   static constexpr MsgType kType = MsgType::Refused;
