@@ -71,7 +71,7 @@ class ClientWindow : public ::testing::Test {
 
 TEST_F(ClientWindow, RenderTestSceneShowsMeshesAndControls) {
   std::string path = Shot("render_test");
-  ASSERT_EQ(RunClient("--scene RenderTest --frames 20 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
+  ASSERT_EQ(RunClient("--scene RenderTest --touch --frames 20 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
   Picture p = Load(path);
   ASSERT_EQ(p.w, 960);
   ASSERT_EQ(p.h, 540);
@@ -103,16 +103,18 @@ TEST_F(ClientWindow, GrayscaleEffectDrainsTheViewButNotTheControls) {
 
 // The local match during its countdown (the ball and both characters in view) and a few
 // seconds into play: pitch, walls and sky under the HUD's score bar, clock and controls.
+// A desktop shows the keys beside the buttons and no stick; with touch, the stick.
 TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
   struct Case {
     const char* name;
     int frames;
+    bool touch;
   };
-  for (const Case& c : {Case{"game_scene", 60}, Case{"game_scene_play", 480}}) {
+  for (const Case& c : {Case{"game_scene", 60, false}, Case{"game_scene_play", 480, false}, Case{"game_scene_touch", 60, true}}) {
     SCOPED_TRACE(c.name);
     std::string path = Shot(c.name);
-    ASSERT_EQ(RunClient("--scene GameScene --frames " + std::to_string(c.frames) +
-                        " --width 1280 --height 720 --screenshot \"" + path + "\""),
+    ASSERT_EQ(RunClient(std::string("--scene GameScene ") + (c.touch ? "--touch " : "") + "--frames " +
+                        std::to_string(c.frames) + " --width 1280 --height 720 --screenshot \"" + path + "\""),
               0);
     Picture p = Load(path);
     ASSERT_EQ(p.w, 1280);
@@ -125,9 +127,12 @@ TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
     EXPECT_TRUE(HasColourNear(p, 460, 10, 640, 80, 250, 159, 32, 30)) << "red score missing";
     EXPECT_TRUE(HasColourNear(p, 640, 10, 820, 80, 40, 207, 255, 30)) << "blue score missing";
     EXPECT_TRUE(HasColourNear(p, 580, 20, 700, 70, 255, 255, 255, 20)) << "clock missing";
-    // the touch controls, bottom corners
     EXPECT_TRUE(HasColourNear(p, 1060, 480, 1280, 720, 230, 150, 40, 30)) << "jump button missing";
-    EXPECT_TRUE(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20)) << "joystick knob missing";
+    // the stick's knob, bottom left, only with touch
+    EXPECT_EQ(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20), c.touch) << "stick shown without touch, or missing";
+    // key caps: near-white with dark letters above the jump button and left of the pause button
+    EXPECT_EQ(HasColourNear(p, 1130, 500, 1230, 545, 245, 247, 252, 8), !c.touch) << "jump key hint";
+    EXPECT_EQ(HasColourNear(p, 1090, 55, 1165, 95, 245, 247, 252, 8), !c.touch) << "Esc key hint";
   }
 }
 

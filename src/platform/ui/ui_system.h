@@ -16,6 +16,7 @@ namespace zv::ui {
 
 class Graphic;
 class InputField;
+class Button;
 
 // One graphic to draw, with everything its ancestors add to it.
 struct UiElement {
@@ -59,7 +60,11 @@ class UiSystem : public SceneSystem {
   bool PointerUp(Vec2 screenPos, int pointerId = 0);
   bool Scroll(Vec2 screenPos, Vec2 steps);
   bool TextInput(std::string_view utf8);
+  // A focused field takes every key; otherwise Escape presses the cancel button.
   bool KeyDown(UiKey key);
+  // The button the back key would press: the last-drawn visible, interactable button
+  // marked `cancel` that nothing covers at its centre; null when there is none.
+  Button* CancelButton();
   // A press that began on the interface and is still held.
   bool PointerCaptured(int pointerId = 0) const;
 
