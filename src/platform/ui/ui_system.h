@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text_layout.h"
 
 namespace zv::ui {
 
@@ -74,6 +75,11 @@ class UiSystem : public SceneSystem {
 
   void FrameEnd() override { UpdateLayout(); }
 
+  // How wide text is drawn: the client sets it from its fonts; empty, the layout uses
+  // the headless estimate.
+  void SetTextMeasure(TextMeasure measure) { measure_ = std::move(measure); }
+  const TextMeasure& textMeasure() const { return measure_; }
+
  private:
   struct PointerState {
     int id = 0;
@@ -94,6 +100,7 @@ class UiSystem : public SceneSystem {
 
   Scene& scene_;
   float match_ = kDefaultMatchWidthOrHeight;
+  TextMeasure measure_;
   std::vector<PointerState> pointers_;
   Ref<InputField> focused_;
 };
