@@ -136,6 +136,31 @@ TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
   }
 }
 
+// High quality draws the sun's shadows: the pitch beside the character's feet (the sun
+// comes from the left and behind) is darker at High than at Low.
+TEST_F(ClientWindow, HighQualityCastsShadowsThatLowDoesNot) {
+  auto darkestGreen = [](const Picture& p) {
+    int darkest = 255;
+    for (int y = 505; y < 545; ++y)
+      for (int x = 660; x < 730; ++x) {
+        const unsigned char* c = p.At(x, y);
+        if (c[1] > c[0] + 20 && c[1] > c[2] + 20) darkest = std::min<int>(darkest, c[1]);
+      }
+    return darkest;
+  };
+  int green[2] = {0, 0};
+  for (int q : {0, 2}) {
+    std::string path = Shot("game_scene_quality" + std::to_string(q));
+    ASSERT_EQ(RunClient("--scene GameScene --quality " + std::to_string(q) +
+                        " --frames 60 --width 1280 --height 720 --screenshot \"" + path + "\""),
+              0);
+    Picture p = Load(path);
+    ASSERT_EQ(p.w, 1280);
+    green[q / 2] = darkestGreen(p);
+  }
+  EXPECT_LT(green[1] + 40, green[0]) << "no shadow beside the character at High";
+}
+
 TEST(ClientHeadless, RunsFramesWithoutAWindow) {
   std::string cmd = std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE + "\" --headless --frames 120 --scene RenderTest > /dev/null";
   int status = std::system(cmd.c_str());
