@@ -2,7 +2,8 @@
 # Frames per second of the client under Xvfb with Mesa's software renderer, one JSON
 # summary per scene: "RenderBench" (many meshes and the on-screen controls) and
 # "GameScene" (the local match: stadium, goals, ball, both characters, the full HUD; the
-# frame also steps both players' apps, a few hundredths of a millisecond).
+# frame also steps both players' apps, a few hundredths of a millisecond), at each quality
+# level of ZV_QUALITIES (default "0 2": Low and High; "" runs the device's default).
 #   bench/client/render_fps.sh [BUILD_DIR] [FRAMES] [SCENE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,8 +23,15 @@ if [[ -z "${DISPLAY:-}" ]]; then
   eval "$(xvfb_start "$state")"
 fi
 [[ -n "${DISPLAY:-}" ]] || { echo "no X server" >&2; exit 1; }
+read -r -a qualities <<<"${ZV_QUALITIES-0 2}"
+((${#qualities[@]})) || qualities=("")
 for scene in "${scenes[@]}"; do
-  # the first frames build meshes and textures; measure a steady run after a short one
-  "$exe" --no-audio --scene "$scene" --frames 10 --fixed-dt 0.0166667 >/dev/null
-  "$exe" --no-audio --scene "$scene" --frames "$frames" --fixed-dt 0.0166667 --width 1280 --height 720
+  for q in "${qualities[@]}"; do
+    qarg=()
+    [[ -n "$q" ]] && qarg=(--quality "$q")
+    # the first frames build meshes and textures; measure a steady run after a short one
+    "$exe" --no-audio --scene "$scene" "${qarg[@]}" --frames 10 --fixed-dt 0.0166667 >/dev/null
+    out=$("$exe" --no-audio --scene "$scene" "${qarg[@]}" --frames "$frames" --fixed-dt 0.0166667 --width 1280 --height 720)
+    echo "${out/\{/\{\"quality\":\"${q:-default}\",}"
+  done
 done

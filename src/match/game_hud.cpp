@@ -82,6 +82,7 @@ void BuildMatchHud(Scene& s, GameController& gc) {
 
   ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "II", kShade, 60.f);
   pauseButton->onClick.AddListener([&gc] { gc.OpenPauseMenu(); });
+  pauseButton->cancel = true;
 
   // Pause menu: the player lists and the way out.
   GameObject* pause = Stretched(s, "PausePanel", canvas, kShade);
@@ -97,8 +98,9 @@ void BuildMatchHud(Scene& s, GameController& gc) {
                                       ui::TextAnchor::MiddleCenter, kRedUi));
   gc.blueTeamScore[1].Reset(kit::Label(s, "BlueScore", pause, kCentre, {330.f, -360.f}, {200.f, 90.f}, "00", 72.f,
                                        ui::TextAnchor::MiddleCenter, kBlueUi));
-  MakeButton(s, "Resume", pause, kCentre, {-170.f, 380.f}, {300.f, 100.f}, "Resume", kBlueUi)
-      ->onClick.AddListener([&gc] { gc.ClosePauseMenu(); });
+  ui::Button* resume = MakeButton(s, "Resume", pause, kCentre, {-170.f, 380.f}, {300.f, 100.f}, "Resume", kBlueUi);
+  resume->onClick.AddListener([&gc] { gc.ClosePauseMenu(); });
+  resume->cancel = true;
   MakeButton(s, "Leave", pause, kCentre, {170.f, 380.f}, {300.f, 100.f}, "Leave", kRedUi)
       ->onClick.AddListener([&gc] { gc.Quit(); });
   pause->SetActive(false);

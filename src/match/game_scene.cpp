@@ -57,6 +57,39 @@ const Color kBlue = Color::Bytes(40, 207, 255);
 constexpr int32_t kBlueGoalViewId = 1;
 constexpr int32_t kRedGoalViewId = 2;
 
+// Stands of seats rise outwards from the top of each wall, so the stadium shows depth
+// above its walls; seen only, no colliders (the glass ceiling keeps play inside).
+constexpr int kStandTiers = 6;
+constexpr float kTierRise = 2.6f;
+constexpr float kTierDepth = 3.2f;
+const Color kSeatLight = Color::Bytes(150, 160, 190);
+const Color kSeatDark = Color::Bytes(96, 104, 134);
+// Pillars along the long walls, one every this many metres, give the walls relief.
+constexpr float kPillarSpacing = 25.f;
+const Color kPillarColor = Color::Bytes(84, 96, 128);
+
+void BuildStands(Scene& s, GameObject* root) {
+  const float h = kWallHeight, t = kWallThickness;
+  GameObject* stands = s.CreateObject("Stands", root);
+  for (int i = 0; i < kStandTiers; ++i) {
+    const float y = h + kTierRise * (static_cast<float>(i) + 0.5f);
+    const float out = t + kTierDepth * (static_cast<float>(i) + 0.5f);
+    const float lengthX = 2 * (kHalfWidth + out) + kTierDepth, lengthZ = 2 * (kHalfLength + out) + kTierDepth;
+    const Color seat = i % 2 == 0 ? kSeatLight : kSeatDark;
+    for (float side : {-1.f, 1.f}) {
+      kit::Mesh(s, "StandSide", PrimitiveType::Box, seat, {side * (kHalfWidth + out), y, 0.f}, {kTierDepth, kTierRise, lengthZ}, stands);
+      // the end stands wear the colour of the goal below them
+      const Color end = LerpColor(seat, side > 0 ? kBlue : kRed, i % 2 == 0 ? 0.35f : 0.2f);
+      kit::Mesh(s, "StandEnd", PrimitiveType::Box, end, {0.f, y, side * (kHalfLength + out)}, {lengthX, kTierRise, kTierDepth}, stands);
+    }
+  }
+  for (float z = -kHalfLength + kPillarSpacing; z < kHalfLength - 1.f; z += kPillarSpacing) {
+    for (float side : {-1.f, 1.f}) {
+      kit::Mesh(s, "Pillar", PrimitiveType::Box, kPillarColor, {side * (kHalfWidth - 0.4f), h / 2, z}, {0.8f, h, 1.6f}, stands);
+    }
+  }
+}
+
 void BuildStadium(Scene& s) {
   GameObject* root = s.CreateObject("Stadium");
   GameObject* floor = kit::StadiumBlock(s, "Floor", {0.f, -0.5f, 0.f}, {2 * kHalfWidth, 1.f, 2 * kHalfLength},
@@ -76,6 +109,7 @@ void BuildStadium(Scene& s) {
                    {0.f, kBannerBottom + kBannerHeight / 2, side * (kHalfLength - 0.1f)}, {2 * kHalfWidth, kBannerHeight, 0.2f}, root),
          kBannerGlow);
   }
+  BuildStands(s, root);
   // The ceiling is glass: solid, not drawn, so the sky shows.
   kit::StadiumBlock(s, "Ceiling", {0.f, kCeilingHeight + t / 2, 0.f}, {2 * kHalfWidth, t, 2 * kHalfLength},
                     kWallColor, false, root);

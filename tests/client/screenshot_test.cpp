@@ -71,7 +71,7 @@ class ClientWindow : public ::testing::Test {
 
 TEST_F(ClientWindow, RenderTestSceneShowsMeshesAndControls) {
   std::string path = Shot("render_test");
-  ASSERT_EQ(RunClient("--scene RenderTest --frames 20 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
+  ASSERT_EQ(RunClient("--scene RenderTest --touch --frames 20 --width 960 --height 540 --screenshot \"" + path + "\""), 0);
   Picture p = Load(path);
   ASSERT_EQ(p.w, 960);
   ASSERT_EQ(p.h, 540);
@@ -103,16 +103,18 @@ TEST_F(ClientWindow, GrayscaleEffectDrainsTheViewButNotTheControls) {
 
 // The local match during its countdown (the ball and both characters in view) and a few
 // seconds into play: pitch, walls and sky under the HUD's score bar, clock and controls.
+// A desktop shows the keys beside the buttons and no stick; with touch, the stick.
 TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
   struct Case {
     const char* name;
     int frames;
+    bool touch;
   };
-  for (const Case& c : {Case{"game_scene", 60}, Case{"game_scene_play", 480}}) {
+  for (const Case& c : {Case{"game_scene", 60, false}, Case{"game_scene_play", 480, false}, Case{"game_scene_touch", 60, true}}) {
     SCOPED_TRACE(c.name);
     std::string path = Shot(c.name);
-    ASSERT_EQ(RunClient("--scene GameScene --frames " + std::to_string(c.frames) +
-                        " --width 1280 --height 720 --screenshot \"" + path + "\""),
+    ASSERT_EQ(RunClient(std::string("--scene GameScene ") + (c.touch ? "--touch " : "") + "--frames " +
+                        std::to_string(c.frames) + " --width 1280 --height 720 --screenshot \"" + path + "\""),
               0);
     Picture p = Load(path);
     ASSERT_EQ(p.w, 1280);
@@ -125,10 +127,38 @@ TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
     EXPECT_TRUE(HasColourNear(p, 460, 10, 640, 80, 250, 159, 32, 30)) << "red score missing";
     EXPECT_TRUE(HasColourNear(p, 640, 10, 820, 80, 40, 207, 255, 30)) << "blue score missing";
     EXPECT_TRUE(HasColourNear(p, 580, 20, 700, 70, 255, 255, 255, 20)) << "clock missing";
-    // the touch controls, bottom corners
     EXPECT_TRUE(HasColourNear(p, 1060, 480, 1280, 720, 230, 150, 40, 30)) << "jump button missing";
-    EXPECT_TRUE(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20)) << "joystick knob missing";
+    // the stick's knob, bottom left, only with touch
+    EXPECT_EQ(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20), c.touch) << "stick shown without touch, or missing";
+    // key caps: near-white with dark letters above the jump button and left of the pause button
+    EXPECT_EQ(HasColourNear(p, 1130, 500, 1230, 545, 245, 247, 252, 8), !c.touch) << "jump key hint";
+    EXPECT_EQ(HasColourNear(p, 1090, 55, 1165, 95, 245, 247, 252, 8), !c.touch) << "Esc key hint";
   }
+}
+
+// High quality draws the sun's shadows: the pitch beside the character's feet (the sun
+// comes from the left and behind) is darker at High than at Low.
+TEST_F(ClientWindow, HighQualityCastsShadowsThatLowDoesNot) {
+  auto darkestGreen = [](const Picture& p) {
+    int darkest = 255;
+    for (int y = 505; y < 545; ++y)
+      for (int x = 660; x < 730; ++x) {
+        const unsigned char* c = p.At(x, y);
+        if (c[1] > c[0] + 20 && c[1] > c[2] + 20) darkest = std::min<int>(darkest, c[1]);
+      }
+    return darkest;
+  };
+  int green[2] = {0, 0};
+  for (int q : {0, 2}) {
+    std::string path = Shot("game_scene_quality" + std::to_string(q));
+    ASSERT_EQ(RunClient("--scene GameScene --quality " + std::to_string(q) +
+                        " --frames 60 --width 1280 --height 720 --screenshot \"" + path + "\""),
+              0);
+    Picture p = Load(path);
+    ASSERT_EQ(p.w, 1280);
+    green[q / 2] = darkestGreen(p);
+  }
+  EXPECT_LT(green[1] + 40, green[0]) << "no shadow beside the character at High";
 }
 
 TEST(ClientHeadless, RunsFramesWithoutAWindow) {

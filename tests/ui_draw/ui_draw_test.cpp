@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/client/ui/text_layout.h"
+#include "platform/ui/text_layout.h"
 #include "app/client/ui/ui_draw.h"
 #include "platform/core/app.h"
 #include "platform/render/screen.h"
@@ -12,6 +12,14 @@
 
 namespace zv::client {
 namespace {
+
+using ui::CaretSpot;
+using ui::LayoutText;
+using ui::LocateCaret;
+using ui::TextLine;
+
+// The outline colour of large text over the pitch.
+ImU32 ToImOutline() { return ui::Color{0.05f, 0.07f, 0.12f, 0.85f}.PackABGR(); }
 
 // Ten units a character, twelve in bold.
 float Mono(std::string_view s, const ui::TextStyle& st) {
@@ -87,7 +95,10 @@ class UiDrawTest : public ::testing::Test {
     io.Fonts->SetTexID(reinterpret_cast<void*>(kClientAtlas));
     app_.Service<Screen>().SetSize(1280, 720);
     UiRenderer::Options opt;
-    opt.upload = [](const unsigned char*, int, int) { return reinterpret_cast<void*>(kUiAtlas); };
+    opt.upload = [this](const unsigned char*, int, int h) {
+      atlasHeight_ = h;
+      return reinterpret_cast<void*>(kUiAtlas);
+    };
     renderer_ = std::make_unique<UiRenderer>(opt);
     canvas_ = app_.scene().CreateObject("Canvas");
     canvas_->AddComponent<ui::RectTransform>();
@@ -131,6 +142,7 @@ class UiDrawTest : public ::testing::Test {
   AppScope scope_;
   std::unique_ptr<UiRenderer> renderer_;
   GameObject* canvas_ = nullptr;
+  int atlasHeight_ = 0;
 };
 
 TEST_F(UiDrawTest, PanelsAreScaledToTheWindow) {
@@ -191,6 +203,96 @@ TEST_F(UiDrawTest, MasksClipAndFadedGroupsDrawNothing) {
   view->gameObject().AddComponent<ui::CanvasGroup>()->alpha = 0.f;
   dl = Frame();
   EXPECT_EQ(dl->VtxBuffer.size(), 0u);
+}
+
+// Extent of the vertices drawn in one colour.
+struct Box {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+Box BoxOf(ImDrawList* dl, ImU32 col) {
+  Box b;
+  for (const auto& v : dl->VtxBuffer) {
+    if (v.col != col) continue;
+    b.x0 = std::min(b.x0, v.pos.x);
+    b.y0 = std::min(b.y0, v.pos.y);
+    b.x1 = std::max(b.x1, v.pos.x);
+    b.y1 = std::max(b.y1, v.pos.y);
+  }
+  return b;
+}
+
+TEST_F(UiDrawTest, ItalicsLeanRightAndUprightTextDoesNot) {
+  if (!std::filesystem::exists(UiRenderer::Options{}.regularFont)) GTEST_SKIP() << "no DejaVu fonts";
+  auto* t = Add<ui::Text>("Line", {0.f, 0.f, 1200.f, 100.f});
+  t->text = "I";
+  t->fontSize = 96.f;
+  ImDrawList* dl = Frame();
+  Box upright = BoxOf(dl, IM_COL32(255, 255, 255, 255));
+  t->text = "<i>I</i>";
+  dl = Frame();
+  Box italic = BoxOf(dl, IM_COL32(255, 255, 255, 255));
+  // the stem's top moves right by about a fifth of its height; its foot stays
+  float h = upright.y1 - upright.y0;
+  EXPECT_NEAR((italic.x1 - italic.x0) - (upright.x1 - upright.x0), 0.2f * h, 0.05f * h);
+  EXPECT_NEAR(italic.y0, upright.y0, 0.5f);
+}
+
+TEST_F(UiDrawTest, LargeTitlesComeFromALargeBakeAndFitOrOutlineAsTheyShould) {
+  if (!std::filesystem::exists(UiRenderer::Options{}.regularFont)) GTEST_SKIP() << "no DejaVu fonts";
+  // a 220-unit countdown over the pitch: drawn from a bake at least its size, so a glyph
+  // covers as many atlas texels as window pixels, or more
+  auto* big = Add<ui::Text>("CountDown", {0.f, 0.f, 900.f, 300.f});
+  big->text = "3";
+  big->fontSize = 220.f;
+  ImDrawList* dl = Frame();
+  EXPECT_GT(renderer_->bakeCount(), 3);
+  const ImDrawVert* a = nullptr;
+  const ImDrawVert* c = nullptr;
+  for (int i = 0; i + 2 < dl->VtxBuffer.Size; i += 4) {
+    if (dl->VtxBuffer[i].col == IM_COL32(255, 255, 255, 255)) {
+      a = &dl->VtxBuffer[i];
+      c = &dl->VtxBuffer[i + 2];
+    }
+  }
+  ASSERT_NE(a, nullptr);
+  float pxHigh = c->pos.y - a->pos.y;
+  EXPECT_GT(pxHigh, 90.f);  // 220 units at 720 lines: about 147 pixels for the line
+  float texelsHigh = (c->uv.y - a->uv.y) * static_cast<float>(atlasHeight_);
+  EXPECT_GE(texelsHigh, pxHigh * 0.97f) << "a small bake scaled up: blurred";
+  // over the pitch it has a dark outline; on a panel it does not
+  auto outlined = [&](ImDrawList* d) {
+    for (const auto& v : d->VtxBuffer) {
+      if ((v.col & 0x00FFFFFF) == (ToImOutline() & 0x00FFFFFF)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(outlined(dl));
+  Add<ui::Image>("Panel", {0.f, 0.f, 900.f, 300.f})->gameObject().transform().SetSiblingIndex(0);
+  dl = Frame();
+  EXPECT_FALSE(outlined(dl));
+  // a button label too wide for its button is drawn smaller, inside it
+  auto* label = Add<ui::Text>("Label", {1000.f, 500.f, 200.f, 60.f});
+  label->text = "Leave the match";
+  label->fontSize = 40.f;
+  label->wrap = false;
+  label->color = ui::Color::Bytes(0, 255, 0);
+  dl = Frame();
+  Box b = BoxOf(dl, IM_COL32(0, 255, 0, 255));
+  EXPECT_LE(b.x1 - b.x0, 200.f * 720.f / 1080.f + 1.f);
+  EXPECT_GE(b.x0, 1000.f * 720.f / 1080.f - 1.f);
+}
+
+TEST_F(UiDrawTest, TheSceneLaysOutWithTheFontsItIsDrawnWith) {
+  auto& ui = app_.scene().System<ui::UiSystem>();
+  EXPECT_FALSE(ui.textMeasure());
+  Frame();
+  ASSERT_TRUE(ui.textMeasure());
+  ui::TextStyle plain;
+  EXPECT_FLOAT_EQ(ui.textMeasure()("Goal!", plain, 40.f), renderer_->Measure("Goal!", plain, 40.f));
+  EXPECT_GT(renderer_->Measure("Goal!", plain, 40.f), 0.f);
+  // a renderer that is gone leaves the estimate behind, not a dangling measure
+  renderer_.reset();
+  EXPECT_FLOAT_EQ(ui.textMeasure()("Goal!", plain, 40.f), ui::EstimateTextWidth("Goal!", plain, 40.f));
 }
 
 class Marker : public Component {};

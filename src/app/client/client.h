@@ -1,14 +1,22 @@
 #pragma once
 // The desktop front end of an app: SDL2 window, OpenGL 3.3 view, ImGui overlay, SDL
 // audio and input. Headless it steps the same app with no window.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/client/controls_overlay.h"
 #include "app/client/ui_hook.h"
 #include "platform/core/app.h"
 
+namespace zv {
+class Device;
+}
+
 namespace zv::client {
+
+class WindowInput;
 
 struct ClientOptions {
   // Phone-like landscape window: the interface is laid out for 16:9.
@@ -26,6 +34,10 @@ struct ClientOptions {
   // the same command gives the same picture.
   double fixedDt = 0.0;
   bool printSummary = true;
+  // Quality level 0..2 for this run; -1 keeps the device's.
+  int quality = -1;
+  // Shows the on-screen stick from the start (it also shows once a finger touches).
+  bool touch = false;
 };
 
 struct RunResult {
@@ -52,12 +64,18 @@ class Client {
   struct Window;
   RunResult RunHeadless();
   RunResult RunWindowed();
+  std::unique_ptr<Window> OpenWindow(std::string& error);
+  // Reads the window's events into the app; false when the window closes.
+  bool PumpEvents(Window& win, WindowInput& input);
+  void DrawFrame(Window& win);
+  void Pace(Device& device, std::chrono::steady_clock::time_point frameStart) const;
   void StepWorld(double dt);
 
   App& app_;
   ClientOptions options_;
   UiDrawFn uiDraw_;
   std::function<void(double)> step_;
+  ControlsOverlay overlay_;
 };
 
 }  // namespace zv::client

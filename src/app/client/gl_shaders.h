@@ -1,52 +1,100 @@
 #pragma once
-// GLSL 330 sources of the client's passes.
+// GLSL 330 sources of the client's passes. The lit pass is compiled in variants: the
+// prefix lines ("#define SHADOWS", "#define DISSOLVE") go between the version line and
+// the body, so that a plain mesh runs no discard and keeps the early depth test.
 
 namespace zv::client::shaders {
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+inline constexpr const char* kVersion = "#version 330 core\n";
+
+// Fog by distance from the camera, shared by the fragment shaders that are fogged.
+inline constexpr const char* kFogChunk = R"(
+uniform int uFogMode;    // 0 off, 1 linear, 2 exp, 3 exp2
+uniform vec3 uFogParams; // density, start, end
+uniform vec3 uFogColor;
+uniform vec3 uCamPos;
+vec3 applyFog(vec3 c, vec3 world) {
+  if (uFogMode == 0) return c;
+  float d = length(world - uCamPos);
+  float f;
+  if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  else if (uFogMode == 2) f = exp(-uFogParams.x * d);
+  else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+  return mix(uFogColor, c, f);
+}
+)";
+
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform mat4 uLightViewProj;
+uniform float uShadowNormalBias;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vLocal;
+out vec3 vShadow;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = normalize(uNormalMat * aNormal);
   vUv = aUv;
   vLocal = aPos;
+#ifdef SHADOWS
+  // pushed out along the normal so a surface does not shadow itself
+  vec4 s = uLightViewProj * vec4(w.xyz + vNormal * uShadowNormalBias, 1.0);
+  vShadow = s.xyz * 0.5 + 0.5;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vLocal;
+in vec3 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uCamPos;
 uniform int uUnlit;
-uniform int uFogMode;   // 0 off, 1 linear, 2 exp, 3 exp2
-uniform vec3 uFogParams; // density, start, end
-uniform vec3 uFogColor;
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform vec2 uTexScale;
 uniform float uDissolve;
+uniform vec3 uSurface;   // glossiness 0..1, specular strength, rim strength
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
 out vec4 oColor;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+float sunVisibility() {
+#ifdef SHADOWS
+  if (vShadow.x <= 0.0 || vShadow.x >= 1.0 || vShadow.y <= 0.0 || vShadow.y >= 1.0 || vShadow.z >= 1.0) return 1.0;
+#ifdef SHADOW_TAPS4
+  float o = uShadowTexel * 0.75;
+  float s = texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+            texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0));
+  return s * 0.25;
+#else
+  return texture(uShadowMap, vShadow);
+#endif
+#else
+  return 1.0;
+#endif
+}
 void main() {
+#ifdef DISSOLVE
   if (uDissolve > 0.0 && hash(floor(vLocal * 24.0)) < uDissolve) discard;
+#endif
   vec4 base = uColor;
   if (uHasTex == 1) base *= texture(uTex, vec2(vUv.x, 1.0 - vUv.y) * uTexScale);
   vec3 n = normalize(vNormal);
@@ -56,27 +104,42 @@ void main() {
     lit = base.rgb;
   } else {
     float ndl = max(dot(n, -uSunDir), 0.0);
+    float sun = ndl * sunVisibility();
+    // hemisphere ambient: sky from above, a darker bounce from the pitch below
+    vec3 ambient = uAmbient * mix(0.42, 0.68, n.y * 0.5 + 0.5);
+    lit = base.rgb * (ambient + uSunColor * sun * 0.8);
+#ifdef SPECULAR
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uSunDir);
-    float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * ndl;
-    // hemisphere ambient: a little brighter from above
-    float sky = 0.75 + 0.25 * n.y;
-    lit = base.rgb * (uAmbient * 0.6 * sky + uSunColor * ndl * 0.75) + uSunColor * specular;
+    float e = exp2(uSurface.x * 10.0 + 1.0);
+    // normalised Blinn-Phong: a glossy surface has a smaller, brighter highlight
+    float spec = pow(max(dot(n, h), 0.0), e) * (e + 8.0) * 0.04 * uSurface.y;
+    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    lit += uSunColor * spec * sun * mix(0.6, 1.0, fresnel);
+    // rim: a cool edge light that pulls characters and the ball off the pitch
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uSurface.z;
+    lit += mix(uAmbient, vec3(1.0), 0.5) * rim * (0.35 + 0.65 * clamp(n.y + 0.6, 0.0, 1.0));
+#endif
   }
   lit += uEmission;
-  if (uFogMode != 0) {
-    float d = length(vWorld - uCamPos);
-    float f = 1.0;
-    if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-    else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-    lit = mix(uFogColor, lit, f);
-  }
+  lit = applyFog(lit, vWorld);
   oColor = vec4(lit, base.a);
 }
 )";
 
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+// The sun's view of the shadow casters: depth only.
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+inline constexpr const char* kSkyVertex = R"(
 const vec2 pts[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
 out vec2 vNdc;
 void main() {
@@ -85,7 +148,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uSkyMul;
@@ -108,7 +171,7 @@ void main() {
 
 // Lines and particles: positions in world space, colours per vertex; particles are
 // shaded as soft discs from their corner coordinates.
-inline constexpr const char* kColorVertex = R"(#version 330 core
+inline constexpr const char* kColorVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aCorner;
@@ -124,15 +187,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kColorFragment = R"(#version 330 core
+inline constexpr const char* kColorFragment = R"(
 in vec4 vColor;
 in vec2 vCorner;
 in vec3 vWorld;
 uniform int uSoft;
-uniform int uFogMode;
-uniform vec3 uFogParams;
-uniform vec3 uFogColor;
-uniform vec3 uCamPos;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
@@ -141,19 +200,12 @@ void main() {
     if (r > 1.0) discard;
     c.a *= smoothstep(1.0, 0.2, r);
   }
-  if (uFogMode != 0) {
-    float d = length(vWorld - uCamPos);
-    float f = 1.0;
-    if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-    else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-    c.rgb = mix(uFogColor, c.rgb, f);
-  }
+  c.rgb = applyFog(c.rgb, vWorld);
   oColor = c;
 }
 )";
 
-inline constexpr const char* kPostVertex = R"(#version 330 core
+inline constexpr const char* kPostVertex = R"(
 const vec2 pts[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
 out vec2 vUv;
 void main() {
@@ -162,7 +214,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kPostFragment = R"(#version 330 core
+inline constexpr const char* kPostFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform float uGray;

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   cli.add_flag("!--no-audio", opt.audio, "no sound output");
   cli.add_flag("--vsync", opt.vsync, "pace frames by the display");
   cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
+  cli.add_option("--quality", opt.quality, "quality level: 0 Low, 1 Medium, 2 High")->check(CLI::Range(0, 2));
+  cli.add_flag("--touch", opt.touch, "show the on-screen stick without waiting for a touch");
   cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
   CLI11_PARSE(cli, argc, argv);
 

@@ -4,7 +4,6 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <vector>
 
 #include "app/client/gl_shaders.h"
 #include "platform/core/transform.h"
@@ -19,44 +18,22 @@ namespace zv::client {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error += log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint Program(const char* vs, const char* fs, std::string& error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!v || !f) return 0;
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error += log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
-GLint U(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+// The sun's shadow covers a square this many metres across, centred this far ahead of
+// the camera: the characters, the ball and the pitch around them, at a few centimetres
+// a texel on High.
+constexpr float kShadowSpan = 80.f;
+constexpr float kShadowAhead = 22.f;
+// The sun's camera stands this far back along its rays, so tall walls still cast.
+constexpr float kShadowDistance = 150.f;
+// Depth offsets against self-shadowing: slope-scaled in the shadow pass, and a push
+// along the normal of about two texels when sampling.
+constexpr float kShadowSlopeBias = 2.f, kShadowConstantBias = 4.f;
+constexpr float kShadowNormalTexels = 2.f;
+// Meshes larger than this (metres) are the stadium: matte, no rim light.
+constexpr float kStadiumSize = 6.f;
+// Glossiness, specular strength and rim strength when a material does not say.
+constexpr Vec3 kStadiumSurface{0.15f, 0.12f, 0.f};
+constexpr Vec3 kPropSurface{0.6f, 0.55f, 0.55f};
 
 struct ColorVertex {
   Vec3 pos;
@@ -67,51 +44,79 @@ struct ColorVertex {
 // Mirrors z: the game's frame is left-handed (+z forward), GL's eye space looks down -z.
 const Mat4 kMirrorZ = glm::scale(Mat4(1.f), Vec3(1.f, 1.f, -1.f));
 
-struct FogUniforms {
-  int mode = 0;
-  Vec3 params{0.f};
-  Vec3 color{0.f};
-};
-
-FogUniforms Fog(const RenderSettings& rs) {
-  FogUniforms f;
-  if (!rs.fog) return f;
-  f.mode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
-  f.params = {rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance};
-  f.color = {rs.fogColor.r, rs.fogColor.g, rs.fogColor.b};
-  return f;
-}
-
 float Dissolve(const Material& m) {
   if (m.shader() == "Dissolve") return m.GetFloat("_Amount");
   if (m.shader() == "Cutout") return 1.f - m.GetFloat("_cutoff", 1.f);
   return 0.f;
 }
 
+// Largest extent of a unit primitive under `world`, in metres.
+float MeshSize(const Mat4& world) {
+  return std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+}
+
+// How a surface takes the light: glossiness, highlight strength, rim strength.
+Vec3 SurfaceOf(const Material& m, const Mat4& world) {
+  Vec3 s = MeshSize(world) > kStadiumSize ? kStadiumSurface : kPropSurface;
+  if (m.HasProperty("_Glossiness")) s.x = m.GetFloat("_Glossiness");
+  if (m.HasProperty("_Specular")) s.y = m.GetFloat("_Specular");
+  if (m.HasProperty("_Rim")) s.z = m.GetFloat("_Rim");
+  if (m.blendMode() != BlendMode::Opaque) s.z = 0.f;
+  return s;
+}
+
+int LitKey(bool shadows, bool taps4, bool specular, bool dissolve) {
+  return (shadows ? 1 : 0) | (taps4 ? 2 : 0) | (specular ? 4 : 0) | (dissolve ? 8 : 0);
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  if (!lit_) return;
+  if (!ready_) return;
   DestroyMeshes();
   for (auto& [n, t] : textures_) glDeleteTextures(1, &t.id);
-  GLuint progs[] = {lit_, sky_, color_, post_};
-  for (GLuint p : progs) glDeleteProgram(p);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteVertexArrays(1, &dynVao_);
   glDeleteBuffers(1, &dynVbo_);
-  if (fbo_) {
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &fboColor_);
-    glDeleteRenderbuffers(1, &fboDepth_);
+  DestroyTarget(msaa_);
+  DestroyTarget(resolved_);
+  if (shadowFbo_) {
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
   }
 }
 
 bool SceneRenderer::Init(std::string& error) {
-  lit_ = Program(shaders::kLitVertex, shaders::kLitFragment, error);
-  sky_ = Program(shaders::kSkyVertex, shaders::kSkyFragment, error);
-  color_ = Program(shaders::kColorVertex, shaders::kColorFragment, error);
-  post_ = Program(shaders::kPostVertex, shaders::kPostFragment, error);
-  if (!lit_ || !sky_ || !color_ || !post_) return false;
+  using namespace shaders;
+  bool ok = depth_.Build("", {kDepthVertex}, {kDepthFragment}, error) &&
+            sky_.Build("", {kSkyVertex}, {kSkyFragment}, error) &&
+            color_.Build("", {kColorVertex}, {kFogChunk, kColorFragment}, error) &&
+            post_.Build("", {kPostVertex}, {kPostFragment}, error);
+  if (!ok) return false;
+  depthModel_ = depth_.Find("uModel");
+  depthLightViewProj_ = depth_.Find("uLightViewProj");
+  skyInvViewProj_ = sky_.Find("uInvViewProj");
+  skyMul_ = sky_.Find("uSkyMul");
+  skySunDir_ = sky_.Find("uSunDir");
+  skySunColor_ = sky_.Find("uSunColor");
+  colorViewProj_ = color_.Find("uViewProj");
+  colorSoft_ = color_.Find("uSoft");
+  colorFogMode_ = color_.Find("uFogMode");
+  colorFogParams_ = color_.Find("uFogParams");
+  colorFogColor_ = color_.Find("uFogColor");
+  colorCamPos_ = color_.Find("uCamPos");
+  postScene_ = post_.Find("uScene");
+  postGray_ = post_.Find("uGray");
+  // every quality level's plain variant, so a bad driver shows at set-up, not mid-match
+  for (int level = 0; level < static_cast<int>(kRenderQualities.size()); ++level) {
+    quality_ = RenderQualityFor(level);
+    if (!Lit(quality_.shadowMapSize > 0, false)) {
+      error = "the lit shader does not build";
+      return false;
+    }
+  }
+  quality_ = RenderQualityFor(2);
+
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
@@ -124,14 +129,55 @@ bool SceneRenderer::Init(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, corner)));
   glBindVertexArray(0);
+  ready_ = true;
   return true;
 }
 
+SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve) {
+  bool taps4 = shadows && quality_.shadowTaps >= 4;
+  int key = LitKey(shadows, taps4, quality_.specular, dissolve);
+  auto found = lit_.find(key);
+  if (found != lit_.end()) return found->second.get();
+  std::string defines;
+  if (shadows) defines += "#define SHADOWS\n";
+  if (taps4) defines += "#define SHADOW_TAPS4\n";
+  if (quality_.specular) defines += "#define SPECULAR\n";
+  if (dissolve) defines += "#define DISSOLVE\n";
+  auto p = std::make_unique<LitProgram>();
+  std::string error;
+  if (!p->program.Build(defines, {shaders::kLitVertex}, {shaders::kFogChunk, shaders::kLitFragment}, error)) {
+    return nullptr;
+  }
+  const GlProgram& g = p->program;
+  p->model = g.Find("uModel");
+  p->normalMat = g.Find("uNormalMat");
+  p->viewProj = g.Find("uViewProj");
+  p->color = g.Find("uColor");
+  p->emission = g.Find("uEmission");
+  p->ambient = g.Find("uAmbient");
+  p->sunDir = g.Find("uSunDir");
+  p->sunColor = g.Find("uSunColor");
+  p->camPos = g.Find("uCamPos");
+  p->unlit = g.Find("uUnlit");
+  p->fogMode = g.Find("uFogMode");
+  p->fogParams = g.Find("uFogParams");
+  p->fogColor = g.Find("uFogColor");
+  p->tex = g.Find("uTex");
+  p->hasTex = g.Find("uHasTex");
+  p->texScale = g.Find("uTexScale");
+  p->dissolve = g.Find("uDissolve");
+  p->surface = g.Find("uSurface");
+  p->shadowMap = g.Find("uShadowMap");
+  p->shadowTexel = g.Find("uShadowTexel");
+  p->lightViewProj = g.Find("uLightViewProj");
+  p->normalBias = g.Find("uShadowNormalBias");
+  return lit_.emplace(key, std::move(p)).first->second.get();
+}
+
 void SceneRenderer::SetQuality(int level) {
-  int d = kDetailByQuality[std::clamp(level, 0, 2)];
-  if (d == detail_) return;
-  detail_ = d;
-  DestroyMeshes();
+  const RenderQuality& q = RenderQualityFor(level);
+  quality_ = q;
+  if (q.segments != meshSegments_) DestroyMeshes();
 }
 
 void SceneRenderer::DestroyMeshes() {
@@ -146,7 +192,8 @@ void SceneRenderer::DestroyMeshes() {
 SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t) {
   auto it = meshes_.find(t);
   if (it != meshes_.end()) return it->second;
-  MeshGeometry g = BuildPrimitive(t, detail_);
+  meshSegments_ = quality_.segments;
+  MeshGeometry g = BuildPrimitive(t, meshSegments_);
   GpuMesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -189,25 +236,67 @@ GLuint SceneRenderer::Texture(App& app, const std::string& name) {
   return t.id;
 }
 
-void SceneRenderer::EnsureTarget(int w, int h) {
-  if (fbo_ && fboW_ == w && fboH_ == h) return;
-  if (!fbo_) {
-    glGenFramebuffers(1, &fbo_);
-    glGenTextures(1, &fboColor_);
-    glGenRenderbuffers(1, &fboDepth_);
+void SceneRenderer::DestroyTarget(Target& t) {
+  if (!t.fbo) return;
+  glDeleteFramebuffers(1, &t.fbo);
+  if (t.colorIsTexture) {
+    glDeleteTextures(1, &t.color);
+  } else {
+    glDeleteRenderbuffers(1, &t.color);
   }
-  glBindTexture(GL_TEXTURE_2D, fboColor_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glDeleteRenderbuffers(1, &t.depth);
+  t = {};
+}
+
+void SceneRenderer::EnsureTarget(Target& t, int w, int h, int samples, bool colorTexture) {
+  if (t.fbo && t.w == w && t.h == h && t.samples == samples && t.colorIsTexture == colorTexture) return;
+  DestroyTarget(t);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  if (colorTexture) {
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  } else {
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  }
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, colorTexture ? 0 : samples, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.w = w;
+  t.h = h;
+  t.samples = samples;
+  t.colorIsTexture = colorTexture;
+}
+
+void SceneRenderer::EnsureShadowMap(int size) {
+  if (shadowFbo_ && shadowSize_ == size) return;
+  if (!shadowFbo_) {
+    glGenFramebuffers(1, &shadowFbo_);
+    glGenTextures(1, &shadowTex_);
+  }
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboColor_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  fboW_ = w;
-  fboH_ = h;
+  shadowSize_ = size;
 }
 
 void SceneRenderer::Render(App& app, int width, int height) {
@@ -215,200 +304,328 @@ void SceneRenderer::Render(App& app, int width, int height) {
   Scene& scene = app.scene();
   Camera* cam = CurrentCamera(scene);
   if (!cam) cam = CurrentCamera(app.persistentScene());
-  RenderSettings& rs = scene.System<RenderSettings>();
-
-  float gray = 0.f;
+  Frame f;
+  f.width = width;
+  f.height = height;
   for (PostEffect* fx : app.FindObjectsOfType<PostEffect>()) {
-    if (fx->isOn() && fx->kind == PostEffectKind::Grayscale) gray = std::max(gray, std::min(fx->intensity, 1.f));
+    if (fx->isOn() && fx->kind == PostEffectKind::Grayscale) f.gray = std::max(f.gray, std::min(fx->intensity, 1.f));
   }
-  stats_.postEffect = gray > 0.f;
-  if (stats_.postEffect) {
-    EnsureTarget(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  stats_.postEffect = f.gray > 0.f;
+  if (!cam) {
+    BeginScenePass(f, Color::Black());
+    FinishPass(f);
+    return;
+  }
+  cam->SetTargetSize(width, height);
+  const Transform& ct = cam->transform();
+  Mat4 camWorld = glm::translate(Mat4(1.f), ct.position()) * glm::mat4_cast(ct.rotation());
+  Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), static_cast<float>(width) / std::max(height, 1),
+                               cam->nearClipPlane, cam->farClipPlane);
+  f.viewProj = proj * kMirrorZ * glm::inverse(camWorld);
+  f.camPos = ct.position();
+  f.camRight = ct.rotation() * vec3::right;
+  f.camUp = ct.rotation() * vec3::up;
+  RenderSettings& rs = scene.System<RenderSettings>();
+  f.sunDir = Normalized(rs.sunDirection);
+  f.sunColor = Vec3(rs.sunColor.r, rs.sunColor.g, rs.sunColor.b) * rs.sunIntensity;
+  f.ambient = {rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b};
+  if (rs.fog) {
+    f.fogMode = rs.fogMode == FogMode::Linear ? 1 : rs.fogMode == FogMode::Exponential ? 2 : 3;
+    f.fogParams = {rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance};
+    f.fogColor = {rs.fogColor.r, rs.fogColor.g, rs.fogColor.b};
+  }
+  f.skybox = cam->clearFlags == CameraClear::Skybox;
+  Color mul = rs.SkyMultiplier();
+  f.skyMul = {mul.r, mul.g, mul.b};
+
+  turns_.Update(scene, app.time().deltaTime());
+  Collect(app, f);
+  if (quality_.shadowMapSize > 0) {
+    Vec3 forward = ct.rotation() * vec3::forward;
+    Vec3 focus = f.camPos + Normalized(Vec3(forward.x, 0.f, forward.z)) * kShadowAhead;
+    focus.y = 0.f;
+    Mat4 lightView = glm::lookAt(focus - f.sunDir * kShadowDistance, focus, std::abs(f.sunDir.y) > 0.99f ? vec3::forward : vec3::up);
+    // whole texels of light space, so the shadow's edges hold still as the camera moves
+    float texel = kShadowSpan / static_cast<float>(quality_.shadowMapSize);
+    Vec4 o = lightView * Vec4(0.f, 0.f, 0.f, 1.f);
+    Vec2 snap{std::fmod(o.x, texel), std::fmod(o.y, texel)};
+    lightView = glm::translate(Mat4(1.f), Vec3(-snap, 0.f)) * lightView;
+    float r = kShadowSpan * 0.5f;
+    f.lightViewProj = glm::ortho(-r, r, -r, r, 1.f, kShadowDistance * 2.f) * lightView;
+    f.shadows = true;
+    ShadowPass(f);
+  }
+  BeginScenePass(f, cam->backgroundColor);
+  OpaquePass(app, f);
+  if (f.skybox) SkyPass(f);
+  TransparentPass(app, f);
+  EffectsPass(app, f);
+  FinishPass(f);
+}
+
+void SceneRenderer::Collect(App& app, Frame& f) {
+  opaque_.clear();
+  blended_.clear();
+  casters_.clear();
+  for (MeshRenderer* r : app.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    const Material& m = *r->sharedMaterial();
+    Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
+    float d = glm::length(Vec3(world[3]) - f.camPos);
+    bool transparent = m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f;
+    (transparent ? blended_ : opaque_).push_back({r, world, d});
+    // the stadium's floor and walls only take shadows: the sun's pass stays small
+    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) casters_.push_back({r, world, d});
+  }
+  // near first, so the depth test skips the shading of what is hidden; far first for blending
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
+  std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+}
+
+void SceneRenderer::ShadowPass(Frame& f) {
+  EnsureShadowMap(quality_.shadowMapSize);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kShadowSlopeBias, kShadowConstantBias);
+  depth_.Use();
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+  for (const Item& it : casters_) {
+    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.world));
+    GpuMesh& gm = Mesh(it.r->mesh());
+    glBindVertexArray(gm.vao);
+    glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.shadowCasters;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::BeginScenePass(const Frame& f, const Color& clear) {
+  // Multisampled: draw into the sample buffer and resolve at the end. Grey without
+  // multisampling: draw into the texture the post pass reads.
+  if (quality_.msaaSamples > 0) {
+    EnsureTarget(msaa_, f.width, f.height, quality_.msaaSamples, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
+  } else if (f.gray > 0.f) {
+    EnsureTarget(resolved_, f.width, f.height, 0, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  glViewport(0, 0, width, height);
+  glViewport(0, 0, f.width, f.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  Color bg = cam ? cam->backgroundColor : Color::Black();
-  glClearColor(bg.r, bg.g, bg.b, 1.f);
+  glClearColor(clear.r, clear.g, clear.b, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-  if (cam) {
-    cam->SetTargetSize(width, height);
-    const Transform& ct = cam->transform();
-    Mat4 camWorld = glm::translate(Mat4(1.f), ct.position()) * glm::mat4_cast(ct.rotation());
-    Mat4 view = kMirrorZ * glm::inverse(camWorld);
-    Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), static_cast<float>(width) / std::max(height, 1),
-                                 cam->nearClipPlane, cam->farClipPlane);
-    Mat4 viewProj = proj * view;
-    Vec3 camPos = ct.position();
-    Vec3 sunDir = Normalized(rs.sunDirection);
-    Vec3 sunColor = Vec3(rs.sunColor.r, rs.sunColor.g, rs.sunColor.b) * rs.sunIntensity;
-    FogUniforms fog = Fog(rs);
-
-    if (cam->clearFlags == CameraClear::Skybox) {
-      glDisable(GL_DEPTH_TEST);
-      glUseProgram(sky_);
-      Mat4 inv = glm::inverse(viewProj);
-      Color mul = rs.SkyMultiplier();
-      glUniformMatrix4fv(U(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-      glUniform3f(U(sky_, "uSkyMul"), mul.r, mul.g, mul.b);
-      glUniform3fv(U(sky_, "uSunDir"), 1, glm::value_ptr(sunDir));
-      glUniform3fv(U(sky_, "uSunColor"), 1, glm::value_ptr(sunColor));
-      glBindVertexArray(emptyVao_);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // The z mirror turns the meshes' outward winding clockwise on screen.
-    glFrontFace(GL_CW);
-    glUseProgram(lit_);
-    glUniformMatrix4fv(U(lit_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(U(lit_, "uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-    glUniform3fv(U(lit_, "uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(U(lit_, "uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform3fv(U(lit_, "uCamPos"), 1, glm::value_ptr(camPos));
-    glUniform1i(U(lit_, "uFogMode"), fog.mode);
-    glUniform3fv(U(lit_, "uFogParams"), 1, glm::value_ptr(fog.params));
-    glUniform3fv(U(lit_, "uFogColor"), 1, glm::value_ptr(fog.color));
-    glUniform1i(U(lit_, "uTex"), 0);
-    GLint uModel = U(lit_, "uModel"), uNormal = U(lit_, "uNormalMat"), uColor = U(lit_, "uColor"),
-          uEmission = U(lit_, "uEmission"), uUnlit = U(lit_, "uUnlit"), uHasTex = U(lit_, "uHasTex"),
-          uTexScale = U(lit_, "uTexScale"), uDissolve = U(lit_, "uDissolve");
-
-    struct Item {
-      MeshRenderer* r;
-      float dist;
-    };
-    std::vector<Item> opaque, blended;
-    for (MeshRenderer* r : app.FindObjectsOfType<MeshRenderer>()) {
-      if (!r->enabled()) continue;
-      const Material& m = *r->sharedMaterial();
-      bool transparent = m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f;
-      float d = glm::length(r->transform().position() - camPos);
-      (transparent ? blended : opaque).push_back({r, d});
-    }
-    std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
-
-    auto drawMesh = [&](MeshRenderer* r) {
-      const Material& m = *r->sharedMaterial();
-      Mat4 model = r->transform().localToWorldMatrix();
-      glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
-      glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-      Color c = m.color();
-      glUniform4f(uColor, c.r, c.g, c.b, c.a);
-      Color e = m.emissive() ? m.GetColor("_EmissionColor") : Color::Clear();
-      glUniform3f(uEmission, e.r, e.g, e.b);
-      glUniform1i(uUnlit, m.shader() == "Unlit" ? 1 : 0);
-      glUniform1f(uDissolve, Dissolve(m));
-      GLuint tex = Texture(app, m.mainTexture());
-      glUniform1i(uHasTex, tex ? 1 : 0);
-      if (tex) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        Vec4 st = m.HasProperty("_MainTex_ST") ? m.GetVector("_MainTex_ST") : Vec4(1.f);
-        glUniform2f(uTexScale, st.x, st.y);
-      }
-      GpuMesh& gm = Mesh(r->mesh());
-      glBindVertexArray(gm.vao);
-      glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.meshes;
-    };
-    glDisable(GL_BLEND);
-    for (auto& it : opaque) drawMesh(it.r);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    for (auto& it : blended) {
-      bool add = it.r->sharedMaterial()->blendMode() == BlendMode::Additive;
-      glBlendFunc(GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      drawMesh(it.r);
-    }
-    glDisable(GL_CULL_FACE);
-
-    // Lines and particles, built on the CPU each frame.
-    std::vector<ColorVertex> lineVerts;
-    for (LineRenderer* lr : app.FindObjectsOfType<LineRenderer>()) {
-      if (!lr->enabled()) continue;
-      auto pts = lr->WorldPositions();
-      if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
-      size_t n = pts.size();
-      for (size_t i = 0; i + 1 < n; ++i) {
-        float t0 = n > 1 ? static_cast<float>(i) / (n - 1) : 0.f, t1 = static_cast<float>(i + 1) / (n - 1);
-        Vec3 a = pts[i], b = pts[i + 1];
-        Vec3 dir = b - a;
-        if (glm::length(dir) < 1e-5f) continue;
-        Vec3 side = Normalized(glm::cross(dir, camPos - (a + b) * 0.5f));
-        float w0 = Lerp(lr->startWidth, lr->endWidth, t0) * 0.5f, w1 = Lerp(lr->startWidth, lr->endWidth, t1) * 0.5f;
-        Vec4 c0 = LerpColor(lr->startColor, lr->endColor, t0).vec(), c1 = LerpColor(lr->startColor, lr->endColor, t1).vec();
-        ColorVertex q[4] = {{a - side * w0, c0, {0, 0}}, {a + side * w0, c0, {0, 0}}, {b + side * w1, c1, {0, 0}},
-                            {b - side * w1, c1, {0, 0}}};
-        lineVerts.insert(lineVerts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-        ++stats_.lineSegments;
-      }
-    }
-    Vec3 right = ct.rotation() * vec3::right, up = ct.rotation() * vec3::up;
-    std::vector<ColorVertex> alphaParticles, addParticles;
-    for (ParticleSystem* ps : app.FindObjectsOfType<ParticleSystem>()) {
-      if (!ps->enabled() || ps->particles().empty()) continue;
-      bool local = ps->main.simulationSpace == SimulationSpace::Local;
-      Mat4 m = local ? ps->transform().localToWorldMatrix() : Mat4(1.f);
-      bool add = ps->material && ps->material->blendMode() == BlendMode::Additive;
-      Color tint = ps->material ? ps->material->color() : Color::White();
-      auto& out = add ? addParticles : alphaParticles;
-      for (const Particle& p : ps->particles()) {
-        Vec3 c = local ? Vec3(m * Vec4(p.position, 1.f)) : p.position;
-        Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-        Vec4 col = (p.color * tint).vec();
-        ColorVertex q[4] = {{c - r - u, col, {-1, -1}}, {c + r - u, col, {1, -1}}, {c + r + u, col, {1, 1}},
-                            {c - r + u, col, {-1, 1}}};
-        out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-        ++stats_.particles;
-      }
-    }
-    glUseProgram(color_);
-    glUniformMatrix4fv(U(color_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(U(color_, "uFogMode"), fog.mode);
-    glUniform3fv(U(color_, "uFogParams"), 1, glm::value_ptr(fog.params));
-    glUniform3fv(U(color_, "uFogColor"), 1, glm::value_ptr(fog.color));
-    glUniform3fv(U(color_, "uCamPos"), 1, glm::value_ptr(camPos));
-    glBindVertexArray(dynVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-    auto drawBatch = [&](const std::vector<ColorVertex>& v, bool soft, bool additive) {
-      if (v.empty()) return;
-      glUniform1i(U(color_, "uSoft"), soft ? 1 : 0);
-      glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
-    };
-    glDepthMask(GL_TRUE);
-    drawBatch(lineVerts, false, false);
-    glDepthMask(GL_FALSE);
-    drawBatch(alphaParticles, true, false);
-    drawBatch(addParticles, true, true);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-  }
-
-  if (stats_.postEffect) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(post_);
+void SceneRenderer::SetFrameUniforms(const LitProgram& p, const Frame& f) {
+  p.program.Use();
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniform3fv(p.ambient, 1, glm::value_ptr(f.ambient));
+  glUniform3fv(p.sunDir, 1, glm::value_ptr(f.sunDir));
+  glUniform3fv(p.sunColor, 1, glm::value_ptr(f.sunColor));
+  glUniform3fv(p.camPos, 1, glm::value_ptr(f.camPos));
+  glUniform1i(p.fogMode, f.fogMode);
+  glUniform3fv(p.fogParams, 1, glm::value_ptr(f.fogParams));
+  glUniform3fv(p.fogColor, 1, glm::value_ptr(f.fogColor));
+  glUniform1i(p.tex, 0);
+  if (f.shadows) {
+    float texel = 1.f / static_cast<float>(shadowSize_);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1f(p.shadowTexel, texel);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    glUniform1f(p.normalBias, kShadowSpan * texel * kShadowNormalTexels);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, fboColor_);
-    glUniform1i(U(post_, "uScene"), 0);
-    glUniform1f(U(post_, "uGray"), gray);
+  }
+}
+
+void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
+  const Material& m = *it.r->sharedMaterial();
+  glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.world));
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.world));
+  glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+  Color c = m.color();
+  glUniform4f(p.color, c.r, c.g, c.b, c.a);
+  Color e = m.emissive() ? m.GetColor("_EmissionColor") : Color::Clear();
+  glUniform3f(p.emission, e.r, e.g, e.b);
+  glUniform1i(p.unlit, m.shader() == "Unlit" ? 1 : 0);
+  glUniform1f(p.dissolve, Dissolve(m));
+  glUniform3fv(p.surface, 1, glm::value_ptr(SurfaceOf(m, it.world)));
+  GLuint tex = Texture(app, m.mainTexture());
+  glUniform1i(p.hasTex, tex ? 1 : 0);
+  if (tex) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    Vec4 st = m.HasProperty("_MainTex_ST") ? m.GetVector("_MainTex_ST") : Vec4(1.f);
+    glUniform2f(p.texScale, st.x, st.y);
+  }
+  GpuMesh& gm = Mesh(it.r->mesh());
+  glBindVertexArray(gm.vao);
+  glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
+  ++stats_.meshes;
+}
+
+void SceneRenderer::OpaquePass(App& app, const Frame& f) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The z mirror turns the meshes' outward winding clockwise on screen.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  LitProgram* plain = Lit(f.shadows, false);
+  LitProgram* dissolving = nullptr;
+  SetFrameUniforms(*plain, f);
+  // the discarding variant only for what dissolves, drawn last
+  for (const Item& it : opaque_) {
+    if (Dissolve(*it.r->sharedMaterial()) > 0.f) continue;
+    DrawMesh(app, *plain, it);
+  }
+  for (const Item& it : opaque_) {
+    if (Dissolve(*it.r->sharedMaterial()) <= 0.f) continue;
+    if (!dissolving) {
+      dissolving = Lit(f.shadows, true);
+      SetFrameUniforms(*dissolving, f);
+    }
+    DrawMesh(app, *dissolving, it);
+  }
+}
+
+void SceneRenderer::SkyPass(const Frame& f) {
+  // after the opaque meshes: the depth test leaves only the open sky to shade
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  sky_.Use();
+  Mat4 inv = glm::inverse(f.viewProj);
+  glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(skyMul_, 1, glm::value_ptr(f.skyMul));
+  glUniform3fv(skySunDir_, 1, glm::value_ptr(f.sunDir));
+  glUniform3fv(skySunColor_, 1, glm::value_ptr(f.sunColor));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::TransparentPass(App& app, const Frame& f) {
+  if (blended_.empty()) return;
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  bool dissolve = std::any_of(blended_.begin(), blended_.end(), [](const Item& it) { return Dissolve(*it.r->sharedMaterial()) > 0.f; });
+  LitProgram* p = Lit(f.shadows, dissolve);
+  SetFrameUniforms(*p, f);
+  for (const Item& it : blended_) {
+    bool add = it.r->sharedMaterial()->blendMode() == BlendMode::Additive;
+    glBlendFunc(GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    DrawMesh(app, *p, it);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::EffectsPass(App& app, const Frame& f) {
+  glDisable(GL_CULL_FACE);
+  // Lines and particles, built on the CPU each frame.
+  std::vector<ColorVertex> lineVerts;
+  for (LineRenderer* lr : app.FindObjectsOfType<LineRenderer>()) {
+    if (!lr->enabled()) continue;
+    auto pts = lr->WorldPositions();
+    if (lr->loop && pts.size() > 2) pts.push_back(pts.front());
+    size_t n = pts.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+      float t0 = n > 1 ? static_cast<float>(i) / (n - 1) : 0.f, t1 = static_cast<float>(i + 1) / (n - 1);
+      Vec3 a = pts[i], b = pts[i + 1];
+      Vec3 dir = b - a;
+      if (glm::length(dir) < 1e-5f) continue;
+      Vec3 side = Normalized(glm::cross(dir, f.camPos - (a + b) * 0.5f));
+      float w0 = Lerp(lr->startWidth, lr->endWidth, t0) * 0.5f, w1 = Lerp(lr->startWidth, lr->endWidth, t1) * 0.5f;
+      Vec4 c0 = LerpColor(lr->startColor, lr->endColor, t0).vec(), c1 = LerpColor(lr->startColor, lr->endColor, t1).vec();
+      ColorVertex q[4] = {{a - side * w0, c0, {0, 0}}, {a + side * w0, c0, {0, 0}}, {b + side * w1, c1, {0, 0}},
+                          {b - side * w1, c1, {0, 0}}};
+      lineVerts.insert(lineVerts.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      ++stats_.lineSegments;
+    }
+  }
+  std::vector<ColorVertex> alphaParticles, addParticles;
+  for (ParticleSystem* ps : app.FindObjectsOfType<ParticleSystem>()) {
+    if (!ps->enabled() || ps->particles().empty()) continue;
+    bool local = ps->main.simulationSpace == SimulationSpace::Local;
+    Mat4 m = local ? ps->transform().localToWorldMatrix() : Mat4(1.f);
+    bool add = ps->material && ps->material->blendMode() == BlendMode::Additive;
+    Color tint = ps->material ? ps->material->color() : Color::White();
+    auto& out = add ? addParticles : alphaParticles;
+    for (const Particle& p : ps->particles()) {
+      Vec3 c = local ? Vec3(m * Vec4(p.position, 1.f)) : p.position;
+      Vec3 r = f.camRight * (p.size * 0.5f), u = f.camUp * (p.size * 0.5f);
+      Vec4 col = (p.color * tint).vec();
+      ColorVertex q[4] = {{c - r - u, col, {-1, -1}}, {c + r - u, col, {1, -1}}, {c + r + u, col, {1, 1}},
+                          {c - r + u, col, {-1, 1}}};
+      out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      ++stats_.particles;
+    }
+  }
+  if (lineVerts.empty() && alphaParticles.empty() && addParticles.empty()) return;
+  color_.Use();
+  glUniformMatrix4fv(colorViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  glUniform1i(colorFogMode_, f.fogMode);
+  glUniform3fv(colorFogParams_, 1, glm::value_ptr(f.fogParams));
+  glUniform3fv(colorFogColor_, 1, glm::value_ptr(f.fogColor));
+  glUniform3fv(colorCamPos_, 1, glm::value_ptr(f.camPos));
+  glBindVertexArray(dynVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  glEnable(GL_BLEND);
+  auto drawBatch = [&](const std::vector<ColorVertex>& v, bool soft, bool additive) {
+    if (v.empty()) return;
+    glUniform1i(colorSoft_, soft ? 1 : 0);
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+  };
+  glDepthMask(GL_TRUE);
+  drawBatch(lineVerts, false, false);
+  glDepthMask(GL_FALSE);
+  drawBatch(alphaParticles, true, false);
+  drawBatch(addParticles, true, true);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::FinishPass(const Frame& f) {
+  if (quality_.msaaSamples > 0) {
+    // resolve the samples: into the post pass's texture when grey, else onto the window
+    GLuint dest = 0;
+    if (f.gray > 0.f) {
+      EnsureTarget(resolved_, f.width, f.height, 0, true);
+      dest = resolved_.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (f.gray > 0.f) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, f.width, f.height);
+    glDisable(GL_DEPTH_TEST);
+    post_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolved_.color);
+    glUniform1i(postScene_, 0);
+    glUniform1f(postGray_, f.gray);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_DEPTH_TEST);
   glUseProgram(0);
 }
 

@@ -1,20 +1,32 @@
 #pragma once
-// Draws an app's scenes with OpenGL 3.3: sky, lit primitive meshes, lines, particles,
-// fog, and the grayscale post pass.
+// Draws an app's scenes with OpenGL 3.3, as passes: the sun's shadow map, opaque meshes
+// front to back, the sky behind them, see-through meshes back to front, lines and
+// particles, then the multisample resolve and the grayscale post pass. What each quality
+// level switches on is RenderQualityFor(level).
 #include <GL/glew.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/client/gl_program.h"
+#include "app/client/model_turn.h"
 #include "platform/core/app.h"
 #include "platform/render/image.h"
 #include "platform/render/mesh_geometry.h"
+#include "platform/render/render_quality.h"
+
+namespace zv {
+class MeshRenderer;
+class RenderSettings;
+}
 
 namespace zv::client {
 
 struct RenderStats {
   int meshes = 0;
+  int shadowCasters = 0;
   int lineSegments = 0;
   int particles = 0;
   bool postEffect = false;
@@ -22,9 +34,6 @@ struct RenderStats {
 
 class SceneRenderer {
  public:
-  // Segments around round shapes per quality level (Low, Medium, High).
-  static constexpr int kDetailByQuality[3] = {12, 18, 24};
-
   SceneRenderer() = default;
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
@@ -32,6 +41,7 @@ class SceneRenderer {
 
   bool Init(std::string& error);
   void SetQuality(int level);
+  const RenderQuality& quality() const { return quality_; }
   // Draws the current scene (and the objects that survive scene changes) into the
   // default framebuffer of `width` x `height` pixels.
   void Render(App& app, int width, int height);
@@ -48,19 +58,77 @@ class SceneRenderer {
     GLuint id = 0;
     std::shared_ptr<const Image> source;
   };
+  // A framebuffer with a colour and a depth attachment; multisampled when samples > 0.
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0, samples = -1;
+    bool colorIsTexture = false;
+  };
+  // The lit program of one feature set, with its uniform locations.
+  struct LitProgram {
+    GlProgram program;
+    GLint model, normalMat, viewProj, color, emission, ambient, sunDir, sunColor, camPos, unlit, fogMode, fogParams,
+        fogColor, tex, hasTex, texScale, dissolve, surface, shadowMap, shadowTexel, lightViewProj, normalBias;
+  };
+  struct Item {
+    MeshRenderer* r;
+    Mat4 world;
+    float dist;
+  };
+  // What every pass of one frame shares.
+  struct Frame {
+    int width = 0, height = 0;
+    Mat4 viewProj{1.f};
+    Vec3 camPos{0.f}, camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
+    Vec3 sunDir{0.f, -1.f, 0.f}, sunColor{1.f};
+    Vec3 ambient{0.f};
+    int fogMode = 0;
+    Vec3 fogParams{0.f}, fogColor{0.f};
+    bool skybox = false;
+    Vec3 skyMul{1.f};
+    bool shadows = false;
+    Mat4 lightViewProj{1.f};
+    float gray = 0.f;
+  };
+
   GpuMesh& Mesh(PrimitiveType t);
   void DestroyMeshes();
-  void EnsureTarget(int w, int h);
+  LitProgram* Lit(bool shadows, bool dissolve);
+  void EnsureTarget(Target& t, int w, int h, int samples, bool colorTexture);
+  void DestroyTarget(Target& t);
+  void EnsureShadowMap(int size);
 
-  GLuint lit_ = 0, sky_ = 0, color_ = 0, post_ = 0;
+  void Collect(App& app, Frame& f);
+  void ShadowPass(Frame& f);
+  void BeginScenePass(const Frame& f, const Color& clear);
+  void OpaquePass(App& app, const Frame& f);
+  void SkyPass(const Frame& f);
+  void TransparentPass(App& app, const Frame& f);
+  void EffectsPass(App& app, const Frame& f);
+  void FinishPass(const Frame& f);
+  void SetFrameUniforms(const LitProgram& p, const Frame& f);
+  void DrawMesh(App& app, const LitProgram& p, const Item& it);
+
+  RenderQuality quality_ = RenderQualityFor(2);
+  std::map<int, std::unique_ptr<LitProgram>> lit_;
+  GlProgram depth_, sky_, color_, post_;
+  GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint skyInvViewProj_ = -1, skyMul_ = -1, skySunDir_ = -1, skySunColor_ = -1;
+  GLint colorViewProj_ = -1, colorSoft_ = -1, colorFogMode_ = -1, colorFogParams_ = -1, colorFogColor_ = -1,
+        colorCamPos_ = -1;
+  GLint postScene_ = -1, postGray_ = -1;
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
-  GLuint fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
-  int fboW_ = 0, fboH_ = 0;
-  int detail_ = kDetailByQuality[2];
+  Target msaa_, resolved_;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
   std::map<PrimitiveType, GpuMesh> meshes_;
+  int meshSegments_ = 0;
   std::map<std::string, GpuTexture> textures_;
+  std::vector<Item> opaque_, blended_, casters_;
+  ModelTurns turns_;
   RenderStats stats_;
+  bool ready_ = false;
 };
 
 }  // namespace zv::client

@@ -11,6 +11,8 @@ class Button : public Selectable, public PointerClickHandler {
   UiEvent<> onClick;
   UiEvent<> onPointerDown;
   UiEvent<> onPointerUp;
+  // The back key (Esc) presses this button while it is the topmost such button in view.
+  bool cancel = false;
 
   // A press from code or a key: the same checks as a click.
   void Press();

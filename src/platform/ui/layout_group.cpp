@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/page_view.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/ui/ui_system.h"
 
 namespace zv::ui {
 namespace {
@@ -13,6 +14,25 @@ float AlignFactor(TextAnchor a, int axis) {
   int i = static_cast<int>(a);
   int col = i % 3, row = i / 3;
   return (axis == 0 ? col : row) * 0.5f;
+}
+
+// Extra height a row needs so that the wrapping labels on it (its own, or its direct
+// children's) hold their lines when the row is `width` wide.
+float TextShortfall(GameObject& row, const RectTransform& rowRect, float width, const TextMeasure& measure) {
+  float widen = width - rowRect.localRect().width;
+  float need = 0.f;
+  auto consider = [&](GameObject& o) {
+    auto* text = o.GetComponent<Text>();
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!text || !rt || !text->enabled() || !text->wrap || !o.activeSelf()) return;
+    Rect r = rt->localRect();
+    // a label stretched across the row widens with it
+    float w = &o == &row ? width : r.width + (rt->anchorMin.x != rt->anchorMax.x ? widen : 0.f);
+    need = std::max(need, text->PreferredHeight(w, measure) - r.height);
+  };
+  consider(row);
+  for (Transform* t : row.transform().children()) consider(t->gameObject());
+  return need;
 }
 
 }  // namespace
@@ -28,6 +48,8 @@ void LayoutGroup::Rebuild() {
     Vec2 size;
   };
   std::vector<Item> items;
+  const TextMeasure& measure = scene().System<UiSystem>().textMeasure();
+  auto inner0 = [&] { return self->localRect().width - padding.left - padding.right; };
   for (Transform* t : transform().children()) {
     GameObject& child = t->gameObject();
     if (!child.activeSelf()) continue;
@@ -39,6 +61,11 @@ void LayoutGroup::Rebuild() {
     if (le && le->enabled()) {
       if (le->preferredWidth >= 0.f) size.x = le->preferredWidth;
       if (le->preferredHeight >= 0.f) size.y = le->preferredHeight;
+    }
+    bool fixedHeight = le && le->enabled() && le->preferredHeight >= 0.f;
+    if (main == 1 && !fixedHeight) {
+      float width = controlChildCrossSize ? inner0() : size.x;
+      size.y += TextShortfall(child, *rt, width, measure);
     }
     items.push_back({rt, size});
   }

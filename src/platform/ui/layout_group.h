@@ -1,6 +1,8 @@
 #pragma once
 // Lays the active children of its object out in a column or a row (lists built from row
 // templates), optionally growing its own rectangle to fit them (the content of a scroll view).
+// In a column, a row whose wrapping text needs more lines than its template holds grows
+// by the height the text lacks (measured with the interface's text measure).
 #include "platform/core/component.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"

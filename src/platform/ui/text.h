@@ -3,6 +3,7 @@
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/text_layout.h"
 
 namespace zv::ui {
 
@@ -35,6 +36,11 @@ class Text : public Graphic {
   }
   // The styled pieces to draw (the colour is the label's own, before alpha and tints).
   std::vector<TextRun> Runs() const;
+  // The height its lines take when laid out `width` canvas units wide (wrapping when it
+  // wraps), measured with `measure` or, without one, the headless estimate.
+  float PreferredHeight(float width, const TextMeasure& measure = {}) const;
+  // Its widest line, unwrapped.
+  float PreferredWidth(const TextMeasure& measure = {}) const;
 };
 
 }  // namespace zv::ui

@@ -4,6 +4,7 @@
 
 #include "platform/core/app.h"
 #include "platform/render/screen.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -281,10 +282,30 @@ bool UiSystem::TextInput(std::string_view utf8) {
 }
 
 bool UiSystem::KeyDown(UiKey key) {
-  InputField* f = focused_.get();
-  if (!f) return false;
-  f->HandleKey(key);
+  if (InputField* f = focused_.get()) {
+    f->HandleKey(key);
+    return true;
+  }
+  if (key != UiKey::Escape) return false;
+  Button* b = CancelButton();
+  if (!b) return false;
+  b->Press();
   return true;
+}
+
+Button* UiSystem::CancelButton() {
+  UpdateLayout();
+  Button* found = nullptr;
+  Rect rect;
+  for (const UiElement& e : CollectElements()) {
+    auto* b = e.object->GetComponent<Button>();
+    if (!b || !b->cancel || !e.interactable || !e.blocksRaycasts || e.alpha <= 0.f || !b->IsInteractable()) continue;
+    found = b;
+    rect = e.rect;
+  }
+  if (!found) return nullptr;
+  GameObject* hit = Raycast(CanvasToScreen(rect.center()));
+  return IsSelfOrAncestor(&found->gameObject(), hit) ? found : nullptr;
 }
 
 void UiSystem::SetFocus(InputField* field) {

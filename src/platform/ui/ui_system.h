@@ -11,11 +11,13 @@
 #include "platform/core/scene.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text_layout.h"
 
 namespace zv::ui {
 
 class Graphic;
 class InputField;
+class Button;
 
 // One graphic to draw, with everything its ancestors add to it.
 struct UiElement {
@@ -59,7 +61,11 @@ class UiSystem : public SceneSystem {
   bool PointerUp(Vec2 screenPos, int pointerId = 0);
   bool Scroll(Vec2 screenPos, Vec2 steps);
   bool TextInput(std::string_view utf8);
+  // A focused field takes every key; otherwise Escape presses the cancel button.
   bool KeyDown(UiKey key);
+  // The button the back key would press: the last-drawn visible, interactable button
+  // marked `cancel` that nothing covers at its centre; null when there is none.
+  Button* CancelButton();
   // A press that began on the interface and is still held.
   bool PointerCaptured(int pointerId = 0) const;
 
@@ -68,6 +74,11 @@ class UiSystem : public SceneSystem {
   void SetFocus(InputField* field);
 
   void FrameEnd() override { UpdateLayout(); }
+
+  // How wide text is drawn: the client sets it from its fonts; empty, the layout uses
+  // the headless estimate.
+  void SetTextMeasure(TextMeasure measure) { measure_ = std::move(measure); }
+  const TextMeasure& textMeasure() const { return measure_; }
 
  private:
   struct PointerState {
@@ -89,6 +100,7 @@ class UiSystem : public SceneSystem {
 
   Scene& scene_;
   float match_ = kDefaultMatchWidthOrHeight;
+  TextMeasure measure_;
   std::vector<PointerState> pointers_;
   Ref<InputField> focused_;
 };

@@ -10,16 +10,22 @@
 // Draw() runs between ImGui::NewFrame() and ImGui::Render() with the GL context current.
 // It draws into ImGui's background draw list (under any ImGui windows): images by sprite
 // name through UiFrame::texture (a solid placeholder when there is no such picture), fill
-// amounts, canvas-group alpha, rich text (colour runs, bold from DejaVu Sans Bold, strike-
-// through lines), the caret of the focused input field, then the scene's ImmediateGui
-// commands in window pixels. The text fonts live in the renderer's own atlas, uploaded
-// on the first Draw(), so the client's ImGui fonts are left alone; without the DejaVu
-// files it uses ImGui's built-in font and draws bold text twice, one pixel apart.
+// amounts, canvas-group alpha, rich text (colour runs, bold from DejaVu Sans Bold, italics
+// slanted, strike-through lines), the caret of the focused input field, then the scene's
+// ImmediateGui commands in window pixels. The fonts are baked at several sizes in the
+// renderer's own atlas (uploaded on the first Draw()) and each label is drawn from the
+// bake nearest above its size, so large titles stay crisp; the client's ImGui fonts are
+// left alone. Large text with no panel behind it (over the pitch) gets a dark outline. A
+// label that does not wrap and is wider than its rectangle is drawn smaller to fit. The
+// scene's UiSystem gets the renderer's text measure, so its layout wraps labels and sizes
+// rows as they are drawn. Without the DejaVu files it uses ImGui's built-in font and draws
+// bold text twice, one pixel apart.
 // Pointer, wheel, key and text events reach the widgets through ui::UiSystem
 // (PointerDown/Move/Up, Scroll, KeyDown, TextInput) in window pixels.
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/client/ui_hook.h"
@@ -40,8 +46,10 @@ class UiRenderer {
   struct Options {
     std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    // Glyphs are baked this tall and scaled when drawn; big enough for titles to stay sharp.
-    float bakeSize = 48.f;
+    // Glyph heights (pixels) baked; a label is drawn from the first bake at least its
+    // size (the last one scaled up beyond it). The large ones hold printable ASCII only.
+    std::vector<float> bakeSizes = {16.f, 24.f, 34.f, 48.f, 68.f, 100.f, 150.f, 220.f};
+    float fullRangeUpTo = 68.f;
     UploadFn upload;  // empty: an OpenGL texture
   };
 
@@ -56,23 +64,35 @@ class UiRenderer {
   void DrawScene(Scene& scene, int width, int height, const std::function<void*(const std::string&)>& texture,
                  ImDrawList* dl);
 
-  bool hasBoldFont() const { return bold_ != nullptr; }
+  bool hasBoldFont() const;
+  // Text width in canvas units at a canvas font size, from the fonts (set on the scene's
+  // interface as its text measure).
+  float Measure(std::string_view text, const ui::TextStyle& style, float fontSize) const;
+  int bakeCount() const;
 
  private:
+  struct Fonts;
   void EnsureFonts();
   void DrawItem(ImDrawList* dl, const ui::DrawItem& item, float scale, Vec2 window,
                 const std::function<void*(const std::string&)>& texture);
   void DrawCommand(ImDrawList* dl, const ui::ImmediateCommand& cmd, Vec2 window,
                    const std::function<void*(const std::string&)>& texture);
-  void DrawRuns(ImDrawList* dl, const std::vector<ui::TextRun>& runs, const ui::Rect& rect, float size,
-                ui::TextAnchor align, bool wrap, float lineSpacing, int caret, const ui::Color& caretColor);
+  struct RunsStyle {
+    float size = 0.f;   // window pixels
+    float scale = 1.f;  // window pixels per canvas unit
+    ui::TextAnchor align = ui::TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1.f;
+    int caret = -1;
+    ui::Color caretColor;
+    bool outline = false;
+  };
+  void DrawRuns(ImDrawList* dl, const std::vector<ui::TextRun>& runs, const ui::Rect& rect, RunsStyle st);
 
   Options options_;
-  std::unique_ptr<ImFontAtlas> atlas_;
-  ImFont* regular_ = nullptr;
-  ImFont* bold_ = nullptr;
-  void* atlasTexture_ = nullptr;
-  bool fontsReady_ = false;
+  // Shared with the measure given to scenes, which stops measuring when this renderer goes.
+  std::shared_ptr<Fonts> fonts_;
+  std::vector<ui::Rect> backings_;  // panels drawn so far this frame (canvas units)
 };
 
 }  // namespace zv::client

@@ -1,0 +1,28 @@
+#pragma once
+// What each quality level (Low, Medium, High) switches on in the renderer. Plain data, so
+// that the choice can be read and tested without a window.
+#include <algorithm>
+#include <array>
+
+namespace zv {
+
+struct RenderQuality {
+  int segments = 24;       // around round shapes
+  int shadowMapSize = 0;   // texels a side of the sun's shadow map; 0: no shadows
+  int shadowTaps = 1;      // filtered depth comparisons per pixel
+  int msaaSamples = 0;     // multisample anti-aliasing; 0: off
+  bool specular = true;    // highlights and rim light
+};
+
+// Chosen so that High holds 60 frames a second at 1280 x 720 under software GL.
+inline constexpr std::array<RenderQuality, 3> kRenderQualities = {{
+    {12, 0, 1, 0, false},
+    {18, 1024, 1, 2, true},
+    {24, 2048, 4, 4, true},
+}};
+
+inline const RenderQuality& RenderQualityFor(int level) {
+  return kRenderQualities[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(kRenderQualities.size()) - 1))];
+}
+
+}  // namespace zv
