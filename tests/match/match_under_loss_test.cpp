@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/common/match_harness.h"
-#include "match/ball_id.h"
+#include "match/field/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_timer.h"
-#include "match/player_id.h"
+#include "match/field/player_id.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
