@@ -24,7 +24,7 @@
 #include "platform/store/preferences_store.h"
 #include "progression/player_data.h"
 #include "rooms/room_link.h"
-#include "weapons/weapon_master.h"
+#include "weapons/devices.h"
 #include "rooms/remote_call.h"
 
 namespace zv::game {

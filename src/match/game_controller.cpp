@@ -30,6 +30,7 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/utilit.h"
+#include "weapons/ai_weapon_master.h"
 #include "weapons/weapon_master.h"
 
 namespace zv::game {
@@ -375,6 +376,7 @@ void GameController::EndGame() {
   if (isMatchComplete) return;
   StopPlayerList();
   isMatchComplete = true;
+  for (AIWeaponMaster* bot : scene().FindObjectsOfType<AIWeaponMaster>(true)) bot->StopAll();
   for (auto& obj : hud) {
     if (GameObject* o = obj.get()) o->SetActive(false);
   }

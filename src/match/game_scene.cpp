@@ -24,6 +24,7 @@
 #include "platform/render/render_settings.h"
 #include "progression/score_manager.h"
 #include "frontend/ui_manager.h"
+#include "weapons/weapon_level_manager.h"
 #include "weapons/weapon_master.h"
 
 namespace zv::game {
@@ -169,6 +170,7 @@ void BuildGameScene(Scene& s) {
   auto* gc = controllerObj->AddComponent<GameController>();
   controllerObj->AddComponent<HUDManager>();
   controllerObj->AddComponent<WeaponManager>();
+  controllerObj->AddComponent<WeaponLevelManager>();
   controllerObj->AddComponent<ScoreManager>();
   controllerObj->AddComponent<UIManager>();
   gc->cam.Reset(rig);

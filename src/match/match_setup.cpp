@@ -13,6 +13,7 @@
 #include "platform/render/art/art.h"
 #include "platform/render/image.h"
 #include "rooms/remote_call.h"
+#include "weapons/weapon_setup.h"
 
 namespace zv::game {
 
@@ -37,6 +38,7 @@ void RegisterMatch(App& app) {
   art::RegisterPictures(app.Service<TextureLibrary>());
   RegisterMatchRpcs(app.Service<net::NetClient>().rpcs());
   RegisterMatchTemplates(app);
+  RegisterWeapons(app);
   app.RegisterScene(kGameSceneName, BuildGameScene);
 }
 
