@@ -50,6 +50,7 @@ void AIWeaponMaster::InitWeaponData(int index) {
     weaponCoolDown.push_back(Utilit::GetWeaponCoolDown(i, w.level));
     duration.push_back(Utilit::GetWeaponDuration(i, w.level));
   }
+  setUpAt = app().time().time();
   InvokeRepeating("ChooseWeapon", 0.0, kChooseInterval, [this] { ChooseWeapon(); });
   InvokeRepeating("FireWeapon", kFireInterval, kFireInterval, [this] { FireWeapon(); });
 }

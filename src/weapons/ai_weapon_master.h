@@ -23,6 +23,8 @@ class AIWeaponMaster : public WeaponCarrier {
   std::vector<bool> isWeaponActive;
   int weaponToFire = 0;
   bool isBlind = false;
+  // App time of the set-up, -1 before it.
+  double setUpAt = -1.0;
   Ref<AIController> aiController;
 
   void InitWeaponData(int index);

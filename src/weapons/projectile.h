@@ -16,8 +16,11 @@ namespace zv::game {
 class Projectile : public Component {
  public:
   static constexpr double kStraightFlight = 1.0;
-  static constexpr float kPunchForce = 20.f;
-  static constexpr float kKickForce = 500.f;
+  // Impulse per m/s of the shot at contact. Sized for this game's 1 kg ball and 70 kg
+  // characters: a 32 m/s punch sends the ball off at about 26 m/s, a kick knocks a
+  // character back at about 11 m/s.
+  static constexpr float kPunchForce = 0.8f;
+  static constexpr float kKickForce = 25.f;
 
   Weapons weapons = Weapons::Punch;
   Ref<Rigidbody> rigidbody;

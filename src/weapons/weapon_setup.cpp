@@ -128,7 +128,8 @@ Projectile* BuildShot(GameObject& root, Weapons w, const Color& color, bool soli
   body->SetMass(1.f);
   body->SetUseGravity(false);
   body->SetFreezeRotation(true);
-  body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+  // Discrete: at 32 m/s a shot moves 0.64 m a step, less than it and anything it meets measure
+  // together, and the ignore lists hold for it.
   auto* sphere = root.AddComponent<SphereCollider>();
   sphere->SetRadius(kShotRadius);
   sphere->SetIsTrigger(!solid);
