@@ -11,6 +11,7 @@
 #include "match/game_controller.h"
 #include "match/player_id.h"
 #include "rooms/room_link.h"
+#include "weapons/weapon_carrier.h"
 
 namespace {
 
@@ -38,6 +39,18 @@ nlohmann::json Summary(zv::game::MatchHarness& h, double wallSeconds) {
     }
     out["participants"] = people;
   });
+  // Launches per participant and weapon, over every client (each counts its own).
+  nlohmann::json launches = nlohmann::json::object();
+  int total = 0;
+  for (int i = 0; i < h.size(); ++i) {
+    for (const auto& l : h.player(i).app->Service<WeaponLaunchLog>().launches) {
+      auto& n = launches[l.participant][std::string(WeaponName(l.weapon))];
+      n = n.is_null() ? 1 : n.get<int>() + 1;
+      ++total;
+    }
+  }
+  out["weaponLaunches"] = launches;
+  out["weaponLaunchTotal"] = total;
   out["frames"] = h.frames();
   out["simulatedSeconds"] = static_cast<double>(h.frames()) * h.options().dt;
   out["wallSeconds"] = wallSeconds;
@@ -52,13 +65,18 @@ int main(int argc, char** argv) {
   double seconds = 320.0;
   uint32_t seed = 1;
   cli.add_option("--humans", humans, "scripted human players (2 to 8)")->check(CLI::Range(2, 8));
-  cli.add_option("--bots", bots, "bots (none until the bots arrive)")->check(CLI::Range(0, 0));
+  cli.add_option("--bots", bots, "bots put on the room's list by the harness (they fire weapons)")->check(CLI::Range(0, 8));
   cli.add_option("--seconds", seconds, "game seconds to play at most")->check(CLI::PositiveNumber);
   cli.add_option("--seed", seed, "seed of the run");
   CLI11_PARSE(cli, argc, argv);
+  if (humans + bots > 8) {
+    std::cerr << "zorvanes-sim: a room holds at most 8 players\n";
+    return 2;
+  }
 
   zv::game::HarnessOptions options;
   options.humans = humans;
+  options.bots = bots;
   options.seed = seed;
   options.link.seed = seed;
   zv::game::MatchHarness harness(options);

@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "characters/player_input.h"
+#include "common/game_random.h"
+#include "rooms/room_ai_list.h"
+#include "rooms/utilit.h"
 #include "match/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_setup.h"
@@ -134,7 +137,7 @@ void MatchHarness::Advance(double seconds) {
 }
 
 bool MatchHarness::Start() {
-  const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans;
+  const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans + options_.bots;
   for (int i = 0; i < options_.humans; ++i) Add("Player" + std::to_string(i + 1));
   if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) return false;
   HarnessPlayer& host = *players_.front();
@@ -166,6 +169,23 @@ bool MatchHarness::Start() {
                                      {"ReadyStatus", wire::Value(true)}});
   }
   for (auto& p : players_) host.net->SetPlayerProperties(p->net->localActor(), {{"SpawnIndex", wire::Value(p->spawnIndex)}});
+  std::vector<AIParticipant> bots;
+  std::mt19937 draw(options_.seed);
+  for (int b = 0; b < options_.bots; ++b) {
+    AIParticipant bot;
+    bot.nickName = "Bot" + std::to_string(b + 1);
+    bot.team = (static_cast<int>(players_.size()) + b) % 2 == 0 ? Team::Blue : Team::Red;
+    bot.spawnIndex = bot.team == Team::Blue ? nextBlue : nextRed;
+    (bot.team == Team::Blue ? nextBlue : nextRed) += 2;
+    bot.characterIndex = b % 12;
+    bot.weaponData = Utilit::GetRandomWeapons(draw);
+    bots.push_back(bot);
+  }
+  for (size_t i = 0; i < players_.size(); ++i) {
+    AppScope scope(*players_[i]->app);
+    players_[i]->app->Service<GameRandom>().Seed(options_.seed * 7919u + static_cast<uint32_t>(i));
+    for (const AIParticipant& bot : bots) RoomAIList::AddAI(bot);
+  }
   const bool propsSeen = StepUntilAll(
       [&](HarnessPlayer& p) {
         const net::NetRoom* room = p.net->room();
