@@ -29,13 +29,12 @@ constexpr float kSlotGap = 125.f;
 const std::array<ui::Color, 4> kLevelFrames{ui::Color::Bytes(60, 70, 90, 230), ui::Color::Bytes(205, 127, 50),
                                             ui::Color::Bytes(200, 205, 215), ui::Color::Bytes(255, 205, 60)};
 const ui::Color kLockedSlot = ui::Color::Bytes(255, 255, 255, 64);
-const ui::Color kCoolDownShade = ui::Color::Bytes(0, 0, 0, 170);
 
 // Short button labels, by Weapons value.
 constexpr std::array<const char*, kWeaponCount> kLabels{
-    "Punch", "Kick",   "Freeze\nPlayer", "Freeze\nBall", "Tele-\nport", "Swap",   "Dash",    "Magnet",
-    "Ring",  "Vacuum", "Spring\nTrap",   "Goal\nShield", "Player\nPortal", "Ball\nPortal", "Power", "Speed",
-    "Shock", "Ball\nShock", "Blind",     "Reverse\nMagnet", "Wall", "Invert", "2x XP", "2x Gems"};
+    "Punch", "Kick",   "Freeze P", "Freeze B", "Teleport", "Swap",   "Dash",    "Magnet",
+    "Ring",  "Vacuum", "Trap", "Goal Shield", "Portal", "Ball Portal", "Power", "Speed",
+    "Shock", "Ball Shock", "Blind", "Reverse", "Wall", "Invert", "2x XP", "2x Gems"};
 
 struct Shortcut {
   Key key;
@@ -169,13 +168,16 @@ void WeaponManager::Start() {
     for (int w = 0; w < kWeaponCount; ++w) {
       GameObject* go = kit::Panel(s, std::string("Weapon") + std::string(WeaponName(static_cast<Weapons>(w))), panel,
                                   {0.f, 0.5f}, {kSlotSize / 2, 0.f}, {kSlotSize, kSlotSize}, kLevelFrames[0]);
-      auto* shade = kit::Panel(s, "CoolDown", go, {0.5f, 0.5f}, {0.f, 0.f}, {kSlotSize, kSlotSize}, kCoolDownShade)
+      // The overlay is the weapon's picture: whole when ready, sweeping back in while it cools down.
+      auto* shade = kit::Panel(s, "CoolDown", go, {0.5f, 0.5f}, {0.f, 0.f}, {kSlotSize - 16.f, kSlotSize - 16.f},
+                               ui::Color::White())
                         ->GetComponent<ui::Image>();
+      shade->sprite = {"weapon/" + std::to_string(w), {128.f, 128.f}};
       shade->type = ui::ImageType::Filled;
       shade->SetFillAmount(1.f);
       auto* frame = kit::Panel(s, "Level", go, {0.5f, 1.f}, {0.f, -6.f}, {kSlotSize, 12.f}, kLevelFrames[0])
                         ->GetComponent<ui::Image>();
-      kit::Label(s, "Label", go, {0.5f, 0.5f}, {0.f, 0.f}, {kSlotSize, kSlotSize}, kLabels[static_cast<size_t>(w)], 24.f);
+      kit::Label(s, "Label", go, {0.5f, 1.f}, {0.f, 14.f}, {kSlotSize + 20.f, 28.f}, kLabels[static_cast<size_t>(w)], 20.f);
       auto* button = go->AddComponent<ui::Button>();
       button->onClick.AddListener([this, w] { OnClickLaunchWeapon(w); });
       auto* cd = go->AddComponent<ButtonCoolDown>();
