@@ -4,6 +4,8 @@
 
 #include "app/common/match_harness.h"
 #include "match/game_controller.h"
+#include "platform/core/app.h"
+#include "weapons/weapon_master.h"
 
 namespace {
 
@@ -30,6 +32,35 @@ void BM_MatchFrameEightClients(benchmark::State& state) {
   state.counters["client_frames"] = benchmark::Counter(8.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MatchFrameEightClients)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same room with every character firing: each client launches the next weapon of the
+// 22 every second (shots, devices and effects on all eight clients).
+void BM_MatchFrameEightClientsFiring(benchmark::State& state) {
+  auto h = PlayingRoom(8);
+  if (!h) {
+    state.SkipWithError("match did not start");
+    return;
+  }
+  int frame = 0;
+  int launches = 0;
+  for (auto _ : state) {
+    if (++frame % 60 == 0) {
+      for (int i = 0; i < h->size(); ++i) {
+        h->With(i, [&] {
+          zv::game::WeaponManager::instance()->OnClickLaunchWeapon((frame / 60 + i) % 22);
+          return 0;
+        });
+      }
+    }
+    h->Step();
+  }
+  for (int i = 0; i < h->size(); ++i) {
+    launches += static_cast<int>(h->player(i).app->Service<zv::game::WeaponLaunchLog>().launches.size());
+  }
+  state.counters["client_frames"] = benchmark::Counter(8.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["launches"] = launches;
+}
+BENCHMARK(BM_MatchFrameEightClientsFiring)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // One client's frame alone, the other seven stepped outside the timing.
 void BM_MatchFrameOneClient(benchmark::State& state) {

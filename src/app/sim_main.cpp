@@ -12,6 +12,7 @@
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "rooms/room_link.h"
+#include "weapons/weapon_carrier.h"
 
 namespace {
 
@@ -40,6 +41,18 @@ nlohmann::json Summary(zv::game::MatchHarness& h, double wallSeconds) {
     }
     out["participants"] = people;
   });
+  // Launches per participant and weapon, over every client (each counts its own).
+  nlohmann::json launches = nlohmann::json::object();
+  int total = 0;
+  for (int i = 0; i < h.size(); ++i) {
+    for (const auto& l : h.player(i).app->Service<WeaponLaunchLog>().launches) {
+      auto& n = launches[l.participant][std::string(WeaponName(l.weapon))];
+      n = n.is_null() ? 1 : n.get<int>() + 1;
+      ++total;
+    }
+  }
+  out["weaponLaunches"] = launches;
+  out["weaponLaunchTotal"] = total;
   out["frames"] = h.frames();
   out["simulatedSeconds"] = static_cast<double>(h.frames()) * h.options().dt;
   out["wallSeconds"] = wallSeconds;
@@ -69,16 +82,23 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   double delay = 0, jitter = 0, loss = 0;
   cli.add_option("--humans", humans, "scripted human players (2 to 8)")->check(WholeNumber())->check(CLI::Range(2, 8));
-  cli.add_option("--bots", bots, "bots (none until the bots arrive)")->check(WholeNumber())->check(CLI::Range(0, 0));
+  cli.add_option("--bots", bots, "bots put on the room's list by the harness (they fire weapons)")
+      ->check(WholeNumber())
+      ->check(CLI::Range(0, 8));
   cli.add_option("--seconds", seconds, "game seconds to play at most")->check(CLI::PositiveNumber);
   cli.add_option("--seed", seed, "seed of every random choice of the run (players' and link's)")->check(WholeNumber());
   cli.add_option("--delay", delay, "link delay each way, seconds")->check(CLI::Range(0.0, 2.0));
   cli.add_option("--jitter", jitter, "extra link delay up to this many seconds")->check(CLI::Range(0.0, 2.0));
   cli.add_option("--loss", loss, "chance that a stream datagram is lost")->check(CLI::Range(0.0, 1.0));
   CLI11_PARSE(cli, argc, argv);
+  if (humans + bots > 8) {
+    std::cerr << "zorvanes-sim: a room holds at most 8 players\n";
+    return 2;
+  }
 
   zv::game::HarnessOptions options;
   options.humans = humans;
+  options.bots = bots;
   options.seed = seed;
   options.link.seed = seed;
   options.link.delay = delay;

@@ -16,6 +16,10 @@ void AIController::Disable() {
 
 void AIModification::Init(int aiIndex) { skinIndex = aiIndex < 0 ? 0 : aiIndex % 12; }
 
-void AIWeaponMaster::InitWeaponData(int index) { aiIndex = index; }
+void AIController::Invert(float duration) {
+  isInverted = true;
+  CancelInvoke("EndInvert");
+  Invoke("EndInvert", duration, [this] { isInverted = false; });
+}
 
 }  // namespace zv::game

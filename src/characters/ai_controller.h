@@ -5,6 +5,7 @@
 #include "platform/core/ref.h"
 
 namespace zv {
+class AudioSource;
 class ConstantForce;
 class Rigidbody;
 }  // namespace zv
@@ -16,9 +17,19 @@ class AIController : public Component {
   Ref<Rigidbody> rigidbody;
   Ref<ConstantForce> constantForce;
   bool inPowercharge = false;
+  // What weapon effects change on a bot, as on a human's controller.
+  static constexpr float kNormalSpeed = 1750.f;
+  float speed = kNormalSpeed;
+  bool isFreeze = false;
+  bool inSpeed = false;
+  bool isInverted = false;
+  bool inDash = false;
+  Ref<AudioSource> swapPlayerSound, speedSound, powerChargeSound, blindSound, portalTriggerSound, shockwaveSound;
   // Switch the controller and its constant extra force.
   void Enable();
   void Disable();
+  // Inverted controls for `duration` seconds: only the flag changes on a bot.
+  void Invert(float duration);
 };
 
 // The bot's skin, from its place in the room's bot list.
@@ -26,13 +37,6 @@ class AIModification : public Component {
  public:
   int skinIndex = 0;
   void Init(int aiIndex);
-};
-
-// The bot's weapons, from its place in the room's bot list.
-class AIWeaponMaster : public Component {
- public:
-  void InitWeaponData(int aiIndex);
-  int aiIndex = -1;
 };
 
 }  // namespace zv::game

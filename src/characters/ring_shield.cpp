@@ -1,20 +1,30 @@
 #include "characters/ring_shield.h"
 
 #include "platform/core/app.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
 
 namespace zv::game {
 
-void RingShield::Play(float duration) {
-  remaining = duration;
-  for (Transform* child : transform().children()) child->gameObject().SetActive(true);
+void RingShield::Enable() {
+  for (auto& orb : orbs) {
+    if (ParticleSystem* p = orb.get()) p->Play();
+  }
+  if (LineRenderer* line = circleLine.get()) line->gameObject().SetActive(true);
+  CancelInvoke("Disable");
+  Invoke("Disable", stopDelay, [this] { Disable(); });
 }
 
-void RingShield::Update() {
-  if (remaining <= 0.f) return;
-  remaining -= app().time().deltaTime();
-  if (remaining <= 0.f) {
-    for (Transform* child : transform().children()) child->gameObject().SetActive(false);
+void RingShield::Disable() {
+  for (auto& orb : orbs) {
+    if (ParticleSystem* p = orb.get()) p->Stop(true);
   }
+  if (LineRenderer* line = circleLine.get()) line->gameObject().SetActive(false);
+}
+
+void RingShield::Play(float duration) {
+  stopDelay = duration;
+  Enable();
 }
 
 }  // namespace zv::game

@@ -26,7 +26,6 @@ void BuildAI(GameObject& root) {
   ai->SetEnabled(false);
   root.AddComponent<PlayerID>();
   root.AddComponent<AIModification>();
-  root.AddComponent<AIWeaponMaster>();
   GameObject* look = root.scene().CreateObject("Look", &root);
   art::BuildCharacterLook(*look, 0, Color::White());
   auto* sync = root.AddComponent<NetworkAI>();

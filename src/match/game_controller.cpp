@@ -30,7 +30,6 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/utilit.h"
-#include "weapons/weapon_master.h"
 
 namespace zv::game {
 
@@ -100,10 +99,7 @@ void GameController::SpawnPlayer() {
   playerHolder.Reset(character);
   FaceOrigin(*character);
   if (auto* hudManager = HUDManager::Instance()) hudManager->LocalPlayer.Reset(character);
-  if (auto* master = character->GetComponent<WeaponMaster>()) {
-    if (auto* manager = WeaponManager::instance()) manager->weaponMaster.Reset(master);
-    if (GameObject* rig = cam.get()) master->postProcessingBehaviour.Reset(rig->GetComponentInChildren<PostEffect>(true));
-  }
+  if (onLocalPlayerSpawned) onLocalPlayerSpawned(*character);
   if (OrbitCamera* rig = orbitCamera()) {
     const Vec2 look = lookAngles[static_cast<size_t>(spawnIndex)];
     rig->SetAngles(look.x, look.y);
@@ -149,7 +145,7 @@ void GameController::SpawnAI() {
       id->SetTeam(std::string(TeamName(bot.team)), bot.nickName);
     }
     if (auto* mod = obj->GetComponent<AIModification>()) mod->Init(static_cast<int>(i));
-    if (auto* weapons = obj->GetComponent<AIWeaponMaster>()) weapons->InitWeaponData(static_cast<int>(i));
+    if (onBotSpawned) onBotSpawned(*obj, static_cast<int>(i));
   }
 }
 
@@ -383,6 +379,7 @@ void GameController::EndGame() {
   if (isMatchComplete) return;
   StopPlayerList();
   isMatchComplete = true;
+  if (onMatchEnd) onMatchEnd();
   for (auto& obj : hud) {
     if (GameObject* o = obj.get()) o->SetActive(false);
   }

@@ -2,6 +2,7 @@
 // Runs one match on every client: spawning, the start check, countdown, goals and their
 // pause, overtime, the end, leaving, and the in-match chat and player list.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ class GameController : public MatchView {
   Ref<GameObject> blueTeamList;
   std::map<std::string, Ref<PlayerListInGameItem>> playerListItems;
   Ref<GameObject> powerHUD;  // the weapon button panel
+  // What the weapons do when the local character or bot i spawns and when the match
+  // ends; the scene that adds the weapons sets them.
+  std::function<void(GameObject& character)> onLocalPlayerSpawned;
+  std::function<void(GameObject& bot, int aiIndex)> onBotSpawned;
+  std::function<void()> onMatchEnd;
 
   // --- run-time ---
   Ref<GameObject> playerHolder;

@@ -113,8 +113,10 @@ Routine Goalpost::Blast() {
   }
 }
 
-void Goalpost::EnableVacuum(float duration) {
+void Goalpost::EnableVacuum(float duration, PlayerID* launcher) {
   isVacuumOn = true;
+  vacuumLauncher_.Reset(launcher);
+  vacuumClaimed_ = false;
   if (ParticleSystem* fx = vacuumParticle.get()) fx->Play();
   CancelInvoke("PullStep");
   InvokeRepeating("PullStep", 0.0, kPullStep, [this] { PullStep(); });
@@ -138,13 +140,12 @@ void Goalpost::PullStep() {
   }
   const Vec3 ballPos = ball->transform().position();
   if (Distance(here, ballPos) > vacuumRadius) return;
-  PlayerID* owner = ball->currentOwner.get();
-  GameObject* local = gc->localPlayer();
-  if (local && (!owner || owner->playerName != RoomLink::LocalNickName())) {
-    auto* ballView = ball->GetComponent<NetworkView>();
-    auto* localView = local->GetComponent<NetworkView>();
-    if (ballView && localView) {
-      SendCall(*ballView, vocab::call::ChangeBallOwner, localView->viewID());
+  PlayerID* launcher = vacuumLauncher_.get();
+  auto* launcherView = launcher ? launcher->GetComponent<NetworkView>() : nullptr;
+  if (!vacuumClaimed_ && launcherView && launcherView->isMine() && ball->currentOwner.get() != launcher) {
+    if (auto* ballView = ball->GetComponent<NetworkView>()) {
+      SendCall(*ballView, vocab::call::ChangeBallOwner, launcherView->viewID());
+      vacuumClaimed_ = true;
     }
   }
   if (line) {

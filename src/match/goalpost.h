@@ -48,6 +48,8 @@ class Forcefield_Mobile : public Component {
   void OnCollisionEnter(const Collision& c) override;
 };
 
+class PlayerID;
+
 class Goalpost : public Component {
  public:
   static constexpr double kBlockSeconds = 5.0;
@@ -70,7 +72,10 @@ class Goalpost : public Component {
   Ref<Forcefield_Mobile> energyShield;
   Ref<AudioSource> blockSound;
 
-  void EnableVacuum(float duration);
+  // Pulls the ball for `duration` seconds. The launcher's client alone claims the ball
+  // for the launcher, once per vacuum: claims from every client would hand the ball back
+  // and forth and pile up buffered calls.
+  void EnableVacuum(float duration, PlayerID* launcher = nullptr);
   void DisableVacuum();
   void EnableBlock();
   void DisableBlock();
@@ -85,6 +90,8 @@ class Goalpost : public Component {
  private:
   void DetectGoal(Collider& ballCollider);
   void PullStep();
+  Ref<PlayerID> vacuumLauncher_;
+  bool vacuumClaimed_ = false;
   Routine Blast();
 };
 

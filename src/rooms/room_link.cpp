@@ -194,8 +194,9 @@ void RoomLink::SetLocalTeam(Team team) {
   if (Net().SetLocalPlayerProperties(props)) Notifications().Remember(Net().localActor(), props);
 }
 
-GameObject* RoomLink::Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group) {
-  return Net().Instantiate(templateName, pos, rot, static_cast<uint8_t>(group));
+GameObject* RoomLink::Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group,
+                                  wire::Array data) {
+  return Net().Instantiate(templateName, pos, rot, static_cast<uint8_t>(group), std::move(data));
 }
 
 GameObject* RoomLink::InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,

@@ -80,7 +80,8 @@ class RoomLink {
   static void SetLocalTeam(Team team);
 
   // Spawned for every client of the room, owned by the local player / by the room.
-  static GameObject* Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group = 0);
+  static GameObject* Instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot, int group = 0,
+                                 wire::Array data = {});
   static GameObject* InstantiateRoomObject(const std::string& templateName, const Vec3& pos, const Quat& rot,
                                            int group = 0, wire::Array data = {});
   // Removes a networked object for everyone (its buffered calls go with it); false when

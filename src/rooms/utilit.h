@@ -1,6 +1,10 @@
 #pragma once
 // Room event codes and the one way the game raises events.
 #include <cstdint>
+#include <random>
+#include <vector>
+
+#include "common/weapon_data.h"
 
 #include "platform/net/wire/value.h"
 #include "rooms/room_vocabulary.h"
@@ -18,6 +22,18 @@ struct Utilit {
   static void RaiseEvent(uint8_t eventCode, wire::Array eventContent);
   // The same, added to the room's cache for later joiners; `isCache` itself is ignored.
   static void RaiseEvent(uint8_t eventCode, wire::Array eventContent, bool isCache);
+
+  // Seconds an effect lasts at a level 1..3; -1 for weapons without one and other levels.
+  static int GetWeaponDuration(int weaponIndex, int weaponLevel);
+  // Seconds before a weapon may fire again; 0 outside 0..21 and for levels other than
+  // 1..3, except the magnet's 30 at any level.
+  static int GetWeaponCoolDown(int weaponIndex, int weaponLevel);
+  // A launchable weapon (never a passive perk) at level 1..3, without a name.
+  static WeaponData GetRandomWeapon();
+  static WeaponData GetRandomWeapon(std::mt19937& rng);
+  // Two or three weapons with distinct indices, in the order drawn.
+  static std::vector<WeaponData> GetRandomWeapons();
+  static std::vector<WeaponData> GetRandomWeapons(std::mt19937& rng);
 };
 
 }  // namespace zv::game

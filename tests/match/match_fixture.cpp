@@ -7,7 +7,7 @@
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "match/goal_event.h"
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
 #include "platform/net/net_client.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/collider.h"

@@ -106,7 +106,7 @@ TEST(GoalpostEffects, BlastStopsEveryCharacterThenThrowsItAwayAndUp) {
   }
 }
 
-TEST(GoalpostEffects, VacuumPullsANearBallAndTakesItForTheLocalPlayer) {
+TEST(GoalpostEffects, VacuumPullsANearBallAndTakesItForItsLauncher) {
   MatchHarness h(Options(2));
   ASSERT_TRUE(h.Start());
   ASSERT_TRUE(WaitForPlay(h));
@@ -120,7 +120,7 @@ TEST(GoalpostEffects, VacuumPullsANearBallAndTakesItForTheLocalPlayer) {
   const Vec3 near{8.f, layout::kBallRadius, mouth.z - side * (post->vacuumRadius - 15.f)};
   const Vec3 far{8.f, layout::kBallRadius, mouth.z - side * (post->vacuumRadius + 15.f)};
 
-  // The other team's player owns the ball; the vacuum claims it for the master's player.
+  // The other team's player owns the ball; the vacuum claims it for its launcher, the master's player.
   const int other = master == 0 ? 1 : 0;
   Touch(h, master, other);
   h.Step(3);
@@ -137,7 +137,7 @@ TEST(GoalpostEffects, VacuumPullsANearBallAndTakesItForTheLocalPlayer) {
     PutBall(h, c.at);
     h.Step(2);
     h.With(master, [&] {
-      post->EnableVacuum(1.0f);
+      post->EnableVacuum(1.0f, Character(h, master, master));
       return 0;
     });
     EXPECT_TRUE(post->isVacuumOn);

@@ -5,7 +5,7 @@
 #include "match/field/ball_id.h"
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
 #include "match/network_sync.h"
 #include "match_fixture.h"
 #include "platform/net/net_client.h"

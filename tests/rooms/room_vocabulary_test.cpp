@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
 #include "platform/core/app.h"
 #include "platform/net/net_client.h"
 #include "rooms/remote_call.h"

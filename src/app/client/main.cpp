@@ -13,7 +13,8 @@
 #include "app/client/local_match.h"
 #include "app/client/render_test_scene.h"
 #include "app/client/ui/ui_draw.h"
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
+#include "weapons/weapon_master.h"
 #include "platform/core/app.h"
 
 namespace {
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
   cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
   cli.add_option("--quality", opt.quality, "quality level: 0 Low, 1 Medium, 2 High")->check(CLI::Range(0, 2));
   cli.add_flag("--touch", opt.touch, "show the on-screen stick without waiting for a touch");
+  std::string fire;
+  cli.add_option("--fire", fire, "weapon presses WEAPON@SECONDS[@PLAYER],... (pictures of weapons in play)");
   cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
   CLI11_PARSE(cli, argc, argv);
 
@@ -98,9 +101,32 @@ int main(int argc, char** argv) {
     // Headless with no frame count plays the match to its end.
     const bool untilComplete = opt.headless && opt.frames <= 0;
     double played = 0.0;
-    client.SetStep([&](double dt) {
+    struct Press {
+      int weapon;
+      double at;
+      int player;
+    };
+    std::vector<Press> presses;
+    for (size_t start = 0; start < fire.size();) {
+      const size_t end = std::min(fire.find(',', start), fire.size());
+      Press p{-1, 0.0, 0};
+      if (std::sscanf(fire.substr(start, end - start).c_str(), "%d@%lf@%d", &p.weapon, &p.at, &p.player) >= 2 &&
+          p.player >= 0 && p.player < match->harness().size()) {
+        presses.push_back(p);
+      }
+      start = end + 1;
+    }
+    client.SetStep([&, presses](double dt) mutable {
       match->Step(dt);
       played += dt;
+      for (Press& p : presses) {
+        if (p.weapon < 0 || played < p.at) continue;
+        match->harness().With(p.player, [&] {
+          if (auto* m = zv::game::WeaponManager::instance()) m->OnClickLaunchWeapon(p.weapon);
+          return 0;
+        });
+        p.weapon = -1;
+      }
       if (untilComplete && (match->complete() || played >= kHeadlessMatchLimitSeconds)) app.Quit();
     });
   }

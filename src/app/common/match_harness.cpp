@@ -8,8 +8,10 @@
 
 #include "characters/player_input.h"
 #include "match/field/ball_id.h"
+#include "rooms/room_ai_list.h"
+#include "rooms/utilit.h"
 #include "match/game_controller.h"
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/net/net_client.h"
@@ -148,7 +150,7 @@ void MatchHarness::Advance(double seconds) {
 }
 
 bool MatchHarness::Start() {
-  const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans;
+  const int maxPlayers = options_.maxPlayers > 0 ? options_.maxPlayers : options_.humans + options_.bots;
   for (int i = 0; i < options_.humans; ++i) Add("Player" + std::to_string(i + 1));
   if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) {
     return Fail("no answer from the room server");
@@ -186,6 +188,22 @@ bool MatchHarness::Start() {
   }
   for (auto& p : players_) host.net->SetPlayerProperties(p->net->localActor(),
                                   {Prop(vocab::player::SpawnIndex, static_cast<int32_t>(p->spawnIndex))});
+  std::vector<AIParticipant> bots;
+  std::mt19937 draw(options_.seed);
+  for (int b = 0; b < options_.bots; ++b) {
+    AIParticipant bot;
+    bot.nickName = "Bot" + std::to_string(b + 1);
+    bot.team = (static_cast<int>(players_.size()) + b) % 2 == 0 ? Team::Blue : Team::Red;
+    bot.spawnIndex = bot.team == Team::Blue ? nextBlue : nextRed;
+    (bot.team == Team::Blue ? nextBlue : nextRed) += 2;
+    bot.characterIndex = b % 12;
+    bot.weaponData = Utilit::GetRandomWeapons(draw);
+    bots.push_back(bot);
+  }
+  for (size_t i = 0; i < players_.size(); ++i) {
+    AppScope scope(*players_[i]->app);
+    for (const AIParticipant& bot : bots) RoomAIList::AddAI(bot);
+  }
   const bool propsSeen = StepUntilAll(
       [&](HarnessPlayer& p) {
         const net::NetRoom* room = p.net->room();

@@ -37,7 +37,10 @@ struct HarnessPlayer {
 
 struct HarnessOptions {
   int humans = 2;
-  int maxPlayers = 0;  // 0: the number of humans
+  int maxPlayers = 0;  // 0: the number of humans (plus bots)
+  // Bots the harness puts on every client's bot list, as the lobby's cached bot joins
+  // would: teams alternate red, blue; weapons drawn from the seed.
+  int bots = 0;
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
   realtime::LinkOptions link;

@@ -50,8 +50,12 @@ Image MakePortrait(int characterIndex, int size = 128);
 Image MakeWeaponIcon(int weapon, int size = 128);
 Image MakeBadge(int rank, int size = 128);
 Image MakePitch(int width = 512, int height = 1024);
+// A target marker (a pin) and an edge arrow pointing right, both white to be tinted.
+Image MakeMarker(int size = 64);
+Image MakeEdgeArrow(int size = 64);
 
-// Adds "portrait/<i>", "weapon/<i>", "badge/<i>" and "pitch" to the library.
+// Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "pitch", "marker/target" and
+// "marker/arrow" to the library.
 void RegisterPictures(TextureLibrary& library);
 
 }  // namespace zv::art

@@ -243,7 +243,27 @@ Image MakePitch(int w, int h) {
   return img;
 }
 
+Image MakeMarker(int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  const Vec2 c{s * 0.5f, s * 0.5f};
+  img.FillPolygon({{c.x, s * 0.95f}, {s * 0.18f, s * 0.35f}, {s * 0.82f, s * 0.35f}}, kWhite);
+  img.FillPolygon(Star({c.x, s * 0.3f}, s * 0.26f, s * 0.26f, 12), kWhite);
+  img.FillPolygon(Star({c.x, s * 0.3f}, s * 0.14f, s * 0.14f, 12), kInk);
+  return img;
+}
+
+Image MakeEdgeArrow(int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  // Points right (angle 0); the HUD turns it towards the target.
+  img.FillPolygon({{s * 0.95f, s * 0.5f}, {s * 0.15f, s * 0.1f}, {s * 0.35f, s * 0.5f}, {s * 0.15f, s * 0.9f}}, kWhite);
+  return img;
+}
+
 void RegisterPictures(TextureLibrary& lib) {
+  lib.Add("marker/target", MakeMarker(64));
+  lib.Add("marker/arrow", MakeEdgeArrow(64));
   for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));
   for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
   for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));

@@ -1,5 +1,5 @@
 // The match scene: stadium, goalposts, spawn points, camera rig, controller and HUD.
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 
 #include <string>
 
@@ -24,6 +24,9 @@
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
 #include "progression/score_manager.h"
+#include "frontend/ui_manager.h"
+#include "weapons/ai_weapon_master.h"
+#include "weapons/weapon_level_manager.h"
 #include "weapons/weapon_master.h"
 
 namespace zv::game {
@@ -190,6 +193,23 @@ void BuildLighting(Scene& s) {
   rs.ambientLight = Color::Bytes(190, 195, 205);
 }
 
+// The match core knows nothing of weapons: it tells the scene when characters spawn and
+// when the match ends, and the weapons are hooked in here.
+void ConnectWeapons(GameController& gc) {
+  gc.onLocalPlayerSpawned = [&gc](GameObject& character) {
+    auto* master = character.GetComponent<WeaponMaster>();
+    if (!master) return;
+    if (auto* manager = WeaponManager::instance()) manager->weaponMaster.Reset(master);
+    if (GameObject* rig = gc.cam.get()) master->postProcessingBehaviour.Reset(rig->GetComponentInChildren<PostEffect>(true));
+  };
+  gc.onBotSpawned = [](GameObject& bot, int aiIndex) {
+    if (auto* weapons = bot.GetComponent<AIWeaponMaster>()) weapons->InitWeaponData(aiIndex);
+  };
+  gc.onMatchEnd = [&gc] {
+    for (AIWeaponMaster* bot : gc.scene().FindObjectsOfType<AIWeaponMaster>(true)) bot->StopAll();
+  };
+}
+
 }  // namespace
 
 void BuildGameScene(Scene& s) {
@@ -203,6 +223,7 @@ void BuildGameScene(Scene& s) {
   auto* gc = controllerObj->AddComponent<GameController>();
   controllerObj->AddComponent<HUDManager>();
   controllerObj->AddComponent<WeaponManager>();
+  controllerObj->AddComponent<WeaponLevelManager>();
   controllerObj->AddComponent<ScoreManager>();
   controllerObj->AddComponent<UIManager>();
   gc->cam.Reset(rig);
@@ -219,6 +240,7 @@ void BuildGameScene(Scene& s) {
     sm->charSprites[static_cast<size_t>(i)] = {"portrait/" + std::to_string(i), {128.f, 128.f}};
   }
   BuildMatchHud(s, *gc);
+  ConnectWeapons(*gc);
 }
 
 }  // namespace zv::game

@@ -3,7 +3,7 @@
 // row template.
 #include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 #include "match/scene_kit.h"
 #include "platform/core/app.h"
 #include "platform/render/particle_system.h"

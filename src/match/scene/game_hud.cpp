@@ -2,7 +2,7 @@
 // pause menu with the player lists, waiting screen, results panel, touch controls.
 #include "frontend/ui_manager.h"
 #include "match/game_controller.h"
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 #include "match/match_timer.h"
 #include "match/scene_kit.h"
 #include "platform/core/app.h"

@@ -1,8 +1,8 @@
 // Object templates of the match: "Player", "Ball", the popup and list rows, and the
 // short-lived effects (frost fragments, shield pieces, landing dust, dash trail).
-#include "match/match_templates.h"
+#include "match/scene/match_templates.h"
 
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/player_id.h"
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 #include "match/goal_event.h"
 #include "match/goalpost.h"
 #include "match/network_sync.h"
@@ -32,7 +32,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "weapons/weapon_master.h"
+#include "weapons/devices.h"
 
 namespace zv::game {
 
@@ -102,12 +102,7 @@ void BuildPlayer(GameObject& root) {
   pc->teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
   pc->magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
   GameObject* ring = s.CreateObject("RingShield", &root);
-  auto* ringShield = ring->AddComponent<RingShield>();
-  GameObject* ringLook = kit::Mesh(s, "Ring", PrimitiveType::Cylinder, Color::Bytes(120, 255, 200, 90), vec3::zero,
-                                   {10.f, 0.05f, 10.f}, ring);
-  ringLook->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
-  ringLook->SetActive(false);
-  pc->ringShield.Reset(ringShield);
+  pc->ringShield.Reset(ring->AddComponent<RingShield>());
 
   root.AddComponent<PlayerID>();
   GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
@@ -123,7 +118,6 @@ void BuildPlayer(GameObject& root) {
   }
   auto* sync = root.AddComponent<NetworkPlayer>();
   sync->playerController.Reset(pc);
-  root.AddComponent<WeaponMaster>();
 }
 
 void BuildBall(GameObject& root) {

@@ -1,18 +1,19 @@
-#include "match/match_setup.h"
+#include "match/scene/match_setup.h"
 
 #include "characters/player_controller.h"
 #include "content/art/art.h"
 #include "content/audio/game_clips.h"
 #include "match/field/ball_id.h"
 #include "match/field/player_id.h"
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 #include "match/goalpost.h"
-#include "match/match_templates.h"
+#include "match/scene/match_templates.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/app.h"
 #include "platform/net/net_client.h"
 #include "platform/render/image.h"
 #include "rooms/remote_call.h"
+#include "weapons/weapon_setup.h"
 
 namespace zv::game {
 
@@ -37,6 +38,7 @@ void RegisterMatch(App& app) {
   art::RegisterPictures(app.Service<TextureLibrary>());
   RegisterMatchRpcs(app.Service<net::NetClient>().rpcs());
   RegisterMatchTemplates(app);
+  RegisterWeapons(app);
   app.RegisterScene(kGameSceneName, BuildGameScene);
 }
 
