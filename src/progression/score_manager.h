@@ -17,6 +17,8 @@ class ScoreManager : public Component {
   ui::Sprite bgBlueSprite;
 
   void ShowFinalScore();
+  // The room's scores and the local player's team: won when that team scored more.
+  static bool LocalTeamWon();
   int finalScoreShown() const { return finalScoreShown_; }
 
  private:

@@ -269,7 +269,9 @@ RunResult Client::RunWindowed() {
 
     renderer->SetQuality(device.qualityLevel());
     Audio& audio = app_.Service<Audio>();
-    if (Camera* cam = CurrentCamera(app_.scene())) audio.SetListener(cam->transform().position(), cam->transform().rotation());
+    if (!audio.PlaceListenerFromScene()) {
+      if (Camera* cam = CurrentCamera(app_.scene())) audio.SetListener(cam->transform().position(), cam->transform().rotation());
+    }
     if (mixer) mixer->Update(audio.CollectVoices());
 
     renderer->Render(app_, w, h);

@@ -15,6 +15,7 @@
 #include "app/client/ui/ui_draw.h"
 #include "match/match_setup.h"
 #include "platform/core/app.h"
+#include "rooms/room_vocabulary.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   std::string scene;
   std::string profile = "default";
   std::string realtime;
+  std::string weather = zv::game::vocab::room::kMorning;
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--vsync", opt.vsync, "pace frames by the display");
   cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
   cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
+  cli.add_option("--weather", weather, "the local match's weather")->check(CLI::IsMember({zv::game::vocab::room::kMorning, zv::game::vocab::room::kEvening, zv::game::vocab::room::kNight}));
   CLI11_PARSE(cli, argc, argv);
 
   if (!opt.screenshot.empty()) {
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
   if (scene == zv::game::kGameSceneName) {
     zv::client::LocalMatchOptions mo;
     mo.server = realtime;
+    mo.weather = weather;
     mo.setup = [](zv::App& a) { zv::client::RegisterClientContent(a); };
     match = std::make_unique<zv::client::LocalMatch>(mo);
     std::string err;
