@@ -9,12 +9,14 @@
 #include "frontend/audio_manager.h"
 #include "frontend/level_manager.h"
 #include "frontend/ui_manager.h"
+#include "frontend/weather/weather_manager.h"
 #include "match/field/ball_id.h"
 #include "match/field/match_rules.h"
 #include "match/field/player_id.h"
 #include "match/goal_event.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/core/app.h"
 #include "platform/input/orbit_camera.h"
 #include "platform/net/network_view.h"
@@ -105,6 +107,8 @@ void GameController::SpawnPlayer() {
     rig->SetAngles(look.x, look.y);
     rig->SetTarget(character);
     rig->Snap();
+    // the ears ride with the own character, so its jumps are heard up close
+    if (auto* ears = rig->GetComponent<AudioListener>()) ears->follow.Reset(character);
   }
   team = std::string(TeamName(RoomLink::PlayerTeam(RoomLink::LocalActor())));
   if (auto* id = character->GetComponent<PlayerID>()) id->SetTeam(team);
@@ -162,15 +166,21 @@ Routine GameController::CountDown() {
   };
   auto* controller = playerHolder ? playerHolder->GetComponent<PlayerController>() : nullptr;
   if (controller) controller->Disable();
+  AudioManager& audio = AudioManager::Instance();
   show("3");
+  audio.Play("Beep");
   co_await Wait(1.0);
   show("2");
+  audio.Play("Beep");
   co_await Wait(1.0);
   show("1");
+  audio.Play("Beep");
   co_await Wait(1.0);
   controller = playerHolder ? playerHolder->GetComponent<PlayerController>() : nullptr;
   if (controller) controller->Enable();
   show("GO");
+  audio.Play("GoBeep");
+  audio.Play("Whistle");
   if (Timer* clock = timer.get()) {
     clock->startTime += waitTimer;
     isReset = false;
@@ -383,6 +393,9 @@ void GameController::EndGame() {
   for (auto& obj : hud) {
     if (GameObject* o = obj.get()) o->SetActive(false);
   }
+  // the final whistle; the weather's music gives way to the results' own sounds
+  AudioManager::Instance().Play("Whistle");
+  if (WeatherManager* weather = WeatherManager::Instance()) weather->StopMusic();
   ShowResults();
 }
 
@@ -440,8 +453,8 @@ void GameController::Quit() {
 void GameController::FinishQuit() {
   if (!isGameOver) return;
   isGameOver = false;
+  if (WeatherManager* weather = WeatherManager::Instance()) weather->StopMusic();
   AudioManager& audio = AudioManager::Instance();
-  audio.StopAmbience();
   audio.Stop("Cheer");
   audio.Stop("Win");
   audio.Stop("Lose");

@@ -13,6 +13,11 @@
 
 namespace zv::game::kit {
 
+namespace {
+// A character's length and a stride: what happens this close is heard at full level.
+constexpr float kSoundFullDistance = 3.f;
+}  // namespace
+
 GameObject* Mesh(Scene& s, const std::string& name, PrimitiveType type, const Color& color, const Vec3& pos,
                  const Vec3& scale, GameObject* parent) {
   GameObject* go = s.CreateObject(name, parent);
@@ -42,6 +47,7 @@ AudioSource* Sound(GameObject& on, const std::string& clip, float volume, bool l
   src->volume = volume;
   src->loop = loop;
   src->spatialBlend = 1.f;
+  src->minDistance = kSoundFullDistance;
   return src;
 }
 

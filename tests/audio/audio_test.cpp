@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
@@ -119,6 +120,65 @@ TEST_F(AudioTest, PlayOnAwakeStartsOnceFieldsAreSet) {
   late->clip = Tone("x", 1.f);
   app.Step(0.02);
   EXPECT_TRUE(late->isPlaying());
+}
+
+TEST_F(AudioTest, FadesRiseAndSinkAndAStoppedPlaybackLeavesAFadingTail) {
+  Audio& audio = app.Service<Audio>();
+  src->loop = true;
+  src->Play(1.f);
+  EXPECT_FLOAT_EQ(audio.CollectVoices().at(0).gain, 0.f) << "a fade-in starts silent";
+  app.Advance(0.5, 0.05);
+  EXPECT_NEAR(audio.CollectVoices().at(0).gain, 0.5f, 0.06f);
+  app.Advance(1.0, 0.05);
+  EXPECT_FLOAT_EQ(audio.CollectVoices().at(0).gain, 1.f);
+
+  const uint64_t id = audio.CollectVoices().at(0).id;
+  src->Stop(1.f);
+  EXPECT_FALSE(src->isPlaying()) << "stopped as far as the game sees";
+  ASSERT_EQ(audio.CollectVoices().size(), 1u);
+  EXPECT_EQ(audio.CollectVoices().at(0).id, id) << "the same playback carries on, so the mixer does not jump";
+  app.Advance(0.5, 0.05);
+  EXPECT_NEAR(audio.CollectVoices().at(0).gain, 0.5f, 0.06f);
+  src->Play();
+  EXPECT_EQ(audio.CollectVoices().size(), 2u) << "a new start plays over the sinking tail";
+  app.Advance(0.6, 0.05);
+  EXPECT_EQ(audio.CollectVoices().size(), 1u) << "the tail is gone once silent";
+}
+
+TEST_F(AudioTest, WhileSoundIsOffCuesDoNotStartButLoopsWait) {
+  Audio& audio = app.Service<Audio>();
+  audio.SetPaused(true);
+  src->Play();
+  src->PlayOneShot(Tone("click", 0.1f));
+  EXPECT_FALSE(src->isPlaying()) << "a cue asked for while muted is dropped";
+  EXPECT_TRUE(src->oneShots().empty());
+  src->loop = true;
+  src->Play();
+  audio.SetPaused(false);
+  EXPECT_TRUE(src->isPlaying()) << "a loop waits for the sound to come back";
+}
+
+TEST_F(AudioTest, EarsFollowTheirObjectAndFaceTheCameraWay) {
+  Audio& audio = app.Service<Audio>();
+  GameObject* cam = app.scene().CreateObject("camera");
+  cam->transform().SetPosition({0, 2, -10});
+  auto* ears = cam->AddComponent<AudioListener>();
+  GameObject* hero = app.scene().CreateObject("hero");
+  hero->transform().SetPosition({0, 0, 0});
+  src->transform().SetParent(&hero->transform(), false);
+  src->spatialBlend = 1.f;
+  src->minDistance = 1.f;
+  src->Play();
+  ASSERT_TRUE(audio.PlaceListenerFromScene());
+  EXPECT_LT(audio.CollectVoices().at(0).gain, 0.2f) << "heard from the camera, 10 m back";
+  ears->follow.Reset(hero);
+  audio.PlaceListenerFromScene();
+  EXPECT_FLOAT_EQ(audio.CollectVoices().at(0).gain, 1.f) << "heard from the character itself";
+  ears->followWeight = 0.5f;
+  audio.PlaceListenerFromScene();
+  EXPECT_NEAR(glm::length(audio.listenerPosition() - Vec3(0, 1, -5)), 0.f, 1e-4f);
+  ears->SetEnabled(false);
+  EXPECT_FALSE(audio.PlaceListenerFromScene()) << "no ears: the client falls back to the camera";
 }
 
 }  // namespace

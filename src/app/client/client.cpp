@@ -180,7 +180,9 @@ void Client::DrawFrame(Window& win) {
   SceneRenderer& renderer = *win.renderer;
   renderer.SetQuality(app_.Service<Device>().qualityLevel());
   Audio& audio = app_.Service<Audio>();
-  if (Camera* cam = CurrentCamera(app_.scene())) audio.SetListener(cam->transform().position(), cam->transform().rotation());
+  if (!audio.PlaceListenerFromScene()) {
+    if (Camera* cam = CurrentCamera(app_.scene())) audio.SetListener(cam->transform().position(), cam->transform().rotation());
+  }
   if (win.mixer) win.mixer->Update(audio.CollectVoices());
 
   renderer.Render(app_, win.width, win.height);

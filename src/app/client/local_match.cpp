@@ -25,6 +25,7 @@ game::HarnessOptions HarnessFor(const LocalMatchOptions& o) {
   // A room of its own each launch: the server keeps an emptied room for a while.
   h.roomName = "LocalMatch-" + std::to_string(std::random_device{}());
   h.devicePlayer = 0;
+  h.weather = o.weather;
   if (o.setup) h.onAppCreated = [setup = o.setup](App& app, int) { setup(app); };
   return h;
 }

@@ -13,6 +13,8 @@ struct LocalMatchOptions {
   // Runs on each app before the match is registered (the client's pictures and sounds).
   std::function<void(App&)> setup;
   bool quiet = true;
+  // The room's weather.
+  std::string weather = game::vocab::room::kMorning;
 };
 
 class LocalMatch {

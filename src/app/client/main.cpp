@@ -16,6 +16,7 @@
 #include "match/scene/match_setup.h"
 #include "weapons/weapon_master.h"
 #include "platform/core/app.h"
+#include "rooms/room_vocabulary.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   std::string scene;
   std::string profile = "default";
   std::string realtime;
+  std::string weather = zv::game::vocab::room::kMorning;
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   std::string fire;
   cli.add_option("--fire", fire, "weapon presses WEAPON@SECONDS[@PLAYER],... (pictures of weapons in play)");
   cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
+  cli.add_option("--weather", weather, "the local match's weather")->check(CLI::IsMember({zv::game::vocab::room::kMorning, zv::game::vocab::room::kEvening, zv::game::vocab::room::kNight}));
   CLI11_PARSE(cli, argc, argv);
 
   if (!opt.screenshot.empty()) {
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
   if (scene == zv::game::kGameSceneName) {
     zv::client::LocalMatchOptions mo;
     mo.server = realtime;
+    mo.weather = weather;
     mo.setup = [](zv::App& a) { zv::client::RegisterClientContent(a); };
     match = std::make_unique<zv::client::LocalMatch>(mo);
     std::string err;

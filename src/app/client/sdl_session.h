@@ -3,12 +3,15 @@
 // it took when it goes out of scope, so a failed set-up and a normal exit unwind alike.
 #include <SDL2/SDL.h>
 
+#include "platform/audio/voice_mixer.h"
+
 #include <memory>
 #include <string>
 
 namespace zv::client {
 
-class AudioMixer;
+// The mixer the audio callback reads.
+using AudioMixer = VoiceMixer;
 
 // SDL's video and event subsystems for the life of the object.
 class SdlVideo {

@@ -34,14 +34,15 @@ constexpr float kStrikerAimHold = 1.5f;
 // Every app and every link gets its own stream of choices from the run's one seed.
 uint32_t SeedOf(uint32_t runSeed, uint32_t index) { return runSeed * 2654435761u + index * 40503u + 1u; }
 
-net::RoomOptions MatchRoom(int maxPlayers) {
+net::RoomOptions MatchRoom(int maxPlayers, const std::string& weather) {
   net::RoomOptions o;
   o.maxPlayers = wire::Byte{static_cast<uint8_t>(maxPlayers)};
   o.publishUserId = true;
   o.cleanupCacheOnLeave = false;
   o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
   o.customProperties = {Prop(vocab::room::Password, ""), Prop(vocab::room::Status, vocab::room::kStatusMatching),
-                        Prop(vocab::room::RoomPing, 0), Prop(vocab::room::Weather, vocab::room::kMorning)};
+                        Prop(vocab::room::RoomPing, 0)};
+  if (!weather.empty()) o.customProperties.insert(Prop(vocab::room::Weather, weather));
   return o;
 }
 }  // namespace
@@ -156,7 +157,7 @@ bool MatchHarness::Start() {
     return Fail("no answer from the room server");
   }
   HarnessPlayer& host = *players_.front();
-  host.net->CreateRoom(options_.roomName, MatchRoom(maxPlayers));
+  host.net->CreateRoom(options_.roomName, MatchRoom(maxPlayers, options_.weather));
   if (!StepUntil([&] { return host.net->InRoom(); }, kSetupTimeout)) {
     return Fail("the room \"" + options_.roomName + "\" could not be made (a room of that name may still exist)");
   }

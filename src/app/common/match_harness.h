@@ -13,6 +13,7 @@
 #include "platform/core/app.h"
 #include "platform/input/input_state.h"
 #include "realtime/inprocess/in_process_hub.h"
+#include "rooms/room_vocabulary.h"
 
 namespace zv::net {
 class NetClient;
@@ -47,6 +48,8 @@ struct HarnessOptions {
   // Empty: an in-process room server; "host:port": a real one over ENet.
   std::string server;
   std::string roomName = "HarnessRoom";
+  // The room's "Weather" ("Morning", "Evening", "Night"); empty: the room has none.
+  std::string weather = vocab::room::kMorning;
   // Where the apps keep their profiles; empty: a fresh temporary folder.
   std::filesystem::path dataDir;
   bool quiet = true;

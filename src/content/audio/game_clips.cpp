@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 
 #include "platform/audio/clip_synth.h"
 
@@ -19,25 +20,30 @@ AudioClip Music(const std::string& name, const std::vector<std::vector<int>>& ch
   std::vector<Note> bass;
   float per = length / static_cast<float>(chords.size());
   for (size_t i = 0; i < chords.size(); ++i) bass.push_back({per * i, per * 0.95f, Midi(chords[i][0] - 12)});
-  return Make(name, length, [=](float t) {
-    return 0.6f * PlayNotes(notes, t, brightness) + 0.5f * PlayNotes(bass, t, 0.f);
-  });
+  return MakeLoop(
+      name, length, [=](float t) { return 0.6f * PlayNotes(notes, t, brightness) + 0.5f * PlayNotes(bass, t, 0.f); },
+      LoopJoin::Wrap, ClassLoudnessDb(ClipClass::Music), beat * 1.6f);
 }
 
-AudioClip Crowd(const std::string& name, float seconds, float swell, uint32_t seed) {
+std::function<float(float)> CrowdVoice(float seconds, float swell, uint32_t seed) {
   Noise noise(seed);
   LowPass lp1(1800.f), lp2(2200.f);
   HighPass hp(350.f);
   Noise chatter(seed * 7 + 3);
   float murmur = 0.f;
-  return Make(name, seconds, [=](float t) mutable {
+  return [=](float t) mutable {
     float x = hp(lp2(lp1(noise.Next())));
     // slow random loudness of many voices
     murmur += (chatter.Next() * 0.5f - murmur) * 0.0005f;
     float env = 0.7f + 0.3f * std::sin(2.f * kPi * 0.23f * t) + murmur;
     if (swell > 0.f) env *= std::min(1.f, t / 0.25f) * (1.f - std::max(0.f, t - swell) / std::max(0.01f, seconds - swell));
     return x * env;
-  });
+  };
+}
+
+AudioClip CrowdBed() {
+  // the murmur's slow swell repeats twice per loop, so both ends of the loop sit alike
+  return MakeLoop("Crowd", 8.7f, CrowdVoice(8.7f, 0.f, 29u), LoopJoin::Crossfade, ClassLoudnessDb(ClipClass::Ambience));
 }
 
 AudioClip Horn() {
@@ -52,7 +58,7 @@ AudioClip Horn() {
 }
 
 AudioClip Cheer(const std::string& name, bool yahoo) {
-  AudioClip crowd = Crowd(name, 3.f, 2.2f, yahoo ? 77u : 41u);
+  AudioClip crowd = Make(name, 3.f, CrowdVoice(3.f, 2.2f, yahoo ? 77u : 41u));
   if (yahoo) {
     // a voice-like rising "ya-hoo" glide on top
     for (size_t i = 0; i < crowd.samples.size(); ++i) {
@@ -70,6 +76,7 @@ AudioClip Cheer(const std::string& name, bool yahoo) {
       crowd.samples[i] = crowd.samples[i] * 0.6f + v * 0.5f;
     }
   }
+  SetLoudness(crowd, ClassLoudnessDb(ClipClass::Cue));
   return crowd;
 }
 
@@ -124,11 +131,11 @@ AudioClip Sweep(const std::string& name, float from, float to, float seconds, fl
 AudioClip Wind() {
   Noise n(17);
   LowPass lp1(400.f), lp2(500.f);
-  return Make("Wind", 6.f, [=](float t) mutable {
+  return MakeLoop("Wind", 6.f, [=](float t) mutable {
     // gusts whose period divides the loop length, so the loop joins without a seam
     float gust = 0.55f + 0.3f * std::sin(2.f * kPi * t / 3.f) + 0.15f * std::sin(2.f * kPi * t / 1.5f + 1.f);
     return lp2(lp1(n.Next())) * gust;
-  });
+  }, LoopJoin::Crossfade);
 }
 
 AudioClip Rain() {
@@ -136,7 +143,7 @@ AudioClip Rain() {
   HighPass hp(1200.f);
   LowPass lp(6000.f);
   float drop = 0.f, dropFreq = 0.f, dropT = 1.f;
-  return Make("Rain", 4.f, [=](float t) mutable {
+  return MakeLoop("Rain", 4.f, [=](float t) mutable {
     float hiss = lp(hp(n.Next())) * 0.5f;
     if (drops.Next() > 0.9993f) {
       dropT = 0.f;
@@ -145,11 +152,12 @@ AudioClip Rain() {
     dropT += 1.f / kRate;
     drop = Sine(dropFreq * dropT) * std::exp(-dropT * 120.f);
     return hiss + drop * 0.6f;
-  });
+  }, LoopJoin::Crossfade);
 }
 
 AudioClip Crickets() {
-  return Make("CricketChirping", 4.f, [](float t) {
+  // chirps end silent before each half second, so the loop wraps exactly
+  return MakeLoop("CricketChirping", 4.f, [](float t) {
     // chirps of four pulses, twice a second
     float cycle = std::fmod(t, 0.5f);
     float v = 0.f;
@@ -158,7 +166,7 @@ AudioClip Crickets() {
       v = Sine(4400.f * t) * std::sin(kPi * pulse / 0.03f);
     }
     return v;
-  });
+  }, LoopJoin::Wrap, kDefaultLoudnessDb, 0.f);
 }
 
 AudioClip Clang(const std::string& name, float base, uint32_t seed, float noiseMix) {
@@ -184,68 +192,118 @@ AudioClip Fanfare(const std::string& name, const std::vector<int>& notes, float 
   return Make(name, total, [=](float tt) { return PlayNotes(ns, tt, 0.6f); });
 }
 
-using Builder = std::function<AudioClip()>;
-const std::vector<std::pair<std::string, Builder>>& Table() {
-  static const std::vector<std::pair<std::string, Builder>> table = {
-      {"Goal", [] { return Horn(); }},
-      {"GoalCheerYahoo", [] { return Cheer("GoalCheerYahoo", true); }},
-      {"Cheer", [] { return Cheer("Cheer", false); }},
-      {"Crowd", [] { return Crowd("Crowd", 6.f, 0.f, 29u); }},
-      {"Kick", [] { return Kick(); }},
-      {"Click", [] { return Click("Click", 1800.f); }},
-      {"NextPrevious", [] { return Click("NextPrevious", 1200.f); }},
-      {"Whistle", [] { return Whistle(); }},
-      {"Beep", [] { return Beep("Beep", 880.f, 0.18f); }},
-      {"GoBeep", [] { return Beep("GoBeep", 1320.f, 0.5f); }},
-      {"MenuOpen", [] { return Sweep("MenuOpen", 400.f, 900.f, 0.25f, 0.35f, 31u); }},
-      {"MenuClose", [] { return Sweep("MenuClose", 900.f, 400.f, 0.25f, 0.35f, 37u); }},
-      {"PopUpOpen", [] { return Sweep("PopUpOpen", 700.f, 1400.f, 0.12f, 0.f, 41u); }},
-      {"PopUpClose", [] { return Sweep("PopUpClose", 1400.f, 700.f, 0.12f, 0.f, 43u); }},
-      {"Jump", [] { return Sweep("Jump", 300.f, 700.f, 0.2f, 0.1f, 47u); }},
-      {"Land", [] { return Sweep("Land", 140.f, 60.f, 0.15f, 0.4f, 53u); }},
-      {"Dodge", [] { return Sweep("Dodge", 200.f, 200.f, 0.3f, 0.9f, 59u); }},
-      {"Win", [] { return Fanfare("Win", {60, 64, 67, 72, 76, 79}, 0.14f, 0.9f); }},
-      {"Lose", [] { return Fanfare("Lose", {67, 63, 60, 55}, 0.3f, 1.0f); }},
-      {"LevelUp", [] { return Fanfare("LevelUp", {72, 76, 79, 84, 88}, 0.07f, 0.5f); }},
-      {"Block", [] { return Clang("Block", 420.f, 61u, 0.2f); }},
-      {"FrostExplosion", [] { return Clang("FrostExplosion", 1250.f, 67u, 1.2f); }},
-      {"SwapPlayer", [] { return Sweep("SwapPlayer", 500.f, 1000.f, 0.35f, 0.2f, 71u); }},
-      {"Speed", [] { return Sweep("Speed", 300.f, 1200.f, 0.4f, 0.5f, 73u); }},
-      {"PowerCharge", [] { return Sweep("PowerCharge", 150.f, 600.f, 0.6f, 0.3f, 79u); }},
-      {"Blind", [] { return Sweep("Blind", 1200.f, 200.f, 0.8f, 0.6f, 83u); }},
-      {"PortalTrigger", [] { return Sweep("PortalTrigger", 900.f, 300.f, 0.3f, 0.2f, 89u); }},
-      {"Shockwave", [] { return Sweep("Shockwave", 120.f, 40.f, 0.6f, 0.9f, 97u); }},
-      {"BallShockwave", [] { return Sweep("BallShockwave", 160.f, 50.f, 0.6f, 0.9f, 101u); }},
-      {"ReverseMagnet", [] { return Sweep("ReverseMagnet", 220.f, 260.f, 1.5f, 0.4f, 103u); }},
-      {"Launch", [] { return Sweep("Launch", 400.f, 800.f, 0.15f, 0.6f, 127u); }},
-      {"Impact", [] { return Clang("Impact", 300.f, 107u, 0.3f); }},
-      {"Freeze", [] { return Clang("Freeze", 1600.f, 109u, 0.6f); }},
-      {"Spring", [] { return Sweep("Spring", 200.f, 900.f, 0.3f, 0.5f, 113u); }},
-      {"TimeBeep", [] { return Beep("TimeBeep", 1000.f, 0.08f); }},
-      {"Wind", [] { return Wind(); }},
-      {"Rain", [] { return Rain(); }},
-      {"CricketChirping", [] { return Crickets(); }},
-      {"MainMenu", [] { return Music("MainMenu", {{60, 64, 67, 72}, {57, 60, 64, 69}, {65, 69, 72, 77}, {67, 71, 74, 79}}, 0.15f, 0.5f); }},
-      {"Morning", [] { return Music("Morning", {{62, 66, 69, 74}, {67, 71, 74, 79}, {64, 67, 71, 76}, {69, 73, 76, 81}}, 0.2f, 0.3f); }},
-      {"Evening", [] { return Music("Evening", {{57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 65}, {52, 55, 59, 64}}, 0.25f, 0.15f); }},
-      {"Night", [] { return Music("Night", {{57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}}, 0.35f, 0.f); }},
+// A weapon or device sound: a tone glide over coloured noise.
+AudioClip Effect(const std::string& name, float from, float to, float seconds, float noiseMix, uint32_t seed) {
+  return Sweep(name, from, to, seconds, noiseMix, seed);
+}
+
+// A held hum that loops (frozen ball, reverse magnet): partials whose periods divide
+// the loop, with a slow wobble that does too.
+AudioClip Hum(const std::string& name, float base, float seconds) {
+  const float f = std::round(base * seconds) / seconds;
+  return MakeLoop(name, seconds, [=](float t) {
+    float wobble = 0.8f + 0.2f * Sine(2.f * t / seconds);
+    return wobble * (Sine(f * t) + 0.5f * Sine(2.f * f * t) + 0.25f * Sine(3.f * f * t));
+  }, LoopJoin::Wrap, kDefaultLoudnessDb, 0.f);
+}
+
+using Builder = AudioClip (*)();
+struct Row {
+  SynthClipInfo info;
+  Builder build;
+};
+
+const std::vector<Row>& Table() {
+  using C = ClipClass;
+  static const std::vector<Row> table = {
+      {{"Goal", C::Cue, false}, [] { return Horn(); }},
+      {{"GoalCheerYahoo", C::Cue, false}, [] { return Cheer("GoalCheerYahoo", true); }},
+      {{"Cheer", C::Cue, false}, [] { return Cheer("Cheer", false); }},
+      {{"Win", C::Cue, false}, [] { return Fanfare("Win", {60, 64, 67, 72, 76, 79}, 0.14f, 0.9f); }},
+      {{"Lose", C::Cue, false}, [] { return Fanfare("Lose", {67, 63, 60, 55}, 0.3f, 1.0f); }},
+      {{"LevelUp", C::Cue, false}, [] { return Fanfare("LevelUp", {72, 76, 79, 84, 88}, 0.07f, 0.5f); }},
+      {{"Whistle", C::Cue, false}, [] { return Whistle(); }},
+      {{"Beep", C::Cue, false}, [] { return Beep("Beep", 880.f, 0.18f); }},
+      {{"GoBeep", C::Cue, false}, [] { return Beep("GoBeep", 1320.f, 0.5f); }},
+      {{"Click", C::Interface, false}, [] { return Click("Click", 1800.f); }},
+      {{"NextPrevious", C::Interface, false}, [] { return Click("NextPrevious", 1200.f); }},
+      {{"MenuOpen", C::Interface, false}, [] { return Sweep("MenuOpen", 400.f, 900.f, 0.25f, 0.35f, 31u); }},
+      {{"MenuClose", C::Interface, false}, [] { return Sweep("MenuClose", 900.f, 400.f, 0.25f, 0.35f, 37u); }},
+      {{"PopUpOpen", C::Interface, false}, [] { return Sweep("PopUpOpen", 700.f, 1400.f, 0.12f, 0.f, 41u); }},
+      {{"PopUpClose", C::Interface, false}, [] { return Sweep("PopUpClose", 1400.f, 700.f, 0.12f, 0.f, 43u); }},
+      {{"Kick", C::Effect, false}, [] { return Kick(); }},
+      {{"Jump", C::Effect, false}, [] { return Sweep("Jump", 300.f, 700.f, 0.2f, 0.1f, 47u); }},
+      {{"Land", C::Effect, false}, [] { return Sweep("Land", 140.f, 60.f, 0.15f, 0.4f, 53u); }},
+      {{"Dodge", C::Effect, false}, [] { return Sweep("Dodge", 200.f, 200.f, 0.3f, 0.9f, 59u); }},
+      {{"Block", C::Effect, false}, [] { return Clang("Block", 420.f, 61u, 0.2f); }},
+      {{"FrostExplosion", C::Effect, false}, [] { return Clang("FrostExplosion", 1250.f, 67u, 1.2f); }},
+      {{"Dash", C::Effect, false}, [] { return Effect("Dash", 250.f, 120.f, 0.35f, 0.7f, 71u); }},
+      {{"Teleport", C::Effect, false}, [] { return Effect("Teleport", 500.f, 1600.f, 0.4f, 0.1f, 73u); }},
+      {{"SwapPlayer", C::Effect, false}, [] { return Effect("SwapPlayer", 1200.f, 500.f, 0.35f, 0.15f, 79u); }},
+      {{"Speed", C::Effect, false}, [] { return Effect("Speed", 300.f, 900.f, 0.5f, 0.3f, 83u); }},
+      {{"PowerCharge", C::Effect, false}, [] { return Effect("PowerCharge", 150.f, 600.f, 0.6f, 0.2f, 89u); }},
+      {{"Blind", C::Effect, false}, [] { return Effect("Blind", 900.f, 200.f, 0.5f, 0.4f, 97u); }},
+      {{"PortalTrigger", C::Effect, false}, [] { return Effect("PortalTrigger", 800.f, 300.f, 0.3f, 0.05f, 101u); }},
+      {{"Shockwave", C::Effect, false}, [] { return Effect("Shockwave", 90.f, 40.f, 0.6f, 0.8f, 103u); }},
+      {{"BallShockwave", C::Effect, false}, [] { return Effect("BallShockwave", 120.f, 50.f, 0.6f, 0.8f, 107u); }},
+      {{"TimeBeep", C::Effect, false}, [] { return Beep("TimeBeep", 1760.f, 0.08f); }},
+      {{"Launch", C::Effect, false}, [] { return Effect("Launch", 400.f, 800.f, 0.15f, 0.6f, 127u); }},
+      {{"Impact", C::Effect, false}, [] { return Clang("Impact", 300.f, 109u, 0.3f); }},
+      {{"Freeze", C::Effect, false}, [] { return Clang("Freeze", 1600.f, 113u, 0.6f); }},
+      {{"Spring", C::Effect, false}, [] { return Effect("Spring", 200.f, 900.f, 0.3f, 0.5f, 127u); }},
+      {{"ReverseMagnet", C::Effect, true}, [] { return Hum("ReverseMagnet", 180.f, 2.f); }},
+      {{"FreezeLoop", C::Effect, true}, [] { return Hum("FreezeLoop", 660.f, 2.f); }},
+      {{"Crowd", C::Ambience, true}, [] { return CrowdBed(); }},
+      {{"Wind", C::Ambience, true}, [] { return Wind(); }},
+      {{"Rain", C::Ambience, true}, [] { return Rain(); }},
+      {{"CricketChirping", C::Ambience, true}, [] { return Crickets(); }},
+      {{"MainMenu", C::Music, true}, [] { return Music("MainMenu", {{60, 64, 67, 72}, {57, 60, 64, 69}, {65, 69, 72, 77}, {67, 71, 74, 79}}, 0.15f, 0.5f); }},
+      {{"Morning", C::Music, true}, [] { return Music("Morning", {{62, 66, 69, 74}, {67, 71, 74, 79}, {64, 67, 71, 76}, {69, 73, 76, 81}}, 0.2f, 0.3f); }},
+      {{"Evening", C::Music, true}, [] { return Music("Evening", {{57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 65}, {52, 55, 59, 64}}, 0.25f, 0.15f); }},
+      {{"Night", C::Music, true}, [] { return Music("Night", {{57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}}, 0.35f, 0.f); }},
   };
   return table;
 }
+
+AudioClip Build(const Row& row) {
+  AudioClip c = row.build();
+  SetLoudness(c, ClassLoudnessDb(row.info.clipClass));
+  return c;
+}
 }  // namespace
+
+float ClassLoudnessDb(ClipClass c) {
+  switch (c) {
+    case ClipClass::Music: return -21.f;     // a bed under play, never over the cues
+    case ClipClass::Ambience: return -25.f;  // heard when nothing else is
+    case ClipClass::Interface: return -22.f; // answers a touch, stays small
+    case ClipClass::Effect: return -19.f;    // the game's own actions
+    case ClipClass::Cue: return -17.f;       // goal, countdown, result: the loudest moments
+  }
+  return synth::kDefaultLoudnessDb;
+}
+
+const std::vector<SynthClipInfo>& SynthClipTable() {
+  static const std::vector<SynthClipInfo> infos = [] {
+    std::vector<SynthClipInfo> v;
+    for (const Row& r : Table()) v.push_back(r.info);
+    return v;
+  }();
+  return infos;
+}
 
 const std::vector<std::string>& SynthClipNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
-    for (auto& [n, b] : Table()) v.push_back(n);
+    for (const Row& r : Table()) v.push_back(r.info.name);
     return v;
   }();
   return names;
 }
 
 AudioClip SynthesizeClip(const std::string& name) {
-  for (auto& [n, build] : Table()) {
-    if (n == name) return build();
+  for (const Row& r : Table()) {
+    if (r.info.name == name) return Build(r);
   }
   AudioClip empty;
   empty.name = name;
@@ -253,7 +311,11 @@ AudioClip SynthesizeClip(const std::string& name) {
 }
 
 void RegisterSynthClips(AudioClips& clips) {
-  for (auto& [n, build] : Table()) clips.Add(build());
+  // each clip is made on its own from its own seeds, so they are built side by side:
+  // start-up waits for the longest music loop, not for all of them in turn
+  std::vector<std::future<AudioClip>> made;
+  for (const Row& r : Table()) made.push_back(std::async(std::launch::async, [&r] { return Build(r); }));
+  for (auto& f : made) clips.Add(f.get());
 }
 
 }  // namespace zv

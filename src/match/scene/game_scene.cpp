@@ -5,12 +5,14 @@
 
 #include "content/art/art.h"
 #include "frontend/ui_manager.h"
+#include "frontend/weather/weather_manager.h"
 #include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
 #include "match/goalpost.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
 #include "match/scene_kit.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/orbit_camera.h"
 #include "platform/input/touch_controls.h"
@@ -59,6 +61,12 @@ const Color kBlue = Color::Bytes(40, 207, 255);
 // Scene view ids of the two goalposts (room-wide, fixed before the scene starts).
 constexpr int32_t kBlueGoalViewId = 1;
 constexpr int32_t kRedGoalViewId = 2;
+// Ground fog: slow, wide, low puffs over the whole pitch, thin enough to read through.
+constexpr float kGroundFogRate = 60.f;
+constexpr float kGroundFogSize = 9.f;
+constexpr float kGroundFogLife = 7.f;
+// Night insects: small, bright, drifting over the stands' side of the pitch.
+constexpr float kFireFlyRate = 40.f;
 
 // Stands of seats rise outwards from the top of each wall, so the stadium shows depth
 // above its walls; seen only, no colliders (the glass ceiling keeps play inside).
@@ -93,7 +101,36 @@ void BuildStands(Scene& s, GameObject* root) {
   }
 }
 
-void BuildStadium(Scene& s) {
+// The sky, the light and the music of the room's weather; the pitch is the material it tints.
+void BuildWeather(Scene& s, const MaterialPtr& pitch) {
+  GameObject* root = s.CreateObject("Weather");
+  ParticleSystem* fog = kit::Particles(*root, "GroundFog", Color::Bytes(255, 255, 255, 32), kGroundFogRate, true);
+  fog->shape.shape = ParticleShape::Box;
+  fog->shape.boxSize = {2 * kHalfWidth, 0.5f, 2 * kHalfLength};
+  fog->transform().SetLocalPosition({0.f, 1.f, 0.f});
+  fog->main.startSize = kGroundFogSize;
+  fog->main.startLifetime = kGroundFogLife;
+  fog->main.startSpeed = 0.3f;
+  fog->main.maxParticles = 600;
+  fog->material->SetBlendMode(BlendMode::Transparent);
+  fog->endAlpha = 0.f;
+  ParticleSystem* flies = kit::Particles(*root, "FireFlies", Color::Bytes(214, 255, 120), kFireFlyRate, true);
+  flies->shape.shape = ParticleShape::Box;
+  flies->shape.boxSize = {2 * kHalfWidth, 6.f, 2 * kHalfLength};
+  flies->transform().SetLocalPosition({0.f, 4.f, 0.f});
+  flies->main.startSize = 0.25f;
+  flies->main.startLifetime = 4.f;
+  flies->main.startSpeed = 0.6f;
+  flies->gameObject().SetActive(false);
+  // the scene's components wake once it is built, so the fields are in place by then
+  auto* weather = root->AddComponent<WeatherManager>();
+  weather->groundFog.Reset(fog);
+  weather->fireFlies.Reset(flies);
+  weather->otherMats.push_back(pitch);
+}
+
+// Returns the pitch's material.
+MaterialPtr BuildStadium(Scene& s) {
   GameObject* root = s.CreateObject("Stadium");
   GameObject* floor = kit::StadiumBlock(s, "Floor", {0.f, -0.5f, 0.f}, {2 * kHalfWidth, 1.f, 2 * kHalfLength},
                                         Color::White(), false, root);
@@ -116,6 +153,7 @@ void BuildStadium(Scene& s) {
   // The ceiling is glass: solid, not drawn, so the sky shows.
   kit::StadiumBlock(s, "Ceiling", {0.f, kCeilingHeight + t / 2, 0.f}, {2 * kHalfWidth, t, 2 * kHalfLength},
                     kWallColor, false, root);
+  return pitch->GetComponent<MeshRenderer>()->sharedMaterial();
 }
 
 // A goalpost whose mouth faces the centre; `side` is +1 for blue's (+z), -1 for red's.
@@ -180,6 +218,8 @@ GameObject* BuildCameraRig(Scene& s) {
   orbit->height = 2.f;
   // Off until the player is blinded.
   rig->AddComponent<PostEffect>()->SetEnabled(false);
+  // Ears at the camera until the local character is there to follow.
+  rig->AddComponent<AudioListener>();
   return rig;
 }
 
@@ -214,7 +254,7 @@ void ConnectWeapons(GameController& gc) {
 
 void BuildGameScene(Scene& s) {
   BuildLighting(s);
-  BuildStadium(s);
+  BuildWeather(s, BuildStadium(s));
   Goalpost* blue = BuildGoalpost(s, Team::Blue, +1.f);
   Goalpost* red = BuildGoalpost(s, Team::Red, -1.f);
   GameObject* rig = BuildCameraRig(s);

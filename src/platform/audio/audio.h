@@ -37,6 +37,8 @@ class Audio : public AppService {
     listenerRotation_ = rotation;
   }
   Vec3 listenerPosition() const { return listenerPosition_; }
+  // Takes the ears from the scene's enabled AudioListener; false when there is none.
+  bool PlaceListenerFromScene();
 
   // Every playing source and one-shot of the current and the persistent scene.
   std::vector<AudioVoice> CollectVoices() const;

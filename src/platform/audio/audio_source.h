@@ -23,8 +23,13 @@ class AudioSource : public Component {
   float minDistance = 1.f;
   float maxDistance = 500.f;
 
-  void Play();
-  void Stop();
+  // Starts from the beginning, rising from silence over `fadeInSeconds` (0: at once).
+  // While the app's sound is paused a clip that does not loop is not started at all, so
+  // turning sound on later does not bring back every cue asked for meanwhile.
+  void Play(float fadeInSeconds = 0.f);
+  // Stops now as far as the game sees; what was playing sinks to silence over
+  // `fadeOutSeconds` (the mixer's own few milliseconds when 0).
+  void Stop(float fadeOutSeconds = 0.f);
   void Pause();
   void UnPause();
   // Plays `c` once on top of whatever plays, at volume x scale.
@@ -43,6 +48,18 @@ class AudioSource : public Component {
     uint64_t id = 0;
   };
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
+  // A stopped playback still fading out.
+  struct Tail {
+    AudioClipPtr clip;
+    float time = 0.f;
+    float gain = 1.f;
+    float fadePerSecond = 0.f;
+    bool loop = false;
+    uint64_t id = 0;
+  };
+  const std::vector<Tail>& tails() const { return tails_; }
+  // The fade-in multiplier of the main playback (1 once risen).
+  float fadeGain() const { return fadeGain_; }
 
   // Advances playback by `dt` seconds (the frame does it unless the app's audio is paused).
   void Advance(float dt);
@@ -56,13 +73,17 @@ class AudioSource : public Component {
 
  private:
   uint64_t NextId();
+  bool SoundPaused() const;
   float time_ = 0.f;
   bool playing_ = false;
   bool paused_ = false;
   uint64_t playId_ = 0;
   uint64_t playCount_ = 0;
   bool started_ = false;
+  float fadeGain_ = 1.f;
+  float fadeInPerSecond_ = 0.f;
   std::vector<OneShot> oneShots_;
+  std::vector<Tail> tails_;
 };
 
 }  // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+// Shapes and facings: an object that always faces the camera, and a ring drawn as a line.
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace zv {
+class LineRenderer;
+class Transform;
+}  // namespace zv
+
+namespace zv::game {
+
+class LookAtCameraAlways : public Component {
+ public:
+  Ref<GameObject> m_transform;  // the main camera's object
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+};
+
+class CircleWithLine : public Component {
+ public:
+  int segments = 50;
+  float xradius = 1.f;
+  float yradius = 1.f;
+  Ref<LineRenderer> line;
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace zv::game

@@ -1,0 +1,44 @@
+#include "frontend/cosmetics/pointer_feedback.h"
+
+#include "platform/core/app.h"
+#include "platform/core/transform.h"
+#include "platform/ui/button.h"
+
+namespace zv::game {
+
+namespace {
+// The damping a button has whatever the scene set, so every button answers alike.
+constexpr float kScaleDamping = 20.f;
+}  // namespace
+
+void ButtonScale::Awake() { scaleDamping = kScaleDamping; }
+
+bool ButtonScale::Pressable() const {
+  const auto* button = GetComponent<ui::Button>();
+  return button && button->interactable();
+}
+
+void ButtonScale::OnPointerDown(const ui::PointerEventData&) {
+  if (Pressable()) isMouseDown = true;
+}
+
+void ButtonScale::OnPointerUp(const ui::PointerEventData&) {
+  if (Pressable()) isMouseDown = false;
+}
+
+void ButtonScale::Update() {
+  const Vec3 goal = isMouseDown ? scaleDown : Vec3{1.f};
+  transform().SetLocalScale(Lerp(transform().localScale(), goal, app().time().smoothDeltaTime() * scaleDamping));
+}
+
+void ButtonScale::OnDisable() { transform().SetLocalScale(Vec3{1.f}); }
+
+void GameobjectToggle::OnPointerDown(const ui::PointerEventData&) {
+  if (GameObject* o = gameObject.get()) o->SetActive(true);
+}
+
+void GameobjectToggle::OnPointerUp(const ui::PointerEventData&) {
+  if (GameObject* o = gameObject.get()) o->SetActive(false);
+}
+
+}  // namespace zv::game
