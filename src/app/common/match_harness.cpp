@@ -68,7 +68,7 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   RegisterMatch(app);
   app.RegisterScene("MainMenu", [](Scene&) {});
   app.LoadSceneNow("MainMenu");
-  app.Service<PlayerData>().username = name;
+  app.Service<PlayerData>().userName = name;
   p->net = &app.Service<net::NetClient>();
   HarnessPlayer* raw = p.get();
   app.Service<PlayerInput>().SetScript([raw, &app] {
@@ -157,7 +157,6 @@ bool MatchHarness::Start() {
     {
       AppScope scope(*p.app);
       p.app->Service<PreferencesStore>().SetInt("SelectedCharacterIndex", skin);
-      p.app->Service<PlayerData>().selectedCharacterIndex = skin;
     }
     p.net->SetLocalPlayerProperties({{"PlayerRank", wire::Value(1)},
                                      {"PlayerSkinIndex", wire::Value(static_cast<int32_t>(skin))},
