@@ -289,6 +289,12 @@ RunResult Client::RunWindowed() {
     glViewport(0, 0, w, h);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
+    if (options_.screenshotRequest) {
+      if (std::string shot = options_.screenshotRequest(); !shot.empty()) {
+        std::string werr;
+        if (!WritePng(shot, w, h, ReadFramebuffer(w, h), werr)) app_.log().Warn("screenshot: " + werr);
+      }
+    }
     if (!options_.screenshot.empty() && options_.frames > 0 && r.frames >= options_.frames) {
       auto px = ReadFramebuffer(w, h);
       std::string werr;

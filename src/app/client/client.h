@@ -26,6 +26,8 @@ struct ClientOptions {
   // the same command gives the same picture.
   double fixedDt = 0.0;
   bool printSummary = true;
+  // Asked after each drawn frame: a path to write that frame to, or empty.
+  std::function<std::string()> screenshotRequest;
 };
 
 struct RunResult {
