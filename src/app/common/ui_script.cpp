@@ -95,8 +95,10 @@ bool UiScript::Step(App& app) {
   while (failure_.empty() && next_ < steps_.size()) {
     if (!Run(app, steps_[next_])) break;
     log_.push_back("ok " + steps_[next_].verb + " " + steps_[next_].path);
+    const bool shot = steps_[next_].verb == "screenshot";
     ++next_;
     waiting_ = false;
+    if (shot) break;  // the frame drawn next is the picture: nothing more may change first
   }
   return !failure_.empty() || next_ >= steps_.size();
 }
