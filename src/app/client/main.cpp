@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   if (match) {
     // Headless with no frame count plays the match to its end.
     const bool untilComplete = opt.headless && opt.frames <= 0;
-    double played = 0.0;
-    client.SetStep([&](double dt) {
+    // By value: these locals end with this block, the step runs long after it.
+    client.SetStep([&match, &app, untilComplete, played = 0.0](double dt) mutable {
       match->Step(dt);
       played += dt;
       if (untilComplete && (match->complete() || played >= kHeadlessMatchLimitSeconds)) app.Quit();
