@@ -4,10 +4,12 @@
 // server of --realtime; --start local-match plays this window's player against a
 // scripted opponent in the same process instead.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,8 @@ namespace {
 // a regular match and a long overtime.
 constexpr double kHeadlessMatchLimitSeconds = 600.0;
 constexpr const char* kLocalMatchStart = "local-match";
+// A scripted headless run yields this long per frame: game waits still pass quickly.
+constexpr std::chrono::microseconds kScriptFramePause{500};
 
 // Without a display, a screenshot run starts itself again under a private X server.
 int ReexecUnderXvfb(int argc, char** argv) {
@@ -131,9 +135,12 @@ int main(int argc, char** argv) {
   }
   zv::client::Client client(app, opt);
   if (walk) {
-    client.SetStep([&](double dt) {
+    const bool headless = opt.headless;
+    client.SetStep([&walk, &app, headless](double dt) {
       app.Step(dt);
       if (walk->Step(app)) app.Quit();
+      // Headless frames would spin a core while the script waits on a server.
+      if (headless) std::this_thread::sleep_for(kScriptFramePause);
     });
   }
   if (match) {
