@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, starts the local servers on loopback (web backend on SQLite under var/, room
-# server), then plays a match against a scripted opponent: in a window when there is a
-# display, otherwise headless for a 20 s match, printing what happened. The servers are
-# stopped on exit. Extra arguments go to the client (e.g. --frames 3600).
+# server), then the client in a window: the version check, then the main menu, where a
+# new player registers. --local-match instead plays a match against a scripted opponent
+# at once (headless for a 20 s match when there is no display). The servers are stopped
+# on exit. Other arguments go to the client (e.g. --frames 3600).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_BUILD_DIR:-$root/build}
@@ -57,10 +58,18 @@ start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvan
 rt_addr=$found
 echo "play: web backend on $web_url, room server on $rt_addr"
 
-client=("$build/src/app/zorvanes" --scene GameScene --realtime "$rt_addr")
+start=VideoScene
+args=()
+for a in "$@"; do
+  if [[ "$a" == --local-match ]]; then start=local-match; else args+=("$a"); fi
+done
+client=("$build/src/app/zorvanes" --start "$start" --web "$web_url" --realtime "$rt_addr")
 if [[ -n "${DISPLAY:-}" ]]; then
-  "${client[@]}" "$@"
-else
+  "${client[@]}" "${args[@]}"
+elif [[ "$start" == local-match ]]; then
   echo "play: no display; playing a ${headless_frames}-frame match headless"
-  "${client[@]}" --headless --no-audio --frames "$headless_frames" "$@"
+  "${client[@]}" --headless --no-audio --frames "$headless_frames" "${args[@]}"
+else
+  echo "play: the menu needs a display; run under X (or xvfb-run), or use --local-match" >&2
+  exit 2
 fi

@@ -15,13 +15,25 @@ std::string WebServices::FetchUrl(std::string_view baseUrl, int urltype) {
   return std::string(baseUrl) + path;
 }
 
-std::string WebServices::FetchUrl(int urltype) { return FetchUrl(kWebServicesBaseUrl, urltype); }
+namespace {
+// The backend of the app being stepped; the build setting outside an app.
+std::string BaseUrl() {
+  App* app = App::Current();
+  return app ? app->Service<WebConfig>().baseUrl : std::string(kWebServicesBaseUrl);
+}
+}  // namespace
+
+std::string WebServices::FetchUrl(int urltype) { return FetchUrl(BaseUrl(), urltype); }
+
+Future<HttpResult> WebServices::Get(std::string address) {
+  return App::Current()->Service<HttpClient>().Get(std::move(address));
+}
 
 std::string WebServices::CurrentTimeUrl(std::string_view baseUrl) {
   return std::string(baseUrl) + std::string(kWebServicesPath) + std::string(kCurrentTimeFile);
 }
 
-std::string WebServices::CurrentTimeUrl() { return CurrentTimeUrl(kWebServicesBaseUrl); }
+std::string WebServices::CurrentTimeUrl() { return CurrentTimeUrl(BaseUrl()); }
 
 std::string WebServices::EncodeQueryComponent(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/url_type.h"
+#include "platform/http/http_client.h"
 #include "platform/http/json_rows.h"
 
 namespace zv {
@@ -22,7 +23,8 @@ namespace zv::game {
 
 class WebServices {
  public:
-  // The endpoint's address for a value 0 to 23; empty for any other value (and 20).
+  // The endpoint's address for a value 0 to 23 on the backend of the app being stepped
+  // (its WebConfig; the build setting outside an app); empty for any other value (and 20).
   static std::string FetchUrl(int urltype);
   static std::string FetchUrl(UrlType urltype) { return FetchUrl(static_cast<int>(urltype)); }
   // The backend clock, which has no UrlType.
@@ -40,6 +42,15 @@ class WebServices {
   static std::string EncodeQueryComponent(std::string_view value);
   static std::string Invariant(std::int64_t n);
   static std::string Invariant(double d);
+
+  // GET of the endpoint with the pairs, through the current app's HTTP client (which
+  // keeps the backend's session cookie).
+  // Routines build the address first (Query) and await Get(address): a brace list inside a
+  // co_await expression does not compile with GCC 12.
+  static Future<HttpResult> Get(std::string address);
+  static std::string Query(UrlType urltype, std::initializer_list<std::pair<std::string_view, Value>> pairs) {
+    return WithQuery(FetchUrl(urltype), pairs);
+  }
 
   static std::string_view Trim(std::string_view reply);
   // The index of the first status equal to the trimmed reply, or -1 (the payload).

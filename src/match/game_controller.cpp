@@ -458,7 +458,7 @@ void GameController::FinishQuit() {
   audio.Stop("Cheer");
   audio.Stop("Win");
   audio.Stop("Lose");
-  LevelManager::LoadLevel("MainMenu", false);
+  LevelManager::Load("MainMenu", false);
 }
 
 void GameController::OnConnectionFailed(const std::string& cause) {

@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/post_effect.h"
+#include "platform/store/preferences_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -29,6 +30,7 @@ namespace zv::game {
 
 namespace {
 const ui::Color kBlueName = ui::Color::Bytes(40, 207, 255, 255);
+constexpr const char* kSelectedCharacterKey = "SelectedCharacterIndex";
 
 std::vector<PerkLevel> PerksOf(const std::string& text) {
   std::vector<PerkLevel> out;
@@ -47,7 +49,7 @@ ResultsScene GameController::GatherResults() {
   sc.end.redScore = RoomLink::Room(vocab::room::RedTeamScore, 0);
   sc.end.blueScore = RoomLink::Room(vocab::room::BlueTeamScore, 0);
   sc.end.localTeam = TeamFromName(team).value_or(Team::None);
-  sc.end.localName = PlayerData::Instance().username;
+  sc.end.localName = PlayerData::Instance().userName;
   sc.end.isQuit = isQuit;
   if (PlayerID* s = winningGoalScorerRedTeam.get()) sc.end.redWinningScorer = s->playerName;
   if (PlayerID* s = winningGoalScorerBlueTeam.get()) sc.end.blueWinningScorer = s->playerName;
@@ -111,7 +113,16 @@ void GameController::ShowResults() {
   ScoreManager* sm = ScoreManager::Instance();
   if (!sm) return;
   PlayerData& pd = PlayerData::Instance();
-  sm->profile.selectedCharacter = pd.selectedCharacterIndex;
+  sm->profile.userID = pd.userID;
+  sm->profile.xp = pd.xp;
+  sm->profile.diamonds = pd.diamonds;
+  sm->profile.selectedCharacter = app().Service<PreferencesStore>().GetInt(kSelectedCharacterKey, 0);
+  sm->profile.selectedPerks.clear();
+  if (const CharacterData* selected = pd.FindCharacter(sm->profile.selectedCharacter)) {
+    for (int perk : selected->selectedPerks) {
+      if (perk >= 0) sm->profile.selectedPerks.push_back({perk, pd.GetWeaponLevel(perk)});
+    }
+  }
   sm->setLeaveEnabled = [this](bool on) {
     if (GameObject* leave = leaveGameButton.get()) {
       if (auto* b = leave->GetComponent<ui::Button>()) {

@@ -86,8 +86,8 @@ std::pair<int, std::string> Capture(const std::string& cmd) {
 }
 
 TEST(ClientHeadlessMatch, PlaysAndSaysWhatHappened) {
-  // 20 s of match from a start with no scene named: the match is the default.
-  auto [rc, out] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE + "\" --headless --no-audio --frames 1200");
+  // 20 s of the local match that --start local-match goes straight to.
+  auto [rc, out] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE + "\" --start local-match --headless --no-audio --frames 1200");
   ASSERT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("\"scene\":\"GameScene\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"frames\":1200"), std::string::npos) << out;
@@ -126,7 +126,7 @@ TEST(ClientHeadlessMatch, PlaysOverARealRoomServer) {
   for (int launch = 1; launch <= 2; ++launch) {
     SCOPED_TRACE("launch " + std::to_string(launch));
     auto [rc, summary] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE +
-                                 "\" --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port));
+                                 "\" --start local-match --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(rc, 0) << summary;
     EXPECT_NE(summary.find("\"players\":[{\"name\":\"Player"), std::string::npos) << summary;
     EXPECT_NE(summary.find("{\"name\":\"Player2\""), std::string::npos) << "both players in the match: " << summary;

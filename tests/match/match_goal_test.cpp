@@ -170,6 +170,15 @@ TEST(MatchGoal, EveryThirdGoalOfOneCharacterIsAHatTrick) {
   ASSERT_TRUE(WaitForPlay(h));
   const int master = Master(h);
   const int scorer = 1;  // red, not the master: its own client shows its popups
+  // Today's mission is the hat-trick mission, with room for more than two steps.
+  for (int i = 0; i < h.size(); ++i) {
+    h.With(i, [] {
+      PlayerData& p = PlayerData::Instance();
+      p.activeMissionID = 0;
+      p.mission.missions[0].isActive = true;
+      p.mission.missions[0].missionGoal.requiredAmount = 10;
+    });
+  }
   for (int goal = 1; goal <= 6; ++goal) {
     SCOPED_TRACE("goal " + std::to_string(goal));
     Touch(h, master, scorer);
@@ -194,10 +203,7 @@ TEST(MatchGoal, EveryThirdGoalOfOneCharacterIsAHatTrick) {
     }
     // The daily mission for hat-tricks moves only for the scorer's own profile.
     auto hatTrickMissions = [&](int i) {
-      return h.With(i, [] {
-        const auto& calls = PlayerData::Instance().missionCalls();
-        return static_cast<int>(std::count(calls.begin(), calls.end(), 0));
-      });
+      return h.With(i, [] { return PlayerData::Instance().mission.missions[0].missionGoal.currentAmount; });
     };
     EXPECT_EQ(hatTrickMissions(scorer), goal / 3);
     EXPECT_EQ(hatTrickMissions(0), 0);

@@ -36,6 +36,8 @@ struct Case {
   int nightMissions;
 };
 
+constexpr size_t kNightMission = 15;
+
 // The scene's own look, as the stadium builder leaves it.
 const Color kSceneFog = Color::Bytes(180, 205, 230);
 const Color kSceneAmbient = Color::Bytes(190, 195, 205);
@@ -58,7 +60,14 @@ TEST(Weather, TheMatchSceneFollowsTheRoomsWeather) {
     HarnessOptions o = Options(1);
     o.weather = c.weather;
     // the menu music is playing when the match loads
-    o.onAppCreated = [](App&, int) { AudioManager::Instance().Play("MainMenu"); };
+    // and today's mission is the night match's
+    o.onAppCreated = [](App&, int) {
+      AudioManager::Instance().Play("MainMenu");
+      PlayerData& pd = PlayerData::Instance();
+      pd.activeMissionID = kNightMission;
+      pd.mission.missions[kNightMission].isActive = true;
+      pd.mission.missions[kNightMission].missionGoal.requiredAmount = 100;
+    };
     MatchHarness h(o);
     ASSERT_TRUE(h.Start()) << h.failure();
     h.Step(10);
@@ -84,8 +93,8 @@ TEST(Weather, TheMatchSceneFollowsTheRoomsWeather) {
       EXPECT_FALSE(audio.IsPlaying("MainMenu")) << "the menu music gives way";
       for (const char* m : c.music) EXPECT_TRUE(audio.IsPlaying(m)) << m;
       for (const char* m : c.silent) EXPECT_FALSE(audio.IsPlaying(m)) << m;
-      const auto& calls = PlayerData::Instance().missionCalls();
-      EXPECT_EQ(std::count(calls.begin(), calls.end(), 15), c.nightMissions) << "a night match counts its mission";
+      EXPECT_EQ(PlayerData::Instance().mission.missions[kNightMission].missionGoal.currentAmount, c.nightMissions)
+          << "a night match counts its mission";
 
       // the end of the match stops the weather's music and plays the results' sounds
       Gc(h, 0).isQuit = true;  // as when the other team has left

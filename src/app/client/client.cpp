@@ -141,6 +141,14 @@ RunResult Client::RunWindowed() {
     ++r.frames;
     DrawFrame(*win);
 
+    if (options_.screenshotRequest) {
+      if (std::string shot = options_.screenshotRequest(); !shot.empty()) {
+        std::string werr;
+        if (!WritePng(shot, win->width, win->height, ReadFramebuffer(win->width, win->height), werr)) {
+          app_.log().Warn("screenshot: " + werr);
+        }
+      }
+    }
     const bool lastFrame = options_.frames > 0 && r.frames >= options_.frames;
     if (lastFrame && !options_.screenshot.empty()) {
       std::string werr;

@@ -38,6 +38,8 @@ struct ClientOptions {
   int quality = -1;
   // Shows the on-screen stick from the start (it also shows once a finger touches).
   bool touch = false;
+  // Asked after each drawn frame: a path to write that frame to, or empty.
+  std::function<std::string()> screenshotRequest;
 };
 
 struct RunResult {

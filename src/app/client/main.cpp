@@ -1,28 +1,40 @@
 // zorvanes: the game client. Windowed by default; --headless steps the same app without
-// a window; --screenshot renders a number of frames and writes a PNG. The match scene is
-// played locally: this window's player against a scripted opponent in the same process.
+// a window; --screenshot renders a number of frames and writes a PNG. It starts in
+// "VideoScene" (version check, then the menu) against the backend of --web and the room
+// server of --realtime; --start local-match plays this window's player against a
+// scripted opponent in the same process instead.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "account/web_config.h"
 #include "app/client/client.h"
+#include "app/common/ui_script.h"
 #include "app/client/local_match.h"
 #include "app/client/render_test_scene.h"
 #include "app/client/ui/ui_draw.h"
+#include "frontend/scenes/front_end_scenes.h"
+#include "frontend/level_manager.h"
 #include "match/scene/match_setup.h"
-#include "weapons/weapon_master.h"
 #include "platform/core/app.h"
 #include "rooms/room_vocabulary.h"
+#include "rooms/service_connection.h"
+#include "weapons/weapon_master.h"
 
 namespace {
 
 // A headless match without a frame count stops at its end or after this much game time:
 // a regular match and a long overtime.
 constexpr double kHeadlessMatchLimitSeconds = 600.0;
+constexpr const char* kLocalMatchStart = "local-match";
+// A scripted headless run yields this long per frame: game waits still pass quickly.
+constexpr std::chrono::microseconds kScriptFramePause{500};
 
 // Without a display, a screenshot run starts itself again under a private X server.
 int ReexecUnderXvfb(int argc, char** argv) {
@@ -47,13 +59,21 @@ int main(int argc, char** argv) {
   std::string profile = "default";
   std::string realtime;
   std::string weather = zv::game::vocab::room::kMorning;
+  std::string start = zv::game::kVideoSceneName;
+  std::string web;
+  std::string script;
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
-  cli.add_option("--scene", scene, "scene to start in");
+  cli.add_option("--start", start, "\"VideoScene\" (default), another scene, or \"local-match\"");
+  cli.add_option("--scene", scene, "scene to start in (GameScene: the local match)");
+  cli.add_option("--web", web, "web backend base address (default: the build setting)");
+  cli.add_option("--script", script, "UI walk-through script to run (exit code 5 when a step fails)");
   cli.add_option("--width", opt.width, "window width");
   cli.add_option("--height", opt.height, "window height");
   cli.add_option("--profile", profile, "preferences profile");
+  std::string dataDir;
+  cli.add_option("--data-dir", dataDir, "folder of the profiles (default: the user's data folder)");
   cli.add_flag("!--no-audio", opt.audio, "no sound output");
   cli.add_flag("--vsync", opt.vsync, "pace frames by the display");
   cli.add_option("--fixed-dt", opt.fixedDt, "seconds per frame instead of the clock");
@@ -61,7 +81,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--touch", opt.touch, "show the on-screen stick without waiting for a touch");
   std::string fire;
   cli.add_option("--fire", fire, "weapon presses WEAPON@SECONDS[@PLAYER],... (pictures of weapons in play)");
-  cli.add_option("--realtime", realtime, "room server HOST:PORT for the match (default: in this process)");
+  cli.add_option("--realtime", realtime, "room server HOST:PORT (a local match without it runs one in this process)");
   cli.add_option("--weather", weather, "the local match's weather")->check(CLI::IsMember({zv::game::vocab::room::kMorning, zv::game::vocab::room::kEvening, zv::game::vocab::room::kNight}));
   CLI11_PARSE(cli, argc, argv);
 
@@ -72,10 +92,12 @@ int main(int argc, char** argv) {
     if (!opt.headless && (!display || !*display) && !std::getenv("ZV_XVFB_CHILD")) return ReexecUnderXvfb(argc, argv);
   }
 
-  if (scene.empty()) scene = zv::game::kGameSceneName;
+  if (!scene.empty()) start = scene;
+  if (start == zv::game::kGameSceneName) start = kLocalMatchStart;
+  scene = start == kLocalMatchStart ? std::string(zv::game::kGameSceneName) : start;
   std::unique_ptr<zv::client::LocalMatch> match;
   std::unique_ptr<zv::App> ownApp;
-  if (scene == zv::game::kGameSceneName) {
+  if (start == kLocalMatchStart) {
     zv::client::LocalMatchOptions mo;
     mo.server = realtime;
     mo.weather = weather;
@@ -89,9 +111,19 @@ int main(int argc, char** argv) {
   } else {
     zv::AppOptions appOptions;
     appOptions.profile = profile;
+    appOptions.dataDir = dataDir;
     ownApp = std::make_unique<zv::App>(appOptions);
     zv::AppScope setup(*ownApp);
     zv::client::RegisterClientContent(*ownApp);
+    zv::game::RegisterFrontEnd(*ownApp);
+    zv::game::RegisterMatch(*ownApp);
+    if (!web.empty()) ownApp->Service<zv::game::WebConfig>().baseUrl = web;
+    if (!realtime.empty()) {
+      auto& link = ownApp->Service<zv::game::ServiceConnection>();
+      const size_t colon = realtime.rfind(':');
+      link.host = realtime.substr(0, colon);
+      if (colon != std::string::npos) link.port = static_cast<uint16_t>(std::atoi(realtime.c_str() + colon + 1));
+    }
     if (!ownApp->LoadSceneNow(scene)) {
       std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
       return 2;
@@ -100,11 +132,29 @@ int main(int argc, char** argv) {
   zv::App& app = match ? match->app() : *ownApp;
   zv::AppScope scope(app);
 
+  std::unique_ptr<zv::client::UiScript> walk;
+  if (!script.empty()) {
+    std::string err;
+    walk = zv::client::UiScript::Load(script, err);
+    if (!walk) {
+      std::fprintf(stderr, "zorvanes: %s\n", err.c_str());
+      return 2;
+    }
+    opt.screenshotRequest = [&walk] { return walk->TakeScreenshotRequest(); };
+  }
   zv::client::Client client(app, opt);
+  if (walk) {
+    const bool headless = opt.headless;
+    client.SetStep([&walk, &app, headless](double dt) {
+      app.Step(dt);
+      if (walk->Step(app)) app.Quit();
+      // Headless frames would spin a core while the script waits on a server.
+      if (headless) std::this_thread::sleep_for(kScriptFramePause);
+    });
+  }
   if (match) {
     // Headless with no frame count plays the match to its end.
     const bool untilComplete = opt.headless && opt.frames <= 0;
-    double played = 0.0;
     struct Press {
       int weapon;
       double at;
@@ -120,7 +170,8 @@ int main(int argc, char** argv) {
       }
       start = end + 1;
     }
-    client.SetStep([&, presses](double dt) mutable {
+    // By value: these locals end with this block, the step runs long after it.
+    client.SetStep([&match, &app, untilComplete, presses, played = 0.0](double dt) mutable {
       match->Step(dt);
       played += dt;
       for (Press& p : presses) {
@@ -137,6 +188,15 @@ int main(int argc, char** argv) {
   zv::client::UiRenderer uiRenderer;
   client.SetUiDraw([&uiRenderer](zv::client::UiFrame& f) { uiRenderer.Draw(f); });
   zv::client::RunResult r = client.Run();
+  if (walk) {
+    if (!walk->failure().empty()) {
+      std::fprintf(stderr, "zorvanes: script: %s\n", walk->failure().c_str());
+      if (r.exitCode == 0) r.exitCode = 5;
+    } else if (!walk->finished()) {
+      std::fprintf(stderr, "zorvanes: script: stopped before its end (frame limit)\n");
+      if (r.exitCode == 0) r.exitCode = 5;
+    }
+  }
   if (!r.error.empty()) std::fprintf(stderr, "zorvanes: %s\n", r.error.c_str());
   if (opt.printSummary) {
     std::string extra = match ? "," + match->SummaryFields() : "";

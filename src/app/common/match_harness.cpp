@@ -83,7 +83,7 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   RegisterMatch(app);
   app.RegisterScene("MainMenu", [](Scene&) {});
   app.LoadSceneNow("MainMenu");
-  app.Service<PlayerData>().username = name;
+  app.Service<PlayerData>().userName = name;
   p->net = &app.Service<net::NetClient>();
   HarnessPlayer* raw = p.get();
   app.Service<PlayerInput>().SetScript([raw, &app] {
@@ -180,7 +180,6 @@ bool MatchHarness::Start() {
     {
       AppScope scope(*p.app);
       p.app->Service<PreferencesStore>().SetInt("SelectedCharacterIndex", skin);
-      p.app->Service<PlayerData>().selectedCharacterIndex = skin;
     }
     p.net->SetLocalPlayerProperties({Prop(vocab::player::PlayerRank, 1),
                                      Prop(vocab::player::PlayerSkinIndex, static_cast<int32_t>(skin)),

@@ -8,7 +8,7 @@
 
 namespace zv::game {
 
-void PlayerID::SetTeam(const std::string& teamID) { SetTeam(teamID, PlayerData::Instance().username); }
+void PlayerID::SetTeam(const std::string& teamID) { SetTeam(teamID, PlayerData::Instance().userName); }
 
 void PlayerID::SetTeam(const std::string& teamID, const std::string& nickName) {
   auto* view = GetComponent<NetworkView>();

@@ -1,5 +1,6 @@
 // The match HUD on the 1920 x 1080 canvas: clock, countdown, scores, award popups, chat,
 // pause menu with the player lists, waiting screen, results panel, touch controls.
+#include "frontend/settings_manager.h"
 #include "frontend/ui_manager.h"
 #include "match/game_controller.h"
 #include "match/scene/game_scene.h"
@@ -103,6 +104,7 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   resume->cancel = true;
   MakeButton(s, "Leave", pause, kCentre, {170.f, 380.f}, {300.f, 100.f}, "Leave", kRedUi)
       ->onClick.AddListener([&gc] { gc.Quit(); });
+  BuildPauseSettings(s, *pause);
   pause->SetActive(false);
   gc.pausePanel.Reset(pause);
 

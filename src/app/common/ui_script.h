@@ -1,0 +1,69 @@
+#pragma once
+// A walk-through of the client's interface from a text file, one step a line, run
+// between frames: the way a tester clicks through the real client (headless or in a
+// window) and checks what the screens say.
+//
+//   click PATH                 press and release the pointer at the widget's centre
+//   type PATH TEXT             focus an input field, type TEXT, end the edit (empty TEXT clears)
+//   wait-active PATH / wait-inactive PATH   until the object is shown / hidden
+//   wait-text PATH TEXT        until the label (or the first label under PATH) reads TEXT
+//   expect-text PATH TEXT      the label reads TEXT now
+//   expect-active PATH / expect-inactive PATH
+//   wait SECONDS               game time
+//   screenshot FILE            the next drawn frame, in a window (skipped headless)
+//   signal FILE / wait-file FILE   write a file / wait for one: a meeting point with a test
+//   # ...                      a comment
+//
+// PATH is object names joined by "/", matched against the end of an object's chain of
+// parents, so "LoginCard/UsernameInput" finds that field wherever the card sits. In TEXT,
+// "\n" stands for a line break.
+// Waits give up after kStepTimeoutSeconds of wall time (a server may be slow to start).
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv {
+class App;
+class GameObject;
+}  // namespace zv
+
+namespace zv::client {
+
+inline constexpr double kStepTimeoutSeconds = 30.0;
+
+class UiScript {
+ public:
+  static std::unique_ptr<UiScript> Load(const std::string& path, std::string& error);
+  static std::unique_ptr<UiScript> FromText(const std::string& text, std::string& error);
+
+  // Runs the steps that can run this frame; true when the script is over (done or failed).
+  bool Step(App& app);
+  bool finished() const { return next_ >= steps_.size(); }
+  const std::string& failure() const { return failure_; }
+  // A screenshot path the window should write after this frame, once.
+  std::string TakeScreenshotRequest();
+  const std::vector<std::string>& log() const { return log_; }
+
+  static GameObject* FindPath(App& app, const std::string& path);
+
+ private:
+  struct Command {
+    int line = 0;
+    std::string verb, path, text;
+  };
+  // True when the step is done and the next may run in the same frame.
+  bool Run(App& app, const Command& c);
+  void Fail(const Command& c, const std::string& why);
+
+  std::vector<Command> steps_;
+  size_t next_ = 0;
+  std::string failure_;
+  std::string screenshot_;
+  std::vector<std::string> log_;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point waitStart_{};
+  double waitUntilGameTime_ = -1.0;
+};
+
+}  // namespace zv::client

@@ -1,0 +1,84 @@
+#include "frontend/scenes/front_end_scenes.h"
+
+#include "account/web_config.h"
+#include "frontend/level_manager.h"
+#include "frontend/menu_kit.h"
+#include "frontend/scenes/video_scene.h"
+#include "platform/core/app.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "progression/notification.h"
+
+namespace zv::game {
+
+using namespace menu;
+
+namespace {
+constexpr Vec2 kCardSize{1100.f, 420.f};
+constexpr Vec2 kCardTopLeft{(1920.f - kCardSize.x) / 2, 560.f};
+}  // namespace
+
+void RegisterFrontEnd(App& app) {
+  RegisterNotificationTemplate(app);
+  if (!app.HasScene(kVideoSceneName)) app.RegisterScene(kVideoSceneName, BuildVideoScene);
+  if (!app.HasScene(kMainMenuSceneName)) app.RegisterScene(kMainMenuSceneName, BuildMainMenuScene);
+}
+
+GameObject* BuildRootCanvas(Scene& s) {
+  GameObject* canvas = s.CreateObject(kRootCanvasName);
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::RectTransform>()->StretchToParent();
+  return canvas;
+}
+
+LevelManager* BuildLoadingScreen(Scene& s, GameObject& canvas) {
+  GameObject* screen = Stretched(s, "LoadingScreen", &canvas, kBackground);
+  Label(s, "Title", screen, {0.f, 360.f}, {1920.f, 120.f}, "Loading...", kTitleSize, ui::TextAnchor::MiddleCenter);
+  Label(s, "TipCaption", screen, {260.f, 620.f}, {1400.f, 60.f}, "Tip", kHeadingSize, ui::TextAnchor::MiddleCenter,
+        kOrange)
+      ->fontStyle = ui::font_style::kBold;
+  ui::Text* tip = Label(s, "TipText", screen, {260.f, 690.f}, {1400.f, 200.f}, "", kHeadingSize,
+                        ui::TextAnchor::UpperCenter);
+  auto* lm = s.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  lm->loadingScreen.Reset(screen);
+  lm->tipText.Reset(tip);
+  screen->SetActive(false);
+  return lm;
+}
+
+void BuildVideoScene(Scene& s) {
+  GameObject* canvas = BuildRootCanvas(s);
+  Stretched(s, "Background", canvas, kBackground);
+  ui::Text* title = Label(s, "Title", canvas, {0.f, 220.f}, {1920.f, 200.f}, "ZORVANES", 150.f,
+                          ui::TextAnchor::MiddleCenter, kBlue);
+  title->fontStyle = ui::font_style::kBold;
+  Label(s, "Subtitle", canvas, {0.f, 420.f}, {1920.f, 70.f}, "Team arena ball game", kHeadingSize,
+        ui::TextAnchor::MiddleCenter, kOrange);
+  auto* video = s.CreateObject("VideoScene")->AddComponent<VideoScene>();
+  video->statusText.Reset(
+      Label(s, "Status", canvas, {0.f, 600.f}, {1920.f, 70.f}, kCheckingVersionText, kBodySize, ui::TextAnchor::MiddleCenter));
+  Label(s, "Version", canvas, {1500.f, 1000.f}, {380.f, 50.f}, "Version " + std::string(kAppVersionText), kSmallSize,
+        ui::TextAnchor::MiddleRight, kHint);
+
+  GameObject* update = Panel(s, "UpdatePopUp", canvas, kCardTopLeft, kCardSize, kCard);
+  Label(s, "Text", update, {40.f, 30.f}, {kCardSize.x - 80.f, 200.f},
+        "A new version of Zorvanes is available.\nUpdate the game to keep playing.", kHeadingSize,
+        ui::TextAnchor::MiddleCenter);
+  Button(s, "UpdateButton", update, {(kCardSize.x - 400.f) / 2, 270.f}, {400.f, 100.f}, "Update", kOrange)
+      ->onClick.AddListener([video] { video->UpdateVersion(); });
+  update->SetActive(false);
+  video->updatePopUp.Reset(update);
+
+  GameObject* down = Panel(s, "UnreachablePanel", canvas, kCardTopLeft, kCardSize, kCard);
+  Label(s, "Text", down, {40.f, 30.f}, {kCardSize.x - 80.f, 200.f}, kServerUnreachableText, kHeadingSize,
+        ui::TextAnchor::MiddleCenter, kWarning);
+  Button(s, "RetryButton", down, {(kCardSize.x - 400.f) / 2, 270.f}, {400.f, 100.f}, "Retry", kBlue)
+      ->onClick.AddListener([video] { video->Retry(); });
+  down->SetActive(false);
+  video->unreachablePanel.Reset(down);
+
+  BuildLoadingScreen(s, *canvas);
+}
+
+}  // namespace zv::game

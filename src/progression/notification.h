@@ -1,0 +1,22 @@
+#pragma once
+// The notification toast: a copy of the profile's notification template under the root
+// canvas named "Canvas", showing one message for kNotificationSeconds.
+#include <string>
+
+namespace zv {
+class App;
+class GameObject;
+}  // namespace zv
+
+namespace zv::game {
+
+inline constexpr double kNotificationSeconds = 5.0;
+inline constexpr const char* kMissionCompletedText = "Mission Completed";
+inline constexpr const char* kRootCanvasName = "Canvas";
+
+// The toast made, or nothing when the scene has no "Canvas" (the message is then logged).
+GameObject* ShowNotification(App& app, const std::string& message);
+// Registers the default look of the toast template once per app.
+void RegisterNotificationTemplate(App& app);
+
+}  // namespace zv::game

@@ -1,0 +1,390 @@
+// The real client, headless and in a window, walked through the front door by scripts
+// against real zorvanes-web and zorvanes-realtime processes on loopback: first start,
+// registration with a refer code, the login chain, the remembered login, log out, a
+// wrong password, a backend ahead of this build, and a backend that comes up late.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "account/web_services.h"
+#include "platform/core/app.h"
+#include "platform/http/http_client.h"
+#include "support/quiet_app.h"
+#include "web/server_process.h"
+
+namespace zv::game {
+namespace {
+
+using test::ReadFile;
+
+constexpr int kClientTimeoutSeconds = 240;
+constexpr int kStartWaitMs = 20000;
+
+bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+// A child process with its output in a file; stopped by its pid when the object goes.
+class Child {
+ public:
+  bool Start(const std::vector<std::string>& argv, const std::string& outPath) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  // The exit code, or -1 when it did not end within `seconds`.
+  int Wait(int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool WaitForFile(const std::string& path, const std::string& fragment, int ms) {
+  for (int i = 0; i < ms / 50; ++i) {
+    if (ReadFile(path).find(fragment) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  return s;
+}
+
+class Walkthrough : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    windowed_ = GetParam();
+    if (windowed_ && !HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
+    std::filesystem::create_directories(ZV_SCREENSHOT_DIR);
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"}, tmp_.path() + "/web.log"))
+        << ReadFile(tmp_.path() + "/web.log");
+    const std::string rtOut = tmp_.path() + "/rt.out";
+    ASSERT_TRUE(realtime_.Start({ZV_REALTIME_EXE, "--listen", "127.0.0.1:0"}, rtOut));
+    ASSERT_TRUE(WaitForFile(rtOut, "listening ", kStartWaitMs)) << ReadFile(rtOut);
+    const std::string line = ReadFile(rtOut);
+    const size_t at = line.find("listening ") + 10;
+    rtAddress_ = line.substr(at, line.find(' ', at) - at);
+  }
+
+  std::string Shots() const { return std::string(ZV_SCREENSHOT_DIR) + (windowed_ ? "/front_" : "/front_headless_"); }
+  std::string Profile(const std::string& name) const { return tmp_.path() + "/profiles/" + name; }
+
+  std::vector<std::string> ClientArgs(const std::string& profile, const std::string& web, const std::string& script) {
+    const std::string path = tmp_.path() + "/" + profile + std::to_string(runs_) + ".script";
+    std::ofstream(path) << Replace(Replace(script, "{SHOTS}", Shots()), "{TMP}", tmp_.path());
+    std::vector<std::string> a = {ZV_CLIENT_EXE, "--no-audio", "--data-dir", tmp_.path() + "/profiles", "--profile",
+                                  profile,       "--web",      web,          "--realtime", rtAddress_,
+                                  "--script",    path};
+    if (windowed_) {
+      a.insert(a.end(), {"--width", "1280", "--height", "720"});
+    } else {
+      a.push_back("--headless");
+    }
+    return a;
+  }
+  void Environment() const {
+    if (windowed_) {
+      setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  // Runs the client through the script to its end; its exit code (0: every step passed).
+  int RunClient(const std::string& profile, const std::string& script, std::string web = {}) {
+    Child client;
+    const std::string out = tmp_.path() + "/client" + std::to_string(++runs_) + ".out";
+    const std::string display = HaveDisplay() ? std::getenv("DISPLAY") : "";
+    Environment();
+    EXPECT_TRUE(client.Start(ClientArgs(profile, web.empty() ? web_.url() : web, script), out));
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    const int rc = client.Wait(kClientTimeoutSeconds);
+    output_ = ReadFile(out);
+    allOutput_ += output_;
+    return rc;
+  }
+
+  // One backend call from the test's own app (its own session cookie).
+  std::string Http(const std::string& url) {
+    AppScope scope(app_);
+    auto f = app_.Service<HttpClient>().Get(url);
+    for (int i = 0; i < 20000 && !f.ready(); ++i) {
+      app_.Step(1.0 / 60.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(f.ready());
+    return f.ready() ? std::string(WebServices::Trim(f.get().ok() ? f.get().text : f.get().error)) : std::string();
+  }
+  std::string Url(UrlType t, std::initializer_list<std::pair<std::string_view, WebServices::Value>> q) {
+    return WebServices::WithQuery(WebServices::FetchUrl(web_.url(), static_cast<int>(t)), q);
+  }
+
+  bool windowed_ = false;
+  test::TempDir tmp_;
+  test::ServerProcess web_;
+  Child realtime_;
+  std::string rtAddress_;
+  App app_{test_support::QuietApp()};
+  int runs_ = 0;
+  std::string output_, allOutput_;
+};
+
+constexpr const char* kFirstStart = R"(
+screenshot {SHOTS}video_scene.png
+wait-active LoadingScreen
+wait-text LoadingScreen/TipCaption Tip
+screenshot {SHOTS}loading_tip.png
+wait-active RegistrationPanel
+expect-inactive MainScreen
+type RegisterCard/UsernameInput Bobby
+wait-text RegisterCard/UsernameWarning Username already exists.
+type RegisterCard/UsernameInput Alice1
+wait-text RegisterCard/UsernameWarning Username available.
+expect-active RegisterCard/UsernameValid
+type RegisterCard/PasswordInput abc12
+type RegisterCard/ConfirmPasswordInput abc12
+expect-text RegisterCard/PasswordWarning Password must be atlease 6 characters.
+expect-active RegisterCard/PasswordInvalid
+click RegisterCard/RegisterButton
+expect-text RegisterCard/Warning Please fill out empty field or enter correct details.
+screenshot {SHOTS}registration_warning.png
+type RegisterCard/PasswordInput alicepw1
+type RegisterCard/ConfirmPasswordInput alicepw1
+expect-text RegisterCard/PasswordWarning Password is okay.
+expect-text RegisterCard/ConfirmPasswordWarning Password is okay.
+type RegisterCard/EmailInput alice@example
+expect-text RegisterCard/EmailWarning E-Mail is not valid.
+type RegisterCard/EmailInput alice@example.org
+expect-text RegisterCard/EmailWarning E-Mail is okay.
+type RegisterCard/RefercodeInput WRONG234
+wait-text RegisterCard/RefercodeWarning Invalid Refercode.
+click RegisterCard/RegisterButton
+expect-text RegisterCard/Warning Refercode you entered is not valid.
+type RegisterCard/RefercodeInput {REFER}
+wait-text RegisterCard/RefercodeWarning Refercode is okay.
+click RegisterCard/RegisterButton
+wait-text WaitingScreen/Text Registered successfully.
+wait-text WaitingScreen2/Text Logging In.
+wait-text WaitingScreen2/Text Successfully loaded user data.
+wait-text WaitingScreen2/Text Getting zorvanes data.
+wait-text WaitingScreen2/Text All Set.
+wait-active MainScreen
+expect-inactive RegistrationPanel
+expect-inactive WaitingScreen2
+expect-text ProfileBar/UserName Alice1
+expect-text ProfileBar/Rank 0
+expect-text ProfileBar/XP 0
+expect-text ProfileBar/Diamonds 0
+wait-inactive WaitingScreen
+)";
+
+constexpr const char* kRestart = R"(
+wait-active MainScreen
+expect-text ProfileBar/UserName Alice1
+expect-text ProfileBar/Rank 5
+expect-text ProfileBar/XP 1200
+expect-text ProfileBar/Diamonds 40
+wait-inactive WaitingScreen
+wait 0.5
+screenshot {SHOTS}main_screen.png
+click MainScreen/ProfileButton
+wait-active ProfileScreen
+expect-text ProfileScreen/RankText Rank 5
+expect-text ProfileScreen/RankProgress 130 / 175
+expect-text Stat0/Value 1
+expect-text Stat2/Value 100%
+expect-text Stat3/Value 130
+wait 0.2
+screenshot {SHOTS}profile_screen.png
+click ProfileScreen/BackButton
+click MainScreen/SettingsButton
+wait-active SettingsScreen
+expect-text SoundRow/Value On
+expect-text QualityRow/Value Low
+expect-text FPSRow/Value High
+click SoundRow/Next
+click FPSRow/Next
+click QualityRow/Previous
+expect-text SoundRow/Value Off
+expect-text FPSRow/Value Low
+expect-text QualityRow/Value High
+wait 0.2
+screenshot {SHOTS}settings_screen.png
+click SettingsScreen/BackButton
+click ProfileBar/LogOutButton
+wait-active RegistrationPanel
+expect-inactive MainScreen
+)";
+
+constexpr const char* kAfterLogOut = R"(
+wait-active RegistrationPanel
+wait 3
+expect-inactive WaitingScreen2
+expect-inactive MainScreen
+type LoginCard/UsernameInput Alice1
+type LoginCard/PasswordInput wrongpw1
+click LoginCard/LoginButton
+wait-text LoginCard/Warning Username or Password incorrect.
+expect-inactive WaitingScreen2
+expect-active RegistrationPanel
+type LoginCard/PasswordInput alicepw1
+wait 0.2
+screenshot {SHOTS}login_panel.png
+click LoginCard/LoginButton
+wait-active MainScreen
+expect-text ProfileBar/Rank 5
+wait-inactive WaitingScreen
+click MainScreen/SettingsButton
+wait-active SettingsScreen
+expect-text SoundRow/Value Off
+expect-text FPSRow/Value Low
+expect-text QualityRow/Value High
+)";
+
+constexpr const char* kBehind = R"(
+wait-active UpdatePopUp
+expect-inactive UnreachablePanel
+wait 0.2
+screenshot {SHOTS}update_popup.png
+click UpdatePopUp/UpdateButton
+wait 3
+expect-active UpdatePopUp
+expect-inactive LoadingScreen
+)";
+
+constexpr const char* kDown = R"(
+wait-active UnreachablePanel
+expect-text UnreachablePanel/Text Cannot reach the game server.\nCheck your connection and try again.
+expect-inactive LoadingScreen
+wait 0.2
+screenshot {SHOTS}server_down.png
+signal {TMP}/down_shown
+wait-file {TMP}/server_up
+click UnreachablePanel/RetryButton
+wait-active RegistrationPanel
+)";
+
+TEST_P(Walkthrough, FrontDoor) {
+  // An existing account whose refer code the new player types.
+  ASSERT_EQ(Http(Url(UrlType::RegisterUser, {{"Username", "Bobby"}, {"Password", "bobpass1"},
+                                             {"Email", "bobby@example.org"}, {"ReferCode", ""}})),
+            "Registered Successfully");
+  const std::string bobId = Http(Url(UrlType::LoginUser, {{"Username", "Bobby"}, {"Password", "bobpass1"}}));
+  auto rows = WebServices::ReadRows(Http(Url(UrlType::UserDetails, {{"UserID", bobId}})));
+  ASSERT_TRUE(rows && !rows->empty());
+  const std::string refer = (*rows)[0].Get("ReferCode");
+
+  // First start: version check, registration with the refer code, login chain, main screen.
+  ASSERT_EQ(RunClient("alice", Replace(kFirstStart, "{REFER}", refer)), 0) << output_;
+  EXPECT_NE(output_.find("Server Returns : 4"), std::string::npos) << output_;
+  EXPECT_EQ(Http(Url(UrlType::MyReferrals, {{"ReferCode", refer}})), R"([{"Username":"Alice1"}])");
+  const std::string prefs = ReadFile(Profile("alice") + "/preferences.json");
+  EXPECT_NE(prefs.find("\"Username\": \"Alice1\""), std::string::npos) << prefs;
+  EXPECT_NE(ReadFile(Profile("alice") + "/credentials.json").find("\"Password\""), std::string::npos);
+
+  // The account plays a match elsewhere: 130 goals give rank 5.
+  const std::string aliceId = Http(Url(UrlType::LoginUser, {{"Username", "Alice1"}, {"Password", "alicepw1"}}));
+  ASSERT_EQ(Http(Url(UrlType::UpdateScore, {{"UserID", aliceId}, {"Wins", "1"}, {"MVP", "1"}, {"Goals", "130"},
+                                            {"XP", "1200"}, {"Diamonds", "40"}, {"FirstGoal", "1"}, {"FastestGoal", "0"},
+                                            {"Hattrick", "2"}, {"WinningGoal", "1"}, {"OvertimeGoal", "0"}})),
+            "Data Updated Successfully");
+
+  // Restart: the remembered login goes straight to the main screen; settings; log out.
+  ASSERT_EQ(RunClient("alice", kRestart), 0) << output_;
+  const std::string after = ReadFile(Profile("alice") + "/preferences.json");
+  EXPECT_EQ(after.find("Username"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"Sound\": 0"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"FPS\": 30"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"Quality\": 2"), std::string::npos) << after;
+  EXPECT_EQ(ReadFile(Profile("alice") + "/credentials.json").find("\"Password\""), std::string::npos);
+
+  // Nothing remembered: the panel stays; a wrong password, then the right one; settings kept.
+  ASSERT_EQ(RunClient("alice", kAfterLogOut), 0) << output_;
+
+  for (const char* secret : {"alicepw1", "wrongpw1"}) {
+    EXPECT_EQ(allOutput_.find(secret), std::string::npos) << "in the client's log: " << secret;
+    for (const char* file : {"/preferences.json", "/credentials.json"}) {
+      EXPECT_EQ(ReadFile(Profile("alice") + file).find(secret), std::string::npos) << file;
+    }
+  }
+
+  // A backend ahead of this build: the update pop-up, and its button opens the store page.
+  test::ServerProcess ahead;
+  ASSERT_TRUE(ahead.Start({"--db", "sqlite:" + tmp_.path() + "/ahead.db", "--pwhash-cost", "min", "--version-ios", "4.1"},
+                          tmp_.path() + "/ahead.log"));
+  ASSERT_EQ(RunClient("late", kBehind, ahead.url()), 0) << output_;
+  EXPECT_NE(output_.find("OpenURL https://play.zorvanes.example/store/ios"), std::string::npos) << output_;
+
+  // No backend yet: the message; once it listens, Retry goes on to the menu.
+  const int port = FreePort();
+  const std::string address = "http://127.0.0.1:" + std::to_string(port);
+  Child client;
+  const std::string out = tmp_.path() + "/down.out";
+  const std::string display = HaveDisplay() ? std::getenv("DISPLAY") : "";
+  Environment();
+  ASSERT_TRUE(client.Start(ClientArgs("down", address, kDown), out));
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(WaitForFile(tmp_.path() + "/down_shown", "ready", kClientTimeoutSeconds * 1000)) << ReadFile(out);
+  Child lateWeb;
+  const std::string lateOut = tmp_.path() + "/late-web.out";
+  ASSERT_TRUE(lateWeb.Start({ZV_WEB_SERVER_EXE, "--listen", "127.0.0.1:" + std::to_string(port), "--db",
+                             "sqlite:" + tmp_.path() + "/late.db", "--pwhash-cost", "min"},
+                            lateOut));
+  ASSERT_TRUE(WaitForFile(lateOut, "listening on", kStartWaitMs)) << ReadFile(lateOut);
+  std::ofstream(tmp_.path() + "/server_up") << "up\n";
+  EXPECT_EQ(client.Wait(kClientTimeoutSeconds), 0) << ReadFile(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, Walkthrough, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Windowed" : "Headless"; });
+
+}  // namespace
+}  // namespace zv::game
