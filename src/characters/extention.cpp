@@ -17,19 +17,22 @@ void Extention::PosRot(Transform& target, const Vec3& position, const Quat& rota
 }
 
 namespace {
-void Tint(ui::Button& button, const Color& c) {
-  if (auto* image = button.GetComponent<ui::Image>()) image->color = c;
+// A white tint leaves a picture as drawn; here the image's own colour is its picture, so
+// only the opacity carries the dimming and the button keeps its colour.
+constexpr float kDisabledAlpha = 64.f / 255.f;
+void Dim(ui::Button& button, float alpha) {
+  if (auto* image = button.GetComponent<ui::Image>()) image->color.a = alpha;
 }
 }  // namespace
 
 void Extention::Disable(ui::Button& button) {
   button.SetInteractable(false);
-  Tint(button, Color::Bytes(255, 255, 255, 64));
+  Dim(button, kDisabledAlpha);
 }
 
 void Extention::Enable(ui::Button& button) {
   button.SetInteractable(true);
-  Tint(button, Color::White());
+  Dim(button, 1.f);
 }
 
 }  // namespace zv::game

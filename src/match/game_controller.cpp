@@ -393,6 +393,8 @@ void GameController::EndGame() {
   for (auto& obj : hud) {
     if (GameObject* o = obj.get()) o->SetActive(false);
   }
+  // The target markers belong to play, not to the results and the closing shot.
+  if (HUDManager* markers = HUDManager::Instance()) markers->SetEnabled(false);
   // the final whistle; the weather's music gives way to the results' own sounds
   AudioManager::Instance().Play("Whistle");
   if (WeatherManager* weather = WeatherManager::Instance()) weather->StopMusic();

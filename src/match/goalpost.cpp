@@ -46,6 +46,9 @@ void Goalpost::OnTriggerStay(Collider& other) { DetectGoal(other); }
 void Goalpost::DetectGoal(Collider& ballCollider) {
   GameController* gc = GameController::Instance();
   if (!gc || gc->isMatchComplete) return;
+  // A scored ball is removed only at the end of the frame, and a long frame runs many
+  // physics steps: without this it would score again in each of them.
+  if (gc->isReset) return;
   if (!ballCollider.GetComponent<NetworkBall>()) return;
   BoxCollider* volume = collider.get();
   if (!volume || !IsInside(*volume, ballCollider)) return;

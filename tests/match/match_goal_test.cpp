@@ -303,5 +303,25 @@ TEST(MatchGoal, OnlyAWholeBallInsideScores) {
   }
 }
 
+
+TEST(MatchGoal, ALongFrameCountsOneGoalAndLeavesOneBall) {
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  const int master = Master(h);
+  Touch(h, master, 0);
+  h.Step(3);
+  PlaceBallInGoal(h, Team::Red, {0.f, 0.f, 3.f});
+  // A hitch: the longest frame there is, many physics steps with the ball in the goal.
+  h.StepFrame(1.0 / 3.0);
+  h.Advance(0.5);
+  for (int i = 0; i < h.size(); ++i) EXPECT_EQ(RoomInt(h, i, "BlueTeamScore"), 1) << "client " << i;
+  ASSERT_TRUE(WaitForPlay(h));
+  for (int i = 0; i < h.size(); ++i) {
+    const int balls = h.With(i, [] { return static_cast<int>(App::Current()->scene().FindObjectsOfType<BallID>(true).size()); });
+    EXPECT_EQ(balls, 1) << "client " << i << " has balls left over from the goal";
+  }
+}
+
 }  // namespace
 }  // namespace zv::game

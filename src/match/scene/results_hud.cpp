@@ -27,6 +27,10 @@ const ui::Color kGold = ui::Color::Bytes(255, 214, 90);
 constexpr Vec2 kTop{0.5f, 0.f}, kCentre{0.5f, 0.5f}, kLeft{0.f, 0.5f}, kRight{1.f, 0.5f};
 // Rows: wide enough for a 16-letter name beside four perk tiles.
 constexpr Vec2 kRowSize{880.f, 92.f};
+constexpr float kListMargin = 40.f;
+constexpr float kListTop = 280.f;
+// The pager's height: the panel less the strip the leave button sits in.
+constexpr float kPagesHeight = 940.f;
 // The reward labels, in counting order.
 const char* const kRewardNames[10] = {"Goals",         "First Goal", "Fastest Goal", "Hattrick",  "Winning Goal",
                                       "Overtime Goal", "MVP",        "Match Complete", "Match Win", "Quitter Bonus"};
@@ -37,9 +41,11 @@ GameObject* Page(Scene& s, const std::string& name, GameObject* content) {
   return page;
 }
 
+// A team's column: from its side of the page (anchor and pivot on that side), below the
+// score and the banner.
 GameObject* TeamList(Scene& s, const std::string& name, GameObject* page, Vec2 anchor, float x) {
   GameObject* list = s.CreateObject(name, page);
-  kit::Rect(*list, anchor, {x, 40.f}, {kRowSize.x, 4 * (kRowSize.y + 12.f)});
+  kit::Rect(*list, anchor, {x, kListTop}, {kRowSize.x, 4 * (kRowSize.y + 12.f)});
   auto* group = list->AddComponent<ui::LayoutGroup>();
   group->spacing = 12.f;
   return list;
@@ -69,20 +75,20 @@ void BuildRewardsPage(Scene& s, ScoreManager& sm, GameObject* page) {
                                      ui::TextAnchor::MiddleRight, kGold));
   sm.totalDiamondsText.Reset(kit::Label(s, "TotalDiamonds", page, kTop, {500.f, totalsY}, {240.f, 64.f}, "0", 48.f,
                                         ui::TextAnchor::MiddleRight, kBlueUi));
-  GameObject* figures = kit::Panel(s, "Figures", page, kRight, {-240.f, -60.f}, {380.f, 260.f}, kRowBg);
-  kit::Label(s, "XPName", figures, kTop, {0.f, 40.f}, {340.f, 50.f}, "XP", 34.f);
+  GameObject* figures = kit::Panel(s, "Figures", page, kRight, {-20.f, -60.f}, {300.f, 260.f}, kRowBg);
+  kit::Label(s, "XPName", figures, kTop, {0.f, 20.f}, {280.f, 50.f}, "XP", 34.f);
   sm.xpText.Reset(kit::Label(s, "XP", figures, kTop, {0.f, 95.f}, {340.f, 60.f}, "0", 50.f,
                              ui::TextAnchor::MiddleCenter, kGold));
   kit::Label(s, "DiamondName", figures, kTop, {0.f, 160.f}, {340.f, 50.f}, "Diamonds", 34.f);
   sm.diamondText.Reset(kit::Label(s, "Diamond", figures, kTop, {0.f, 215.f}, {340.f, 60.f}, "0", 50.f,
                                   ui::TextAnchor::MiddleCenter, kBlueUi));
-  GameObject* dxp = kit::Panel(s, "DoubleXP", page, kRight, {-340.f, 140.f}, {170.f, 80.f}, kGold);
-  kit::Label(s, "Label", dxp, kCentre, {0.f, 0.f}, {170.f, 80.f}, "2x XP", 34.f, ui::TextAnchor::MiddleCenter,
+  GameObject* dxp = kit::Panel(s, "DoubleXP", page, kRight, {-170.f, 140.f}, {140.f, 70.f}, kGold);
+  kit::Label(s, "Label", dxp, kCentre, {0.f, 0.f}, {140.f, 70.f}, "2x XP", 30.f, ui::TextAnchor::MiddleCenter,
              ui::Color::Black());
   dxp->SetActive(false);
   sm.doubleXP.Reset(dxp);
-  GameObject* dd = kit::Panel(s, "DoubleDiamond", page, kRight, {-150.f, 140.f}, {170.f, 80.f}, kBlueUi);
-  kit::Label(s, "Label", dd, kCentre, {0.f, 0.f}, {170.f, 80.f}, "2x Gems", 34.f, ui::TextAnchor::MiddleCenter,
+  GameObject* dd = kit::Panel(s, "DoubleDiamond", page, kRight, {-20.f, 140.f}, {140.f, 70.f}, kBlueUi);
+  kit::Label(s, "Label", dd, kCentre, {0.f, 0.f}, {140.f, 70.f}, "2x Gems", 30.f, ui::TextAnchor::MiddleCenter,
              ui::Color::Black());
   dd->SetActive(false);
   sm.doubleDiamond.Reset(dd);
@@ -103,10 +109,8 @@ void BuildTablesPage(Scene& s, ScoreManager& sm, GameObject* page) {
   blueWins->gameObject().SetActive(false);
   sm.orangeTeamWinsText.Reset(&redWins->gameObject());
   sm.blueTeamWinsText.Reset(&blueWins->gameObject());
-  GameObject* red = TeamList(s, "RedTeamList", page, {0.f, 0.f}, 30.f + kRowSize.x / 2.f);
-  GameObject* blue = TeamList(s, "BlueTeamList", page, {1.f, 0.f}, -30.f - kRowSize.x / 2.f);
-  red->GetComponent<ui::RectTransform>()->anchoredPosition.y = 260.f + 2 * (kRowSize.y + 12.f);
-  blue->GetComponent<ui::RectTransform>()->anchoredPosition.y = 260.f + 2 * (kRowSize.y + 12.f);
+  GameObject* red = TeamList(s, "RedTeamList", page, {0.f, 0.f}, kListMargin);
+  GameObject* blue = TeamList(s, "BlueTeamList", page, {1.f, 0.f}, -kListMargin);
   sm.redTeamList.Reset(red);
   sm.blueTeamList.Reset(blue);
 }
@@ -154,7 +158,8 @@ void BuildFinalScoreItem(GameObject& root) {
 void BuildResultsPanel(Scene& s, GameController& gc, GameObject* canvas, GameObject* results) {
   ScoreManager* sm = gc.GetComponent<ScoreManager>();
   GameObject* view = s.CreateObject("Pages", results);
-  kit::Rect(*view, kTop, {0.f, 470.f}, {1920.f, 940.f});
+  // The pages fill the panel above the leave button.
+  kit::Rect(*view, kTop, {0.f, 0.f}, {1920.f, kPagesHeight});
   view->AddComponent<ui::RectMask>();
   auto* pager = view->AddComponent<ui::PageView>();
   GameObject* content = s.CreateObject("Content", view);
