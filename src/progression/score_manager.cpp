@@ -32,6 +32,7 @@ constexpr int kSquadSize = 8;
 constexpr int kFifthCharacter = 5;
 constexpr double kStepPause = 0.01;
 constexpr int kResultsPage = 1;
+constexpr float kBadgeAlpha = 0.3f;
 constexpr const char* kPreviousCharacterKey = "PreviousCharacterIndex";
 
 std::string TwoDigits(int v) {
@@ -86,7 +87,8 @@ FinalScoreItem* ScoreManager::RowFor(const std::string& name) {
 void ScoreManager::Style(FinalScoreItem& row, Team team) {
   const bool blue = team == Team::Blue;
   const ui::Color c = blue ? kBlueTeam : kRedTeam;
-  if (auto* bg = row.playerRankBG.get()) bg->color = c;
+  // The badge is drawn as a tinted plate so the level on it, in the same colour, reads.
+  if (auto* bg = row.playerRankBG.get()) bg->color = c.WithAlpha(kBadgeAlpha);
   for (ui::Text* t : {row.playerRankText.get(), row.playerNameText.get(), row.goalsText.get(), row.scoreText.get()}) {
     if (t) t->color = c;
   }

@@ -123,30 +123,30 @@ void BuildFinalScoreItem(GameObject& root) {
   bg->color = kRowBg;
   row->background.Reset(bg);
   row->characterImage.Reset(
-      kit::Panel(s, "Portrait", &root, kLeft, {50.f, 0.f}, {80.f, 80.f}, ui::Color::White())->GetComponent<ui::Image>());
-  GameObject* rank = kit::Panel(s, "RankBG", &root, kLeft, {135.f, 0.f}, {64.f, 64.f}, ui::Color::White());
+      kit::Panel(s, "Portrait", &root, kLeft, {10.f, 0.f}, {80.f, 80.f}, ui::Color::White())->GetComponent<ui::Image>());
+  GameObject* rank = kit::Panel(s, "RankBG", &root, kLeft, {100.f, 0.f}, {64.f, 64.f}, ui::Color::White());
   row->playerRankBG.Reset(rank->GetComponent<ui::Image>());
   row->playerRankText.Reset(kit::Label(s, "Rank", rank, kCentre, {0.f, 0.f}, {64.f, 64.f}, "", 30.f,
                                        ui::TextAnchor::MiddleCenter, ui::Color::Black()));
   row->playerNameText.Reset(
-      kit::Label(s, "Name", &root, kLeft, {320.f, 0.f}, {300.f, 70.f}, "", 34.f, ui::TextAnchor::MiddleLeft));
+      kit::Label(s, "Name", &root, kLeft, {180.f, 0.f}, {250.f, 70.f}, "", 34.f, ui::TextAnchor::MiddleLeft));
   for (size_t j = 0; j < row->perks.size(); ++j) {
     GameObject* tile =
-        kit::Panel(s, "Perk" + std::to_string(j), &root, kLeft, {500.f + 46.f * static_cast<float>(j), 0.f},
+        kit::Panel(s, "Perk" + std::to_string(j), &root, kLeft, {440.f + 46.f * static_cast<float>(j), 0.f},
                    {42.f, 42.f}, ui::Color::White());
     kit::Panel(s, "Icon", tile, kCentre, {0.f, 0.f}, {34.f, 34.f}, ui::Color::White());
     tile->SetActive(false);
     row->perks[j].Reset(tile->GetComponent<ui::Image>());
   }
-  row->goalsText.Reset(kit::Label(s, "Goals", &root, kRight, {-280.f, 0.f}, {70.f, 70.f}, "0", 38.f));
-  row->scoreText.Reset(kit::Label(s, "Score", &root, kRight, {-165.f, 0.f}, {150.f, 70.f}, "0", 38.f));
+  row->goalsText.Reset(kit::Label(s, "Goals", &root, kRight, {-220.f, 0.f}, {60.f, 70.f}, "0", 38.f));
+  row->scoreText.Reset(kit::Label(s, "Score", &root, kRight, {-90.f, 0.f}, {120.f, 70.f}, "0", 38.f));
   GameObject* mvp = kit::Panel(s, "MVP", &root, {0.f, 0.f}, {40.f, 14.f}, {64.f, 28.f}, kGold);
   kit::Label(s, "Label", mvp, kCentre, {0.f, 0.f}, {64.f, 28.f}, "MVP", 22.f, ui::TextAnchor::MiddleCenter,
              ui::Color::Black())
       ->fontStyle = ui::font_style::kBold;
   mvp->SetActive(false);
   row->mvpIcon.Reset(mvp);
-  GameObject* add = kit::Panel(s, "AddFriend", &root, kRight, {-45.f, 0.f}, {70.f, 70.f}, kRedUi);
+  GameObject* add = kit::Panel(s, "AddFriend", &root, kRight, {-10.f, 0.f}, {70.f, 70.f}, kRedUi);
   kit::Label(s, "Label", add, kCentre, {0.f, 0.f}, {70.f, 70.f}, "+", 52.f)->fontStyle = ui::font_style::kBold;
   auto* button = add->AddComponent<ui::Button>();
   button->onClick.AddListener([row] { row->AddFriend(); });
