@@ -11,3 +11,7 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 const char* __lsan_default_options() { return "suppressions=" ZV_LSAN_SUPPRESSIONS; }
 
 }
+
+// Modules stay loaded until exit: the GL driver frees its state only by being unloaded, and
+// the leak check at exit cannot name (or suppress by name) a module that is gone.
+extern "C" int dlclose(void*) { return 0; }

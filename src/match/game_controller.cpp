@@ -16,6 +16,8 @@
 #include "match/match_timer.h"
 #include "match/player_id.h"
 #include "platform/core/app.h"
+#include "platform/core/check.h"
+#include "platform/core/reference_check.h"
 #include "platform/input/orbit_camera.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/rigidbody.h"
@@ -315,13 +317,20 @@ Routine GameController::GoalDone() {
   StartCountDown();
 }
 
+void GameController::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(cam, "cam");
+  refs.Require(timer, "timer");
+  refs.Require(countDownText, "countDownText");
+  refs.Require(mainCanvas, "mainCanvas");
+}
+
 void GameController::CheckEvent(int scoreType) { GoalEvent(scoreType, AwardText(scoreType)); }
 
 void GameController::GoalEvent(int eventSpriteIndex, const std::string& eventString) {
   GameObject* canvas = mainCanvas.get();
-  if (!canvas) return;
+  ZV_CHECK(canvas, this, "no canvas for the award popup");
   GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas);
-  if (!popup) return;
+  ZV_CHECK(popup, this, "no template '" + goalEventTemplate + "' for the award popup");
   if (auto* ev = popup->GetComponent<game::GoalEvent>()) {
     const size_t i = static_cast<size_t>(std::clamp(eventSpriteIndex, 0, static_cast<int>(eventImages.size()) - 1));
     ev->SetEvent(eventImages[i], eventString, eventSpriteIndex);

@@ -118,6 +118,7 @@ class GameController : public Component {
   void OnDisable() override;
   void Update() override;
   void OnDestroy() override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   void SpawnPlayer();

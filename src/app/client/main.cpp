@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   if (match) {
     // Headless with no frame count plays the match to its end.
     const bool untilComplete = opt.headless && opt.frames <= 0;
-    double played = 0.0;
-    client.SetStep([&](double dt) {
+    // By value: the step runs after this block has ended.
+    client.SetStep([&match, &app, untilComplete, played = 0.0](double dt) mutable {
       match->Step(dt);
       played += dt;
       if (untilComplete && (match->complete() || played >= kHeadlessMatchLimitSeconds)) app.Quit();
