@@ -18,6 +18,8 @@
 #include "platform/physics/constant_force.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/core/check.h"
+#include "platform/core/reference_check.h"
 #include "platform/render/animation.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
@@ -68,8 +70,16 @@ void PlayerController::StopBody() {
   if (Rigidbody* body = rigidbody.get()) Extention::Freeze(*body);
 }
 
+void PlayerController::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(rigidbody, "rigidbody");
+  refs.Require(animation, "animation");
+  refs.Require(constantForce, "constantForce");
+  refs.Require(dashLine, "dashLine");
+  refs.Require(magnetLine, "magnetLine");
+}
+
 void PlayerController::HideLine(LineRenderer* line) {
-  if (!line) return;
+  ZV_CHECK(line, this, "no line to hide");
   line->gameObject().SetActive(false);
   line->SetPosition(0, transform().position());
   line->SetPosition(1, transform().position());
@@ -77,7 +87,7 @@ void PlayerController::HideLine(LineRenderer* line) {
 
 void PlayerController::FixedUpdate() {
   Rigidbody* body = rigidbody.get();
-  if (!body) return;
+  ZV_CHECK(body, this, "no rigidbody to move");
   const InputState in = app().Service<PlayerInput>().Read();
   inputX = in.horizontal;
   inputY = in.vertical;
@@ -150,7 +160,7 @@ void PlayerController::Update() {
 
 void PlayerController::SetAnim(const std::string& animString) {
   Animation* anim = animation.get();
-  if (!anim) return;
+  ZV_CHECK(anim, this, "no animation to play " + animString);
   if (AnimationState* s = anim->State(animString)) {
     s->time = 0.f;
     s->speed = 1.f;

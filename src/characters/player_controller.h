@@ -88,6 +88,7 @@ class PlayerController : public Component {
   void OnCollisionEnter(const Collision& c) override;
   void OnCollisionStay(const Collision& c) override;
   void OnCollisionExit(const Collision& c) override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   Routine InvertDuration(float duration);

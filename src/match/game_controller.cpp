@@ -18,6 +18,8 @@
 #include "match/match_timer.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/app.h"
+#include "platform/core/check.h"
+#include "platform/core/reference_check.h"
 #include "platform/input/orbit_camera.h"
 #include "platform/net/network_view.h"
 #include "platform/physics/rigidbody.h"
@@ -327,6 +329,13 @@ Routine GameController::GoalDone() {
   StartCountDown();
 }
 
+void GameController::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(cam, "cam");
+  refs.Require(timer, "timer");
+  refs.Require(countDownText, "countDownText");
+  refs.Require(mainCanvas, "mainCanvas");
+}
+
 void GameController::CheckEvent(int scoreType) { GoalEvent(scoreType, AwardText(scoreType)); }
 
 void GameController::GoalEvent(int eventSpriteIndex, const std::string& eventString) {
@@ -336,9 +345,9 @@ void GameController::GoalEvent(int eventSpriteIndex, const std::string& eventStr
 
 void GameController::AddPopup(const ui::Sprite& picture, const std::string& text, int clipIndex) {
   GameObject* canvas = mainCanvas.get();
-  if (!canvas) return;
+  ZV_CHECK(canvas, this, "no canvas for the award popup");
   GameObject* popup = scene().Instantiate(goalEventTemplate, vec3::zero, kIdentity, canvas);
-  if (!popup) return;
+  ZV_CHECK(popup, this, "no template '" + goalEventTemplate + "' for the award popup");
   if (auto* ev = popup->GetComponent<game::GoalEvent>()) ev->SetEvent(picture, text, clipIndex);
 }
 

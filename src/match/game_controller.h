@@ -135,6 +135,7 @@ class GameController : public MatchView {
   void OnDisable() override;
   void Update() override;
   void OnDestroy() override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   // The results: what this client saw, the podium and the closing shot.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,48 @@ TEST_F(RoutineTest, DestroyingOwnObjectFromRoutine) {
   app.Advance(0.5, 0.02);
   EXPECT_FALSE(ref);
   EXPECT_EQ(after, 0);
+}
+
+// A routine that throws ends, and the log says whose it was and why; its owner and the
+// other routines go on.
+TEST_F(RoutineTest, ThrowingRoutineLogsOwnerAndErrorText) {
+  struct Case {
+    const char* what;
+    bool immediate;  // throws before its first wait (inside StartRoutine)
+    bool nested;     // thrown by a routine it awaits
+  };
+  const Case cases[] = {{"lost the ball", false, false}, {"no goal yet", true, false}, {"deep fault", false, true}};
+  for (const Case& c : cases) {
+    app.log().ClearRecords();
+    host->gameObject().SetName("Striker");
+    int ticks = 0;
+    host->StartRoutine([](int& t) -> Routine {
+      for (;;) {
+        ++t;
+        co_await NextFrame();
+      }
+    }(ticks));
+    auto inner = [](std::string w) -> Routine {
+      co_await NextFrame();
+      throw std::runtime_error(w);
+    };
+    const RoutineId id = host->StartRoutine([](Case c, decltype(inner) in) -> Routine {
+      if (!c.immediate) co_await Wait(0.1);
+      if (c.nested) co_await in(c.what);
+      throw std::runtime_error(c.what);
+    }(c, inner));
+    app.Advance(0.5, 0.02);
+    EXPECT_FALSE(host->IsRunning(id)) << c.what;
+    const std::string expected = std::string("routine of object 'Striker', component zv::(anonymous namespace)::Host "
+                                             "stopped by an exception: ") + c.what;
+    std::string logged;
+    for (const LogRecord& r : app.log().Records()) {
+      if (r.level == LogLevel::Error) logged += r.text + "\n";
+    }
+    EXPECT_EQ(logged, expected + "\n");
+    EXPECT_GT(ticks, 20) << "the owner's other routine runs on";
+    host->StopAllRoutines();
+  }
 }
 
 TEST_F(RoutineTest, InvokeAndCancelByName) {

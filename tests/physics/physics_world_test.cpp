@@ -205,9 +205,9 @@ TEST_F(PhysicsWorldTest, DisablingOrRemovingAColliderEndsItsContacts) {
 class Wrecker : public Component {
  public:
   Collider* victim = nullptr;
-  int calls = 0;
+  int* calls = nullptr;  // outlives the component, which is gone after the frame
   void OnCollisionEnter(const Collision&) override {
-    ++calls;
+    ++*calls;
     if (victim) victim->SetEnabled(false);
     scene().Destroy(&gameObject());
   }
@@ -220,9 +220,11 @@ TEST_F(PhysicsWorldTest, ChangesMadeInsideCallbacksWaitForTheDeliveryToEnd) {
   GameObject* b = Ball("B", {3, 0.5f, 0});
   auto* wrecker = a->AddComponent<Wrecker>();
   wrecker->victim = b->GetComponent<Collider>();
+  int calls = 0;
+  wrecker->calls = &calls;
   auto* bEar = b->AddComponent<Recorder>();
   Run(1);
-  EXPECT_EQ(wrecker->calls, 1);
+  EXPECT_EQ(calls, 1);
   // B's enter was delivered in the same pass; its exit followed once the pass was done.
   EXPECT_EQ(bEar->count("enter"), 1);
   EXPECT_EQ(floorEar->count("enter"), 2);

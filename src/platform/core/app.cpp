@@ -1,5 +1,7 @@
 #include "platform/core/app.h"
 
+#include "platform/core/check.h"
+
 namespace zv {
 
 namespace {
@@ -14,7 +16,13 @@ App::App(AppOptions options)
       routines_(time_),
       invokes_(time_),
       persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")),
-      scene_(std::make_unique<Scene>(*this, "")) {}
+      scene_(std::make_unique<Scene>(*this, "")) {
+  // Routines are started only by components (Component::StartRoutine).
+  routines_.SetErrorHandler([this](const void* owner, std::string_view error) {
+    const std::string who = owner ? Describe(static_cast<const Component*>(owner)) : "a removed component";
+    log_->Error("routine of " + who + " stopped by an exception: " + std::string(error));
+  });
+}
 
 App::~App() {
   AppScope scope(*this);
@@ -61,6 +69,7 @@ bool App::LoadSceneNow(const std::string& name) {
   scene_->BeginConstruction();
   it->second(*scene_);
   scene_->EndConstruction();
+  scene_->ValidateReferences();
   for (auto& cb : sceneLoaded_) cb(*scene_);
   return true;
 }

@@ -12,6 +12,7 @@ class GameObject;
 class Scene;
 class Transform;
 class Collider;
+class ReferenceCheck;
 struct Collision;
 
 // A behaviour attached to a scene object. The scene calls, in this order of a life:
@@ -71,6 +72,9 @@ class Component {
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
+
+  // The references a builder must set; checked once when the scene or template is built.
+  virtual void DeclareReferences(ReferenceCheck&) const {}
 
  private:
   friend class GameObject;

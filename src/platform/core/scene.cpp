@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "platform/core/app.h"
+#include "platform/core/check.h"
+#include "platform/core/reference_check.h"
 
 namespace zv {
 
@@ -40,7 +42,40 @@ GameObject* Scene::Instantiate(const std::string& templateName, const Vec3& posi
   obj->transform().SetPositionAndRotation(position, rotation);
   if (configure) configure(*obj);
   EndConstruction();
+  // Inside a scene's build the builder may still set references: the scene checks them.
+  if (!constructing()) ValidateReferences(obj);
   return obj;
+}
+
+namespace {
+// One component's missing references, each a failed check (so a debug build stops at the first).
+size_t ReportMissing(const Component& c) {
+  ReferenceCheck refs;
+  c.DeclareReferences(refs);
+  for (const std::string& name : refs.missing()) {
+    ::zv::detail::CheckFailed("reference set", Describe(&c), "reference '" + name + "' is not set by its builder",
+                              __FILE__, __LINE__, ZV_CHECKS_FATAL);
+  }
+  return refs.missing().size();
+}
+}  // namespace
+
+size_t Scene::ValidateReferences(GameObject* root) {
+  size_t missing = 0;
+  if (root) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (GameObject* obj : subtree) {
+      for (auto& c : obj->components()) {
+        if (!c->destroyed()) missing += ReportMissing(*c);
+      }
+    }
+    return missing;
+  }
+  for (Component* c : components_) {
+    if (c && !c->destroyed()) missing += ReportMissing(*c);
+  }
+  return missing;
 }
 
 void Scene::EndConstruction() {

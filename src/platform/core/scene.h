@@ -120,6 +120,10 @@ class Scene {
   // Removes every object (scene change or shutdown).
   void Clear();
 
+  // Checks the declared references of every component (of `root`'s subtree only, when
+  // given); each one missing is a failed check. Returns how many are missing.
+  size_t ValidateReferences(GameObject* root = nullptr);
+
   // Moves a root object and its subtree to another scene (objects that survive loads).
   void MoveObjectTo(GameObject* obj, Scene& target);
 

@@ -8,9 +8,30 @@
 #include <cassert>
 #include <cmath>
 #include <map>
+#include <string>
 #include <unordered_set>
 
+#include "platform/core/check.h"
+
 namespace zv::physics {
+
+namespace {
+// Ids are never reused within a world, so a stale one names no record and is refused here.
+std::string Stale(const char* kind, uint32_t id, const char* call) {
+  return std::string(kind) + " " + std::to_string(id) + " is not in this world (destroyed, or never made): " + call +
+         " refused";
+}
+}  // namespace
+
+// The record of a live body or shape, or a refusal (a failed check) naming the stale id.
+#define ZV_BODY(var, id, ...)                                                  \
+  BodyRec* var##Ptr = impl_->FindBody(id);                                     \
+  ZV_CHECK(var##Ptr, "physics", Stale("body", id, __func__), ##__VA_ARGS__);   \
+  BodyRec& var = *var##Ptr
+#define ZV_SHAPE(var, id, ...)                                                 \
+  ShapeRec* var##Ptr = impl_->FindShape(id);                                   \
+  ZV_CHECK(var##Ptr, "physics", Stale("shape", id, __func__), ##__VA_ARGS__);  \
+  ShapeRec& var = *var##Ptr
 
 namespace {
 
@@ -210,10 +231,13 @@ struct BulletWorld::Impl {
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   }
 
-  BodyRec& Body(BodyId id) const {
+  BodyRec* FindBody(BodyId id) const {
     auto it = bodies.find(id);
-    assert(it != bodies.end() && "unknown body");
-    return *it->second;
+    return it == bodies.end() ? nullptr : it->second.get();
+  }
+  ShapeRec* FindShape(ShapeId id) const {
+    auto it = shapes.find(id);
+    return it == shapes.end() ? nullptr : it->second.get();
   }
   ShapeRec& Shape(ShapeId id) const {
     auto it = shapes.find(id);
@@ -460,7 +484,7 @@ BodyId BulletWorld::CreateBody(const Pose& pose, const BodySettings& settings) {
 }
 
 void BulletWorld::DestroyBody(BodyId id, std::vector<ContactEvent>* exits) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   while (!b.triggers.empty()) RemoveShape(b.triggers.back()->id, exits);
   while (!b.solids.empty()) RemoveShape(b.solids.back()->id, exits);
   std::erase(impl_->pendingRefresh, static_cast<btCollisionObject*>(b.rb.get()));
@@ -469,7 +493,7 @@ void BulletWorld::DestroyBody(BodyId id, std::vector<ContactEvent>* exits) {
 }
 
 void BulletWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   BodySettings old = b.settings;
   b.settings = Sanitised(settings);
   if (old.isKinematic != b.settings.isKinematic) {
@@ -489,12 +513,19 @@ void BulletWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
   if (!old.useGravity && b.settings.useGravity) b.rb->activate(true);
 }
 
-const BodySettings& BulletWorld::bodySettings(BodyId id) const { return impl_->Body(id).settings; }
+const BodySettings& BulletWorld::bodySettings(BodyId id) const {
+  static const BodySettings kNone;
+  ZV_BODY(b, id, kNone);
+  return b.settings;
+}
 
-Pose BulletWorld::BodyPose(BodyId id) const { return ToZv(impl_->Body(id).rb->getWorldTransform()); }
+Pose BulletWorld::BodyPose(BodyId id) const {
+  ZV_BODY(b, id, Pose{});
+  return ToZv(b.rb->getWorldTransform());
+}
 
 void BulletWorld::Teleport(BodyId id, const Pose& pose) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   btTransform t = ToBt(pose);
   b.rb->setWorldTransform(t);
   b.rb->setInterpolationWorldTransform(t);
@@ -505,7 +536,7 @@ void BulletWorld::Teleport(BodyId id, const Pose& pose) {
 }
 
 void BulletWorld::MoveTo(BodyId id, const Pose& pose) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (b.dynamic()) {
     Teleport(id, pose);
   } else {
@@ -513,31 +544,38 @@ void BulletWorld::MoveTo(BodyId id, const Pose& pose) {
   }
 }
 
-Vec3 BulletWorld::Velocity(BodyId id) const { return ToZv(impl_->Body(id).rb->getLinearVelocity()); }
+Vec3 BulletWorld::Velocity(BodyId id) const {
+  ZV_BODY(b, id, Vec3{0.f});
+  return ToZv(b.rb->getLinearVelocity());
+}
 
 void BulletWorld::SetVelocity(BodyId id, const Vec3& v) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic()) return;
   b.rb->setLinearVelocity(ToBt(v));
   if (glm::dot(v, v) > 0.f) b.rb->activate(true);
 }
 
-Vec3 BulletWorld::AngularVelocity(BodyId id) const { return ToZv(impl_->Body(id).rb->getAngularVelocity()); }
+Vec3 BulletWorld::AngularVelocity(BodyId id) const {
+  ZV_BODY(b, id, Vec3{0.f});
+  return ToZv(b.rb->getAngularVelocity());
+}
 
 void BulletWorld::SetAngularVelocity(BodyId id, const Vec3& w) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic()) return;
   b.rb->setAngularVelocity(ToBt(w));
   if (glm::dot(w, w) > 0.f) b.rb->activate(true);
 }
 
 Vec3 BulletWorld::PointVelocity(BodyId id, const Vec3& worldPoint) const {
-  const btRigidBody& rb = *impl_->Body(id).rb;
+  ZV_BODY(b, id, Vec3{0.f});
+  const btRigidBody& rb = *b.rb;
   return ToZv(rb.getVelocityInLocalPoint(ToBt(worldPoint) - rb.getCenterOfMassPosition()));
 }
 
 void BulletWorld::AddForce(BodyId id, const Vec3& f, ForceMode mode) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic() || glm::dot(f, f) == 0.f) return;
   auto& p = b.pending;
   switch (mode) {
@@ -550,7 +588,7 @@ void BulletWorld::AddForce(BodyId id, const Vec3& f, ForceMode mode) {
 }
 
 void BulletWorld::AddTorque(BodyId id, const Vec3& t, ForceMode mode) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic() || glm::dot(t, t) == 0.f) return;
   auto& p = b.pending;
   switch (mode) {
@@ -563,14 +601,15 @@ void BulletWorld::AddTorque(BodyId id, const Vec3& t, ForceMode mode) {
 }
 
 void BulletWorld::AddForceAtPosition(BodyId id, const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
+  ZV_BODY(b, id);
   AddForce(id, f, mode);
-  Vec3 com = ToZv(impl_->Body(id).rb->getCenterOfMassPosition());
+  Vec3 com = ToZv(b.rb->getCenterOfMassPosition());
   AddTorque(id, glm::cross(worldPoint - com, f), mode);
 }
 
 void BulletWorld::AddExplosionForce(BodyId id, float force, const Vec3& center, float radius, float upwardsModifier,
                                     ForceMode mode) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic()) return;
   Vec3 closest = ClosestPointOnBody(id, center);
   float distance = glm::length(closest - center);
@@ -585,7 +624,7 @@ void BulletWorld::AddExplosionForce(BodyId id, float force, const Vec3& center, 
 }
 
 Vec3 BulletWorld::ClosestPointOnBody(BodyId id, const Vec3& p) const {
-  const BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id, p);
   if (b.solids.empty()) return ToZv(b.rb->getCenterOfMassPosition());
   Vec3 best{0.f};
   float bestDist = -1.f;
@@ -598,7 +637,7 @@ Vec3 BulletWorld::ClosestPointOnBody(BodyId id, const Vec3& p) const {
 }
 
 void BulletWorld::Sleep(BodyId id) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (!b.dynamic()) return;
   b.pending = {};
   b.rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -607,16 +646,17 @@ void BulletWorld::Sleep(BodyId id) {
 }
 
 void BulletWorld::WakeUp(BodyId id) {
-  BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id);
   if (b.dynamic()) b.rb->activate(true);
 }
 
 bool BulletWorld::IsSleeping(BodyId id) const {
-  return impl_->Body(id).rb->getActivationState() == ISLAND_SLEEPING;
+  ZV_BODY(b, id, false);
+  return b.rb->getActivationState() == ISLAND_SLEEPING;
 }
 
 bool BulletWorld::IsMoving(BodyId id) const {
-  const BodyRec& b = impl_->Body(id);
+  ZV_BODY(b, id, false);
   return b.dynamic() ? b.rb->isActive() : b.movedKinematically;
 }
 
@@ -628,7 +668,8 @@ ShapeId BulletWorld::AddShape(BodyId body, const ShapeSettings& settings) {
   rec.world = impl_.get();
   rec.shape = MakeShape(settings.desc);
   rec.shape->setUserPointer(&rec);
-  BodyRec* b = body ? &impl_->Body(body) : nullptr;
+  BodyRec* b = body ? impl_->FindBody(body) : nullptr;
+  ZV_CHECK(!body || b, "physics", Stale("body", body, __func__), 0);
   rec.body = b;
   if (!b || settings.trigger) {
     rec.object = std::make_unique<btCollisionObject>();
@@ -664,7 +705,7 @@ ShapeId BulletWorld::AddShape(BodyId body, const ShapeSettings& settings) {
 }
 
 void BulletWorld::RemoveShape(ShapeId id, std::vector<ContactEvent>* exits) {
-  ShapeRec& s = impl_->Shape(id);
+  ZV_SHAPE(s, id);
   impl_->DropContactsOf(id, exits);
   if (s.object) {
     std::erase(impl_->pendingRefresh, s.object.get());
@@ -690,7 +731,7 @@ void BulletWorld::RemoveShape(ShapeId id, std::vector<ContactEvent>* exits) {
 }
 
 void BulletWorld::SetShapePose(ShapeId id, const Pose& pose) {
-  ShapeRec& s = impl_->Shape(id);
+  ZV_SHAPE(s, id);
   s.s.pose = pose;
   if (!s.body) {
     s.object->setWorldTransform(ToBt(pose));
@@ -704,20 +745,27 @@ void BulletWorld::SetShapePose(ShapeId id, const Pose& pose) {
 }
 
 void BulletWorld::SetShapeLayer(ShapeId id, int layer) {
-  ShapeRec& s = impl_->Shape(id);
+  ZV_SHAPE(s, id);
   if (s.s.layer == layer) return;
   s.s.layer = layer;
   impl_->QueueRefresh(impl_->ObjectOf(s));
 }
 
-const ShapeSettings& BulletWorld::shapeSettings(ShapeId id) const { return impl_->Shape(id).s; }
+const ShapeSettings& BulletWorld::shapeSettings(ShapeId id) const {
+  static const ShapeSettings kNone;
+  ZV_SHAPE(s, id, kNone);
+  return s.s;
+}
 BodyId BulletWorld::ShapeBody(ShapeId id) const {
-  const ShapeRec& s = impl_->Shape(id);
+  ZV_SHAPE(s, id, 0);
   return s.body ? s.body->id : 0;
 }
-Pose BulletWorld::ShapeWorldPose(ShapeId id) const { return impl_->ShapeWorldPose(impl_->Shape(id)); }
+Pose BulletWorld::ShapeWorldPose(ShapeId id) const {
+  ZV_SHAPE(s, id, Pose{});
+  return impl_->ShapeWorldPose(s);
+}
 Bounds BulletWorld::ShapeBounds(ShapeId id) const {
-  const ShapeRec& s = impl_->Shape(id);
+  ZV_SHAPE(s, id, Bounds{});
   return WorldBounds(s.s.desc, impl_->ShapeWorldPose(s));
 }
 bool BulletWorld::HasShape(ShapeId id) const { return impl_->shapes.count(id) != 0; }

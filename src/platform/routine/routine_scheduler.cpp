@@ -1,6 +1,8 @@
 #include "platform/routine/routine_scheduler.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "platform/time/time.h"
 
@@ -73,7 +75,11 @@ void RoutineScheduler::Resume(RoutineEntry& e) {
   auto h = e.current;
   h.resume();
   --depth_;
-  if (e.root.handle().promise().error) e.finished = true;  // a throwing routine ends
+  // Only the resume that threw sees an error: a finished entry is never resumed again.
+  if (e.root.handle().promise().error) {  // a throwing routine ends, and says why
+    e.finished = true;
+    ReportError(e);
+  }
   if (!e.wait.armed) {
     using K = RoutineWait::Kind;
     if (e.wait.kind == K::Seconds) e.wait.untilNs += time_.timeNs();
@@ -99,6 +105,19 @@ void RoutineScheduler::Run(bool endOfFrame) {
   }
   --depth_;
   if (depth_ == 0) Compact();
+}
+
+void RoutineScheduler::ReportError(const RoutineEntry& e) {
+  if (!onError_) return;
+  std::string text;
+  try {
+    std::rethrow_exception(e.root.handle().promise().error);
+  } catch (const std::exception& ex) {
+    text = ex.what();
+  } catch (...) {
+    text = "an exception that is not a std::exception";
+  }
+  onError_(e.ownerAlive.expired() ? nullptr : e.owner, text);
 }
 
 void RoutineScheduler::RunDue() { Run(false); }

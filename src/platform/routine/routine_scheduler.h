@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -23,6 +25,9 @@ struct RoutineEntry {
 // Runs every routine of one app on that app's clock.
 class RoutineScheduler {
  public:
+  // Told when a routine ends by an exception: its owner (still alive) and the error text.
+  using ErrorHandler = std::function<void(const void* owner, std::string_view error)>;
+
   explicit RoutineScheduler(const Time& time) : time_(time) {}
   ~RoutineScheduler();
   RoutineScheduler(const RoutineScheduler&) = delete;
@@ -34,6 +39,7 @@ class RoutineScheduler {
   void StopAll(const void* owner);
   bool IsRunning(RoutineId id) const;
   size_t count() const;
+  void SetErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
 
   // Resumes the routines whose waits are over (everything but end-of-frame waits).
   void RunDue();
@@ -44,8 +50,10 @@ class RoutineScheduler {
   bool Due(const RoutineEntry& e, bool endOfFrame) const;
   void Resume(RoutineEntry& e);
   void Compact();
+  void ReportError(const RoutineEntry& e);
 
   const Time& time_;
+  ErrorHandler onError_;
   std::vector<std::unique_ptr<RoutineEntry>> entries_;
   uint64_t nextId_ = 1;
   int depth_ = 0;  // > 0 while resuming: removals wait until the outermost run ends
