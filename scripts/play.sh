@@ -2,7 +2,7 @@
 # Sets up, starts the local servers on loopback (web backend on SQLite under var/, room
 # server), then the client in a window: the version check, then the main menu, where a
 # new player registers. --local-match instead plays a match against a scripted opponent
-# at once (headless for a 20 s match when there is no display). The servers are stopped
+# at once; with no display the client plays a 20 s match headless either way. The servers are stopped
 # on exit. Other arguments go to the client (e.g. --frames 3600).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,10 +66,10 @@ done
 client=("$build/src/app/zorvanes" --start "$start" --web "$web_url" --realtime "$rt_addr")
 if [[ -n "${DISPLAY:-}" ]]; then
   "${client[@]}" "${args[@]}"
-elif [[ "$start" == local-match ]]; then
-  echo "play: no display; playing a ${headless_frames}-frame match headless"
-  "${client[@]}" --headless --no-audio --frames "$headless_frames" "${args[@]}"
 else
-  echo "play: the menu needs a display; run under X (or xvfb-run), or use --local-match" >&2
-  exit 2
+  # The menu needs a window to be played; headless, the servers get a match instead.
+  [[ "$start" == local-match ]] || echo "play: no display, so no menu; playing a match headless instead"
+  echo "play: playing a ${headless_frames}-frame match headless"
+  client=("$build/src/app/zorvanes" --start local-match --web "$web_url" --realtime "$rt_addr")
+  "${client[@]}" --headless --no-audio --frames "$headless_frames" "${args[@]}"
 fi
