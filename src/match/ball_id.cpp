@@ -138,11 +138,7 @@ void BallID::OnCollisionEnter(const Collision& c) {
   }
   UnFreeze();
   float multiplier = kPowerPush;
-  if (auto* pc = id->GetComponent<PlayerController>()) {
-    multiplier = pc->inPowercharge ? kPowerPush : kPlainPush;
-  } else if (auto* ai = id->GetComponent<AIController>()) {
-    multiplier = ai->inPowercharge ? kPowerPush : kPlainPush;
-  }
+  if (auto* motor = id->GetComponent<CharacterMotor>()) multiplier = motor->inPowercharge ? kPowerPush : kPlainPush;
   const float toucherSpeed = c.rigidbody ? Magnitude(c.rigidbody->velocity()) : 0.f;
   if (Rigidbody* body = rigidbody.get(); body && c.contactCount() > 0) {
     body->AddForce(c.GetContact(0).normal * toucherSpeed * multiplier);

@@ -29,6 +29,7 @@
 #include "progression/score_manager.h"
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
+#include "rooms/room_seat.h"
 #include "rooms/utilit.h"
 #include "weapons/weapon_master.h"
 
@@ -70,7 +71,11 @@ void GameController::Start() {
     StopPlayerList();
     Quit();
   }));
-  SpawnPlayer();
+  // A new master takes the bots over: they play on from where they are.
+  roomListeners_.push_back(RoomLink::OnMasterSwitched([this] {
+    if (botsPlaying_ && RoomLink::IsMasterClient()) ReleaseBots();
+  }));
+  if (!app().Service<RoomSeat>().spectator) SpawnPlayer();
   if (RoomLink::IsMasterClient()) RoomLink::SetRoomProperties({Prop(vocab::room::BlueTeamScore, 0), Prop(vocab::room::RedTeamScore, 0)});
   UpdateScore();
 }
@@ -170,12 +175,8 @@ Routine GameController::CountDown() {
   } else {
     isReset = false;
   }
-  if (RoomLink::IsMasterClient()) {
-    for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
-      if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
-      bot->Enable();
-    }
-  }
+  botsPlaying_ = true;
+  if (RoomLink::IsMasterClient()) ReleaseBots();
   co_await Wait(0.5);
   show("");
 }
@@ -262,7 +263,15 @@ void GameController::ChangeSpawnIndex() {
   }
 }
 
+void GameController::ReleaseBots() {
+  for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
+    if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
+    bot->Enable();
+  }
+}
+
 void GameController::StopBots() {
+  botsPlaying_ = false;
   for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
     bot->Disable();
     if (auto* body = bot->rigidbody.get()) Extention::Freeze(*body);
@@ -286,6 +295,7 @@ void GameController::ResetLocalPlayer() {
 }
 
 void GameController::ResetBots(bool stopMotionFirst) {
+  botsPlaying_ = false;
   if (!RoomLink::IsMasterClient()) return;
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>(true)) {
     auto* bot = id->GetComponent<AIController>();
@@ -373,6 +383,7 @@ void GameController::RemoveBall(BallID& ball) {
 
 void GameController::EndGame() {
   if (isMatchComplete) return;
+  botsPlaying_ = false;
   StopPlayerList();
   isMatchComplete = true;
   for (auto& obj : hud) {

@@ -132,6 +132,7 @@ class GameController : public Component {
   void ResetLocalPlayer();
   void ResetBots(bool stopMotionFirst);
   void StopBots();
+  void ReleaseBots();
   void OverTime();
   void EndGame();
   void OnEvent(uint8_t code, const wire::Value& content);
@@ -148,6 +149,7 @@ class GameController : public Component {
   std::vector<int> roomListeners_;
   bool listStopped_ = false;
   int countdownRuns_ = 0;
+  bool botsPlaying_ = false;  // between "GO" and the next pause
 };
 
 }  // namespace zv::game

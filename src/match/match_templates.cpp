@@ -81,36 +81,9 @@ void BuildPlayer(GameObject& root) {
   auto* pc = root.AddComponent<PlayerController>();
   pc->rigidbody.Reset(body);
   pc->constantForce.Reset(extra);
-  pc->jump = kJumpSpeed;
-  pc->dodge = kDodgeImpulse;
-  pc->SetEnabled(false);  // the countdown switches the local one on
-  auto* anim = root.AddComponent<Animation>();
-  anim->AddClip({"Jump", 0.3f, WrapMode::Once, {}});
-  anim->AddClip({"Land", 0.2f, WrapMode::Once, {}});
-  pc->animation.Reset(anim);
-  pc->jumpSound.Reset(kit::Sound(root, "Jump"));
-  pc->landSound.Reset(kit::Sound(root, "Land", 0.6f));
-  pc->dodgeSound.Reset(kit::Sound(root, "Dodge"));
-  pc->dashSound.Reset(kit::Sound(root, "Dodge"));
-  pc->teleportSound.Reset(kit::Sound(root, "PopUpOpen"));
-  pc->dashLine.Reset(kit::Line(root, "DashLine", Color::Bytes(255, 240, 120), 0.25f));
-  pc->magnetLine.Reset(kit::Line(root, "MagnetLine", Color::Bytes(160, 120, 255), 0.25f));
-  pc->teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
-  pc->magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
-  GameObject* ring = s.CreateObject("RingShield", &root);
-  auto* ringShield = ring->AddComponent<RingShield>();
-  GameObject* ringLook = kit::Mesh(s, "Ring", PrimitiveType::Cylinder, Color::Bytes(120, 255, 200, 90), vec3::zero,
-                                   {10.f, 0.05f, 10.f}, ring);
-  ringLook->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
-  ringLook->SetActive(false);
-  pc->ringShield.Reset(ringShield);
 
   root.AddComponent<PlayerID>();
-  GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
-                               {1.7f, 0.02f, 1.7f}, &root);
-  auto* teamRing = root.AddComponent<TeamRing>();
-  teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
-  teamRing->material->EnableKeyword("_EMISSION");
+  BuildCharacterParts(root, *pc);
   auto* mod = root.AddComponent<PlayerModification>();
   for (int i = 0; i < art::kCharacterCount; ++i) {
     GameObject* skin = s.CreateObject("Skin" + std::to_string(i), &root);
@@ -264,6 +237,38 @@ void BuildSlam(GameObject& root) { Burst(root, Color::Bytes(230, 220, 200, 200),
 void BuildDashEffect(GameObject& root) { Burst(root, Color::Bytes(255, 240, 120, 220), 30, 6.f); }
 
 }  // namespace
+
+void BuildCharacterParts(GameObject& root, CharacterMotor& m) {
+  Scene& s = root.scene();
+  m.jump = kJumpSpeed;
+  m.dodge = kDodgeImpulse;
+  m.SetEnabled(false);  // the countdown switches the local one on
+  auto* anim = root.AddComponent<Animation>();
+  anim->AddClip({"Jump", 0.3f, WrapMode::Once, {}});
+  anim->AddClip({"Land", 0.2f, WrapMode::Once, {}});
+  m.animation.Reset(anim);
+  m.jumpSound.Reset(kit::Sound(root, "Jump"));
+  m.landSound.Reset(kit::Sound(root, "Land", 0.6f));
+  m.dodgeSound.Reset(kit::Sound(root, "Dodge"));
+  m.dashSound.Reset(kit::Sound(root, "Dodge"));
+  m.teleportSound.Reset(kit::Sound(root, "PopUpOpen"));
+  m.dashLine.Reset(kit::Line(root, "DashLine", Color::Bytes(255, 240, 120), 0.25f));
+  m.magnetLine.Reset(kit::Line(root, "MagnetLine", Color::Bytes(160, 120, 255), 0.25f));
+  m.teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
+  m.magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
+  GameObject* ring = s.CreateObject("RingShield", &root);
+  auto* ringShield = ring->AddComponent<RingShield>();
+  GameObject* ringLook = kit::Mesh(s, "Ring", PrimitiveType::Cylinder, Color::Bytes(120, 255, 200, 90), vec3::zero,
+                                   {10.f, 0.05f, 10.f}, ring);
+  ringLook->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  ringLook->SetActive(false);
+  m.ringShield.Reset(ringShield);
+  GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
+                               {1.7f, 0.02f, 1.7f}, &root);
+  auto* teamRing = root.AddComponent<TeamRing>();
+  teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
+  teamRing->material->EnableKeyword("_EMISSION");
+}
 
 void RegisterMatchTemplates(App& app) {
   app.RegisterTemplate("Player", BuildPlayer);

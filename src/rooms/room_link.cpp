@@ -20,8 +20,9 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
   explicit RoomNotifications(App& app) : net_(app.Service<net::NetClient>()) { net_.AddCallbackTarget(this); }
   ~RoomNotifications() override { net_.RemoveCallbackTarget(this); }
 
-  int Add(std::function<void(int)> left, std::function<void()> leftRoom, std::function<void()> dropped) {
-    listeners_.push_back({++lastId_, std::move(left), std::move(leftRoom), std::move(dropped)});
+  int Add(std::function<void(int)> left, std::function<void()> leftRoom, std::function<void()> dropped,
+          std::function<void()> master = {}) {
+    listeners_.push_back({++lastId_, std::move(left), std::move(leftRoom), std::move(dropped), std::move(master)});
     return lastId_;
   }
   void Remove(int id) {
@@ -49,6 +50,11 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
       if (l.left) l.left(p.actorNumber);
     }
   }
+  void OnMasterClientSwitched(const net::NetPlayer&) override {
+    for (auto l : Snapshot()) {
+      if (l.master) l.master();
+    }
+  }
   void OnLeftRoom() override {
     pending_.clear();
     for (auto l : Snapshot()) {
@@ -68,6 +74,7 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
     std::function<void(int)> left;
     std::function<void()> leftRoom;
     std::function<void()> dropped;
+    std::function<void()> master;
   };
   // A write stays ours until the room hands back that very value; a different value
   // arriving first is an earlier write of someone else, which ours will follow.
@@ -223,6 +230,7 @@ void RoomLink::RemoveEventListener(int id) {
 int RoomLink::OnPlayerLeft(std::function<void(int)> cb) { return Notifications().Add(std::move(cb), {}, {}); }
 int RoomLink::OnLeftRoom(std::function<void()> cb) { return Notifications().Add({}, std::move(cb), {}); }
 int RoomLink::OnDisconnected(std::function<void()> cb) { return Notifications().Add({}, {}, std::move(cb)); }
+int RoomLink::OnMasterSwitched(std::function<void()> cb) { return Notifications().Add({}, {}, {}, std::move(cb)); }
 void RoomLink::RemoveListener(int id) {
   if (App::Current()) Notifications().Remove(id);
 }

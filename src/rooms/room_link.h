@@ -97,6 +97,8 @@ class RoomLink {
   static int OnPlayerLeft(std::function<void(int actor)> cb);
   static int OnLeftRoom(std::function<void()> cb);
   static int OnDisconnected(std::function<void()> cb);
+  // Called when the master client changes (this client may now be it).
+  static int OnMasterSwitched(std::function<void()> cb);
   static void RemoveListener(int id);
   static void LeaveRoom();
   // Loads the scene next frame and holds room messages until it exists.

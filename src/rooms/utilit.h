@@ -1,7 +1,11 @@
 #pragma once
-// Room event codes and the one way the game raises events.
+// Room event codes, the one way the game raises events, and the draws that make a bot.
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "common/weapon_data.h"
 #include "platform/net/wire/value.h"
 #include "rooms/room_vocabulary.h"
 
@@ -18,6 +22,20 @@ struct Utilit {
   static void RaiseEvent(uint8_t eventCode, wire::Array eventContent);
   // The same, added to the room's cache for later joiners; `isCache` itself is ignored.
   static void RaiseEvent(uint8_t eventCode, wire::Array eventContent, bool isCache);
+
+  // The bots' display names, drawn uniformly.
+  static const std::array<const char*, 78> aiNames;
+  // Values by priority p; p outside 0 to 9 gives 0. Draws come from the app's GameRandom.
+  static int GetRandomPlayerRank(int p);
+  static int GetRandomCharacterLevel(int p);
+  static int GetRandomCharacter(int p);
+  // One launchable weapon (0 to 21) at level 1 to 3, without a name.
+  static WeaponData GetRandomWeapon();
+  // Two or three weapons of different indexes, in the order drawn.
+  static std::vector<WeaponData> GetRandomWeapons();
+
+  // The notification toast: `message` under the root canvas "Canvas" for 5 seconds.
+  static void Notification(const std::string& message = "Mission Completed");
 };
 
 }  // namespace zv::game

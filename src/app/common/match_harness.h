@@ -20,6 +20,7 @@ class NetClient;
 
 namespace zv::game {
 
+class ConnectionManager;
 class GameController;
 class MatchHarness;
 
@@ -37,6 +38,9 @@ struct HarnessPlayer {
 
 struct HarnessOptions {
   int humans = 2;
+  // Bots that the lobby fills in (StartThroughLobby); with no humans a host without a
+  // place watches the bots play.
+  int bots = 0;
   int maxPlayers = 0;  // 0: the number of humans
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
@@ -64,6 +68,12 @@ class MatchHarness {
   // Connects everyone, makes the room, sets teams (blue, red, blue, ...) and spawn
   // indices, and loads "GameScene" on every app. False when a step timed out.
   bool Start();
+  // The road a player takes: everyone connects through the menu's ConnectionManager and
+  // picks the quick search of the room's size (humans + bots: 4, 6 or 8), the master
+  // fills the places with bots, everybody is ready, and the lobby's countdown loads
+  // "GameScene". False when a step timed out.
+  bool StartThroughLobby();
+  ConnectionManager* connection(int i);
 
   void Step(int frames = 1);
   // One frame of `dt` seconds on every app (a window's measured frame time).
@@ -89,6 +99,8 @@ class MatchHarness {
 
  private:
   HarnessPlayer& Add(const std::string& name);
+  HarnessPlayer& AddMenuClient(const std::string& name, bool spectator);
+  void SetUpApp(HarnessPlayer& p, const std::string& name);
   bool StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds);
 
   HarnessOptions options_;
