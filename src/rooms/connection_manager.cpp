@@ -50,13 +50,13 @@ ConnectionManager* ConnectionManager::Instance() { return SceneInstance<Connecti
 
 net::NetClient& ConnectionManager::Net() { return app().Service<net::NetClient>(); }
 
-void ConnectionManager::Awake() {
+void ConnectionManager::Awake() {}
+
+void ConnectionManager::Start() {
+  // Without the menu's panels (a headless client) the rows still need a parent.
   if (!playerList) playerList.Reset(scene().CreateObject("PlayerList", &gameObject()));
   if (!roomList) roomList.Reset(scene().CreateObject("RoomList", &gameObject()));
   if (!chatMessage) chatMessage.Reset(scene().CreateObject("ChatMessage", &gameObject()));
-}
-
-void ConnectionManager::Start() {
   for (auto* panel : {&mainScreen, &matchMakingPanel, &customPanel, &characterSelectionPanel, &playerListScreen,
                       &lockScreen, &matchMakingLoading}) {
     SetActive(*panel, false);

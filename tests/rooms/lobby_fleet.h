@@ -14,6 +14,7 @@
 #include "realtime/inprocess/in_process_hub.h"
 #include "rooms/connection_manager.h"
 #include "rooms/game_random.h"
+#include "rooms/menu_panels.h"
 #include "support/quiet_app.h"
 
 namespace zv::game::test {
@@ -42,11 +43,13 @@ class LobbyFleet {
     AppScope scope(a);
     a.Service<GameRandom>().Seed(seed + static_cast<uint32_t>(apps_.size()));
     RegisterMatch(a);
+    RegisterMenuTemplates(a);
     a.Service<net::NetClient>().SetTransportFactory(hub_.Factory());
     a.RegisterScene("MainMenu", [name, spectator](Scene& s) {
       auto* cm = s.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
       cm->lobbyData.userName = name;
       cm->spectator = spectator;
+      BuildConnectionMenu(s, *cm);
     });
     a.LoadSceneNow("MainMenu");
     ConnectionManager::Instance()->InitNetwork();
