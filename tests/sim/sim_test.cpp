@@ -45,6 +45,40 @@ TEST(HeadlessMatch, TwoScriptedPlayersPlayToTheEnd) {
 TEST(HeadlessMatch, RefusesBadArguments) {
   EXPECT_NE(RunSim("--humans 1").status, 0);
   EXPECT_NE(RunSim("--seconds -5").status, 0);
+  EXPECT_NE(RunSim("--humans 1 --bots 2").status, 0) << "three places is no room size";
+  EXPECT_NE(RunSim("--humans 0 --bots 9").status, 0);
+}
+
+int Goals(const nlohmann::json& j, bool bots) {
+  int n = 0;
+  for (auto& p : j["participants"]) {
+    if (p["bot"].get<bool>() == bots) n += p["goals"].get<int>();
+  }
+  return n;
+}
+
+TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndTheirGoalsCount) {
+  struct Case {
+    const char* args;
+    size_t humans, bots;
+  };
+  const Case cases[] = {{"--humans 2 --bots 2 --seconds 400 --seed 1", 2, 2},
+                        {"--humans 0 --bots 8 --seconds 400 --seed 2", 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    SimRun r = RunSim(c.args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto j = nlohmann::json::parse(r.out);
+    size_t bots = 0;
+    for (auto& p : j["participants"]) bots += p["bot"].get<bool>();
+    EXPECT_EQ(bots, c.bots);
+    EXPECT_EQ(j["participants"].size(), c.humans + c.bots);
+    EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
+    const int score = j["score"]["red"].get<int>() + j["score"]["blue"].get<int>();
+    EXPECT_EQ(Goals(j, true) + Goals(j, false), score) << "every goal is somebody's, bots' too";
+    // These seeds are ones where the bots score: their goals reach the summary.
+    EXPECT_GT(Goals(j, true), 0) << r.out;
+  }
 }
 
 }  // namespace
