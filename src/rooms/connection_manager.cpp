@@ -69,7 +69,7 @@ void ConnectionManager::Start() {
 void ConnectionManager::OnEnable() {
   Net().AddCallbackTarget(this);
   eventListener_ = RoomLink::AddEventListener(
-      [this](uint8_t code, const wire::Value& content, int) { OnEvent(code, content); });
+      [this](uint8_t code, const wire::Value& content, int sender) { OnEvent(code, content, sender); });
 }
 
 void ConnectionManager::OnDisable() {

@@ -163,9 +163,10 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void ShowWaiting(const std::string& text);
   void HideWaiting();
   void ReturnToMainScreen();
-  void OnEvent(uint8_t code, const wire::Value& content);
+  void OnEvent(uint8_t code, const wire::Value& content, int sender);
   void OnAddAI(const wire::Value& content);
-  void OnLobbyMessage(const wire::Value& content);
+  void OnLobbyMessage(const wire::Value& content, int sender);
+  void LoadMatch();
   PlayerListItem& Row(const std::string& name, bool isPlayer);
   void FillRow(PlayerListItem& row, const std::string& name, Team team, int character, int rank, int level);
   void ShowRowPing(PlayerListItem& row, int ms);
@@ -177,6 +178,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   int eventListener_ = 0;
   int replayFrames_ = 0;
   bool unbalancedShown_ = false;
+  bool loadingMatch_ = false;
   net::NetSettings pendingSettings_;
   bool lobbyRefreshing_ = false;
   bool addAIPending_ = false;

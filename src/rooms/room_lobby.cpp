@@ -239,6 +239,13 @@ Routine ConnectionManager::StartGame() {
     if (RoomLink::IsMasterClient()) Utilit::RaiseEvent(Utilit::lobbyMessage, {wire::Value(lines[i])});
     if (i + 1 < lines.size()) co_await zv::Wait(kCountdownStep);
   }
+  LoadMatch();
+}
+
+void ConnectionManager::LoadMatch() {
+  if (loadingMatch_) return;
+  loadingMatch_ = true;
+  StopLobbyRefresh();
   RoomLink::LoadNetworkedScene(kGameSceneName);
 }
 
@@ -289,11 +296,11 @@ void ConnectionManager::AddAI() {
   Utilit::RaiseEvent(Utilit::addAI, lobby::AddAIContent(bot, extra), true);
 }
 
-void ConnectionManager::OnEvent(uint8_t code, const wire::Value& content) {
+void ConnectionManager::OnEvent(uint8_t code, const wire::Value& content, int sender) {
   if (code == Utilit::addAI) {
     OnAddAI(content);
   } else if (code == Utilit::lobbyMessage) {
-    OnLobbyMessage(content);
+    OnLobbyMessage(content, sender);
   }
 }
 
@@ -320,11 +327,15 @@ void ConnectionManager::SendLobbyMessage() {
   field->SetText("");
 }
 
-void ConnectionManager::OnLobbyMessage(const wire::Value& content) {
+void ConnectionManager::OnLobbyMessage(const wire::Value& content, int sender) {
   const wire::Array* a = content.get<wire::Array>();
   const std::string* line = a && !a->empty() ? (*a)[0].get<std::string>() : nullptr;
   if (!line) return;
   lobbyLines_.push_back(*line);
+  // The master's last countdown line is its scene load: a client whose own countdown
+  // runs behind loads now, or the master's first spawns would land in this menu scene.
+  const net::NetRoom* room = Net().room();
+  if (*line == lobby::CountdownLines().back() && room && sender == room->masterClientId) LoadMatch();
   GameObject* parent = chatMessage.get();
   if (auto* scroll = parent ? parent->GetComponent<ui::ScrollRect>() : nullptr) {
     if (scroll->content) parent = &scroll->content->gameObject();

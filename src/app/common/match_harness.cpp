@@ -16,6 +16,7 @@
 #include "rooms/connection_manager.h"
 #include "rooms/game_random.h"
 #include "rooms/lobby_rows.h"
+#include "rooms/menu_panels.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
@@ -119,11 +120,13 @@ HarnessPlayer& MatchHarness::AddMenuClient(const std::string& name, bool spectat
   }
   app.Service<PreferencesStore>().SetInt("SelectedCharacterIndex", data.characterIndex);
   app.Service<PlayerData>().selectedCharacterIndex = data.characterIndex;
+  RegisterMenuTemplates(app);
   app.RegisterScene("MainMenu", [data, address, spectator](Scene& scene) {
     auto* cm = scene.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
     cm->lobbyData = data;
     cm->address = address;
     cm->spectator = spectator;
+    BuildConnectionMenu(scene, *cm);
   });
   app.LoadSceneNow("MainMenu");
   ConnectionManager* cm = ConnectionManager::Instance();
@@ -154,7 +157,10 @@ bool MatchHarness::StartThroughLobby() {
   if (spectatorHost) {
     AddMenuClient("Host", true);
   } else {
-    for (int i = 0; i < options_.humans; ++i) AddMenuClient("Player" + std::to_string(i + 1), false);
+    for (int i = 0; i < options_.humans; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      AddMenuClient(k < options_.names.size() ? options_.names[k] : "Player" + std::to_string(i + 1), false);
+    }
   }
   if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) return false;
   // The first searches alone and creates the room; the others' searches then find it.

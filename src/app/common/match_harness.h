@@ -41,6 +41,8 @@ struct HarnessOptions {
   // Bots that the lobby fills in (StartThroughLobby); with no humans a host without a
   // place watches the bots play.
   int bots = 0;
+  // The humans' user names (logged in elsewhere); empty: Player1, Player2, ...
+  std::vector<std::string> names;
   int maxPlayers = 0;  // 0: the number of humans
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
@@ -74,6 +76,9 @@ class MatchHarness {
   // "GameScene". False when a step timed out.
   bool StartThroughLobby();
   ConnectionManager* connection(int i);
+  // One more client in the menu, connecting through its ConnectionManager (tests drive
+  // it from there).
+  HarnessPlayer& AddMenuClient(const std::string& name, bool spectator = false);
 
   void Step(int frames = 1);
   // One frame of `dt` seconds on every app (a window's measured frame time).
@@ -99,7 +104,6 @@ class MatchHarness {
 
  private:
   HarnessPlayer& Add(const std::string& name);
-  HarnessPlayer& AddMenuClient(const std::string& name, bool spectator);
   void SetUpApp(HarnessPlayer& p, const std::string& name);
   bool StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds);
 
