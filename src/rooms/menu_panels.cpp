@@ -20,7 +20,7 @@ namespace zv::game {
 namespace {
 
 using ui::Color;
-const Color kPanel = Color::Bytes(14, 24, 44, 235);
+const Color kPanel = Color::Bytes(14, 24, 44, 255);
 const Color kRow = Color::Bytes(26, 40, 66, 255);
 const Color kButton = Color::Bytes(215, 96, 11);
 const Color kButtonDark = Color::Bytes(60, 80, 120);
@@ -275,8 +275,9 @@ void BuildRegionRow(GameObject& parent, ConnectionManager& cm) {
     b->onClick.AddListener([m, i] { m->ChangeRegion(i); });
     cm.regionButtons.emplace_back(b);
   }
-  cm.selectedRegionSprite = {"region/selected", {220.f, 70.f}};
-  cm.unselectedRegionSprite = {"region/unselected", {220.f, 70.f}};
+  // Plain buttons: the selected one is told apart by its dimmed tint and green label.
+  cm.selectedRegionSprite = {};
+  cm.unselectedRegionSprite = {};
 }
 
 void BuildWaitingScreens(GameObject& parent, ConnectionManager& cm) {

@@ -12,6 +12,7 @@
 #include "app/client/client.h"
 #include "app/client/local_match.h"
 #include "app/client/render_test_scene.h"
+#include "app/common/lobby_showcase.h"
 #include "app/client/ui/ui_draw.h"
 #include "match/match_setup.h"
 #include "platform/core/app.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
 
   if (scene.empty()) scene = zv::game::kGameSceneName;
   std::unique_ptr<zv::client::LocalMatch> match;
+  std::shared_ptr<zv::game::ShowcaseServer> showcase;  // outlives the app that talks through it
   std::unique_ptr<zv::App> ownApp;
   if (scene == zv::game::kGameSceneName) {
     zv::client::LocalMatchOptions mo;
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     ownApp = std::make_unique<zv::App>(appOptions);
     zv::AppScope setup(*ownApp);
     zv::client::RegisterClientContent(*ownApp);
+    showcase = zv::game::RegisterLobbyShowcase(*ownApp);
     if (!ownApp->LoadSceneNow(scene)) {
       std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
       return 2;
