@@ -25,6 +25,7 @@
 #include "progression/score_manager.h"
 #include "frontend/ui_manager.h"
 #include "weapons/weapon_master.h"
+#include "rooms/chat_manager.h"
 
 namespace zv::game {
 
@@ -185,6 +186,9 @@ void BuildGameScene(Scene& s) {
     sm->charSprites[static_cast<size_t>(i)] = {"portrait/" + std::to_string(i), {128.f, 128.f}};
   }
   BuildMatchHud(s, *gc);
+  if (GameObject* hud = s.Find("HUD")) {
+    BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
+  }
 }
 
 }  // namespace zv::game
