@@ -179,6 +179,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   int replayFrames_ = 0;
   bool unbalancedShown_ = false;
   bool loadingMatch_ = false;
+  bool lastOpenWrite_ = true;
   net::NetSettings pendingSettings_;
   bool lobbyRefreshing_ = false;
   bool addAIPending_ = false;

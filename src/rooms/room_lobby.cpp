@@ -62,6 +62,8 @@ void ConnectionManager::OnJoinedRoom() {
   SetActive(notReadyButton, false);
   starting_ = false;
   unbalancedShown_ = false;
+  loadingMatch_ = false;
+  lastOpenWrite_ = true;
   app().Service<RoomSeat>().spectator = spectator;
   if (!spectator) {
     RoomLink::SetLocalTeam(Team::Red);
@@ -443,6 +445,13 @@ void ConnectionManager::Update() {
       }
       const int roomPing = lobby::RoomPing(pings);
       const int aiCount = static_cast<int>(RoomAIList::aiList().size());
+      // A room its players and bots fill is closed, so no search sends a human that has no
+      // place; a leaver opens it again. The start then closes and hides it for good.
+      const bool open = Members() < RoomLink::MaxPlayers();
+      if (!starting_ && !loadingMatch_ && net.room()->isOpen != open && open != lastOpenWrite_) {
+        lastOpenWrite_ = open;
+        net.SetRoomOpenVisible(open, true);
+      }
       wire::Map changes;
       if (RoomLink::Room(vocab::room::RoomPing, -1) != roomPing) changes.insert(Prop(vocab::room::RoomPing, int32_t(roomPing)));
       if (RoomLink::Room(vocab::room::AICount, -1) != aiCount) changes.insert(Prop(vocab::room::AICount, int32_t(aiCount)));

@@ -114,6 +114,8 @@ TEST(Lobby, OneRedPlayerGetsBlueBlueRedBotsWithUniqueNamesAndReadyMarksAfterFive
   EXPECT_EQ(names.size(), 3u);
   f.Advance(1.0);
   EXPECT_FALSE(f.Cm(0)->addAIPending()) << "a full room gets no more bots";
+  EXPECT_FALSE(f.net(0).room()->isOpen) << "nor players: it is closed until somebody leaves";
+  EXPECT_TRUE(f.net(0).room()->isVisible);
   EXPECT_EQ(f.With(0, [] { return RoomLink::Room(vocab::room::AICount, -1); }), 3);
   // Red rows at the top, blue at the bottom.
   const std::vector<std::string> order = f.Cm(0)->RowOrder();
