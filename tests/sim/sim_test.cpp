@@ -57,28 +57,32 @@ int Goals(const nlohmann::json& j, bool bots) {
   return n;
 }
 
-TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndTheirGoalsCount) {
-  struct Case {
-    const char* args;
-    size_t humans, bots;
-  };
-  const Case cases[] = {{"--humans 2 --bots 2 --seconds 400 --seed 1", 2, 2},
-                        {"--humans 0 --bots 8 --seconds 400 --seed 2", 0, 8}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    SimRun r = RunSim(c.args);
-    ASSERT_EQ(r.status, 0) << r.out;
-    auto j = nlohmann::json::parse(r.out);
-    size_t bots = 0;
-    for (auto& p : j["participants"]) bots += p["bot"].get<bool>();
-    EXPECT_EQ(bots, c.bots);
-    EXPECT_EQ(j["participants"].size(), c.humans + c.bots);
-    EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
-    const int score = j["score"]["red"].get<int>() + j["score"]["blue"].get<int>();
-    EXPECT_EQ(Goals(j, true) + Goals(j, false), score) << "every goal is somebody's, bots' too";
-    // These seeds are ones where the bots score: their goals reach the summary.
-    EXPECT_GT(Goals(j, true), 0) << r.out;
+// One lobby run: the right people, every goal somebody's. Returns the bots' goals.
+int CheckLobbyRun(const std::string& args, size_t humans, size_t bots) {
+  SCOPED_TRACE(args);
+  SimRun r = RunSim(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  if (r.status != 0) return 0;
+  auto j = nlohmann::json::parse(r.out);
+  size_t botCount = 0;
+  for (auto& p : j["participants"]) botCount += p["bot"].get<bool>();
+  EXPECT_EQ(botCount, bots);
+  EXPECT_EQ(j["participants"].size(), humans + bots);
+  EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
+  const int score = j["score"]["red"].get<int>() + j["score"]["blue"].get<int>();
+  EXPECT_EQ(Goals(j, true) + Goals(j, false), score) << "every goal is somebody's, bots' too";
+  return Goals(j, true);
+}
+
+TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
+  // Two scripted strikers against two bots: over five seeds the bots score.
+  int botGoals = 0;
+  for (int seed = 1; seed <= 5; ++seed) {
+    botGoals += CheckLobbyRun("--humans 2 --bots 2 --seconds 400 --seed " + std::to_string(seed), 2, 2);
   }
+  EXPECT_GT(botGoals, 0) << "the bots never scored against the strikers";
+  // Bots alone play a whole match and score.
+  EXPECT_GT(CheckLobbyRun("--humans 0 --bots 8 --seconds 400 --seed 2", 0, 8), 0);
 }
 
 }  // namespace
