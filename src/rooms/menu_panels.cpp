@@ -275,6 +275,14 @@ void BuildRegionRow(GameObject& parent, ConnectionManager& cm) {
     b->onClick.AddListener([m, i] { m->ChangeRegion(i); });
     cm.regionButtons.emplace_back(b);
   }
+  // The ping indicator beside the regions: dot and number, red to green.
+  GameObject* dot = kit::Panel(s, "PingStatus", row, kLeft, {740.f, 0.f}, {26.f, 26.f}, Color::Bytes(255, 0, 0));
+  auto* ping = dot->AddComponent<PingCounter>();
+  ping->pingStatusImage.Reset(dot->GetComponent<ui::Image>());
+  ping->pingText.Reset(kit::Label(s, "Ping", row, kLeft, {780.f, 0.f}, {160.f, 70.f}, "0", 32.f,
+                                  ui::TextAnchor::MiddleLeft));
+  ping->pingStatusColors = {Color::Bytes(255, 0, 0), Color::Bytes(255, 140, 0), Color::Bytes(255, 235, 4),
+                            Color::Bytes(0, 255, 0)};
   // Plain buttons: the selected one is told apart by its dimmed tint and green label.
   cm.selectedRegionSprite = {};
   cm.unselectedRegionSprite = {};

@@ -23,7 +23,7 @@ class LobbyFleet {
  public:
   static constexpr double kDt = 1.0 / 60.0;
 
-  LobbyFleet() {
+  explicit LobbyFleet(realtime::ServerConfig config = {}) : hub_(std::move(config)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zorvanes-lobby-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) dir_ = made;
   }
