@@ -2,6 +2,11 @@
 // write a state stream at the given rate and a few RPCs a second, and prints one line:
 // clients, rooms, stream messages relayed per second, loss, latency p50/p99, server CPU
 // and memory. Several processes may share one run (each fills its own rooms).
+// --mode lobby drives the lobby's own traffic first: each client runs the quick search
+// (timed visits of the room list), joins or creates a room, writes its lobby properties
+// and pings, readies; each room's master fills the places left with cached bot joins
+// every 5 to 7 s, publishes the room ping and bot count, closes the room, counts down
+// and starts; then the measured match streams run (humans' and the master's bots').
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,7 +49,18 @@ struct Options {
   double setupTimeout = 60;
   std::string tag;
   std::string gameVersion = "zv-loadgen";
+  std::string mode = "stream";  // or "lobby"
+  int humansPerRoom = 0;         // lobby mode: humans a room takes (0: half of it)
 };
+
+// The lobby's timings, as the game has them.
+constexpr double kSearchFirstWait = 1.0;
+constexpr double kSearchStep = 0.5;
+constexpr double kBotDelayLow = 5.0, kBotDelayHigh = 7.0;
+constexpr double kBotReadyDelay = 5.0;
+constexpr double kReadyAfter = 2.0;  // a scripted player readies two seconds in
+constexpr double kPingEvery = 1.0;   // a changed ping is written about once a second
+constexpr int kLobbyEventCode = 0, kAddAIEventCode = 3;
 
 enum class State { Idle, Connecting, Lobby, Joining, InRoom, Failed };
 
@@ -68,6 +84,13 @@ struct Client {
   double nextRpc = 0;
   int32_t seq = 0;
   std::unordered_map<int32_t, PairStats> seen;  // by sender actor
+  // Lobby mode.
+  std::unordered_map<std::string, RoomInfo> listed;  // the lobby's room list
+  double nextAction = 0;   // search, ready, ping, bot or countdown step due
+  double searchAt = 0;
+  bool searched = false, ready = false, started = false, isMaster = false;
+  int members = 0, bots = 0, countdown = -1;
+  double lastJoin = 0, lastBot = 0, nextPing = 0, nextBot = 0;
 };
 
 struct Totals {
@@ -127,14 +150,19 @@ class LoadGen {
       for (; connected < due; ++connected) Connect(clients_[connected]);
       Pump(now, false);
       int inRoom = 0;
-      for (auto& c : clients_) inRoom += c.state == State::InRoom;
+      for (auto& c : clients_) inRoom += c.state == State::InRoom && (!lobby() || c.started);
+      if (lobby()) {
+        for (auto& c : clients_) LobbyTick(c, now);
+      }
       if (inRoom == opt_.clients) break;
-      if (now - start > opt_.setupTimeout) {
+      // The lobby's road takes its bot delays and countdown: a longer bound.
+      if (now - start > opt_.setupTimeout * (lobby() ? 3 : 1)) {
         std::fprintf(stderr, "loadgen: only %d of %d clients reached their rooms\n", inRoom, opt_.clients);
         return 1;
       }
       Idle();
     }
+    setupSeconds_ = Now() - start;
     // Send phases spread over one period, as independent clients' are.
     double period = 1.0 / opt_.hz;
     std::uniform_real_distribution<double> phase(0, period);
@@ -179,6 +207,123 @@ class LoadGen {
 
   void Idle() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 
+  bool lobby() const { return opt_.mode == "lobby"; }
+  int humansPerRoom() const { return opt_.humansPerRoom > 0 ? opt_.humansPerRoom : std::max(1, opt_.roomSize / 2); }
+
+  void SetProps(Client& c, int32_t actor, Map props) {
+    Send(c, SetProperties{actor, std::move(props)}, Channel::Reliable);
+    ++lobbyWrites_;
+  }
+
+  // The quick search: 1 s, then the kept rooms visited 0.5 s apart, then 0.5 s more.
+  void Search(Client& c, double now) {
+    std::vector<const RoomInfo*> kept;
+    for (auto& [name, r] : c.listed) {
+      if (!r.removed && r.isOpen && r.maxPlayers.value == opt_.roomSize) kept.push_back(&r);
+    }
+    std::string found;
+    double wait = kSearchStep;
+    for (const RoomInfo* r : kept) {
+      wait += kSearchStep;
+      auto pw = r->properties.find("Password");
+      const std::string* text = pw != r->properties.end() ? pw->second.get<std::string>() : nullptr;
+      auto ai = r->properties.find("AICount");
+      const int32_t* bots = ai != r->properties.end() ? ai->second.get<int32_t>() : nullptr;
+      // Places still free for a human: the load keeps its share of bots in every room.
+      if (text && text->empty() && r->playerCount < humansPerRoom() && r->playerCount + (bots ? *bots : 0) < opt_.roomSize) {
+        found = r->name;
+        wait += kSearchStep;
+        break;
+      }
+    }
+    c.searched = true;
+    c.searchAt = now + wait + kSearchStep;
+    c.room = found;
+  }
+
+  void LobbyTick(Client& c, double now) {
+    if (c.state == State::Lobby && c.searchAt > 0 && now >= c.searchAt) {
+      if (!c.searched) {
+        Search(c, now);
+        return;
+      }
+      c.searchAt = 0;
+      c.state = State::Joining;
+      if (!c.room.empty()) {
+        Send(c, JoinRoom{c.room, {}}, Channel::Reliable);
+      } else {
+        c.room = "lg-" + opt_.tag + "-" + std::to_string(c.index);
+        RoomOptions o;
+        o.maxPlayers = Byte{uint8_t(opt_.roomSize)};
+        o.publishUserId = true;
+        o.cleanupCacheOnLeave = false;
+        o.lobbyProperties = {"RoomPing", "Password", "Status", "AICount"};
+        o.customProperties = {{"Password", Value("")}, {"Status", Value("Matching")}, {"RoomPing", Value(0)}};
+        Send(c, CreateRoom{c.room, o, {}}, Channel::Reliable);
+        ++roomsCreated_;
+      }
+      return;
+    }
+    if (c.state != State::InRoom || c.started) return;
+    if (!c.ready && now - c.lastJoin >= kReadyAfter) {
+      c.ready = true;
+      SetProps(c, c.actor, {{"ReadyStatus", Value(true)}});
+    }
+    if (now >= c.nextPing) {
+      c.nextPing = now + kPingEvery;
+      SetProps(c, c.actor, {{"PlayerPing", Value(int32_t(15 + c.index % 7))}});
+      if (c.isMaster) SetProps(c, 0, {{"RoomPing", Value(int32_t(18))}, {"AICount", Value(int32_t(c.bots))}});
+    }
+    if (!c.isMaster) return;
+    if (c.countdown < 0 && c.members + c.bots < opt_.roomSize && now >= c.nextBot) {
+      std::uniform_real_distribution<double> delay(kBotDelayLow, kBotDelayHigh);
+      c.nextBot = now + delay(rng_);
+      Array bot{Value("Bot" + std::to_string(c.bots)), Value(int32_t(5)), Value(int32_t(10)), Value(int32_t(2)),
+                Value(int32_t(0)), Value("7-2"), Value("14-1")};
+      Send(c, RaiseEvent{Byte{kAddAIEventCode}, Value(std::move(bot)), int32_t(ReceiverGroup::All),
+                         int32_t(EventCaching::AddToRoomCacheGlobal)},
+           Channel::Reliable);
+      ++c.bots;
+      ++botsAdded_;
+      c.lastBot = now;
+      SetProps(c, 0, {{"AICount", Value(int32_t(c.bots))}});
+      // Full with its bots: closed, so no search sends a human it has no place for.
+      if (c.members + c.bots >= opt_.roomSize) Send(c, SetRoomFlags{false, true}, Channel::Reliable);
+    }
+    // Full, everyone ready and the last bot's mark shown: close, count down, start.
+    const bool full = c.members + c.bots >= opt_.roomSize;
+    if (c.countdown < 0 && full && now - c.lastJoin >= kReadyAfter + 0.5 && now - c.lastBot >= kBotReadyDelay) {
+      c.countdown = 0;
+      c.nextAction = now;
+      Send(c, SetRoomFlags{false, false}, Channel::Reliable);
+    }
+    if (c.countdown >= 0 && c.countdown <= 5 && now >= c.nextAction) {
+      const std::string text = c.countdown < 5 ? std::to_string(5 - c.countdown) : "Lets Play...!!!";
+      Send(c, RaiseEvent{Byte{kLobbyEventCode}, Value(Array{Value("<color=#00FF00>" + text + "</color>")}),
+                         int32_t(ReceiverGroup::All), int32_t(EventCaching::None)},
+           Channel::Reliable);
+      ++c.countdown;
+      c.nextAction = now + 1.0;
+    }
+  }
+
+  // A member loads the match on the master's last line: its character, and the master's bots.
+  void StartMatch(Client& c) {
+    if (c.started) return;
+    c.started = true;
+    ObjectInfo o;
+    o.viewId = c.viewId;
+    o.templateName = "Player";
+    Send(c, Instantiate{o}, Channel::Reliable);
+    if (!c.isMaster) return;
+    for (int b = 0; b < c.bots; ++b) {
+      ObjectInfo bot;
+      bot.viewId = c.viewId + 1 + b;
+      bot.templateName = "AI";
+      Send(c, Instantiate{bot}, Channel::Reliable);
+    }
+  }
+
   void Connect(Client& c) {
     c.peer = enet_host_connect(c.host, &server_, kChannelCount, 0);
     c.peer->data = &c;
@@ -197,7 +342,17 @@ class LoadGen {
       // measurement needs: the send time and a sequence number.
       r.values = {Value(Vec3(std::sin(t), 1.f, std::cos(t))), Value(Quat(1, 0, 0, 0)), Value(Vec3(1, 0, 0)),
                   Value(Vec3(0, 0.5f, 0)), Value(now), Value(c.seq++)};
-      Send(c, Stream{{std::move(r)}}, Channel::Stream);
+      std::vector<StreamRecord> records{r};
+      // The master writes its bots' records in the same message; they carry no
+      // measurement fields, so only the humans' streams are timed.
+      for (int b = 0; lobby() && c.isMaster && b < c.bots; ++b) {
+        StreamRecord br;
+        br.viewId = c.viewId + 1 + b;
+        br.values = {Value(Vec3(std::cos(t), 1.f, std::sin(t))), Value(Quat(1, 0, 0, 0)), Value(Vec3(0, 0, 1)),
+                     Value(Vec3(0, 0, 0))};
+        records.push_back(std::move(br));
+      }
+      Send(c, Stream{std::move(records)}, Channel::Stream);
     }
     if (opt_.rpcPerSecond > 0 && now >= c.nextRpc) {
       c.nextRpc += 1.0 / opt_.rpcPerSecond;
@@ -243,10 +398,13 @@ class LoadGen {
   }
 
   void OnMessage(Client& c, Message& m, double now) {
+    if (lobby()) OnLobbyMessage(c, m, now);
     if (auto* w = std::get_if<Welcome>(&m)) {
       (void)w;
       c.state = State::Lobby;
-      if (c.leader) {
+      if (lobby()) {
+        c.searchAt = now + kSearchFirstWait;
+      } else if (c.leader) {
         RoomOptions o;
         o.maxPlayers = Byte{uint8_t(opt_.roomSize)};
         o.cleanupCacheOnLeave = false;
@@ -256,7 +414,7 @@ class LoadGen {
         c.state = State::Joining;
       }
     } else if (auto* list = std::get_if<RoomList>(&m)) {
-      if (c.state != State::Lobby) return;
+      if (c.state != State::Lobby || lobby()) return;
       for (auto& r : list->rooms) {
         if (r.name == c.room && !r.removed && r.isOpen && r.playerCount < opt_.roomSize) {
           Send(c, JoinRoom{c.room, {}}, Channel::Reliable);
@@ -267,13 +425,19 @@ class LoadGen {
     } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
       c.actor = j->actor;
       c.viewId = j->actor * kViewIdsPerActor + 1;
-      ObjectInfo o;
-      o.viewId = c.viewId;
-      o.templateName = "Player";
-      Send(c, Instantiate{o}, Channel::Reliable);
       c.state = State::InRoom;
+      if (!lobby()) {
+        ObjectInfo o;
+        o.viewId = c.viewId;
+        o.templateName = "Player";
+        Send(c, Instantiate{o}, Channel::Reliable);
+      }
     } else if (std::get_if<OpFailed>(&m)) {
       c.state = State::Lobby;  // lost a race for the room; the next list update retries
+      if (lobby()) {
+        c.searched = false;
+        c.searchAt = now + kSearchFirstWait;
+      }
     } else if (auto* s = std::get_if<StreamRelay>(&m)) {
       for (auto& r : s->records) {
         if (r.values.size() < 6) continue;
@@ -289,6 +453,41 @@ class LoadGen {
     } else if (auto* st = std::get_if<Stats>(&m)) {
       (totals_.statsReplies == 0 ? totals_.statsStart : totals_.statsEnd) = *st;
       ++totals_.statsReplies;
+    }
+  }
+
+  void OnLobbyMessage(Client& c, Message& m, double now) {
+    if (auto* list = std::get_if<RoomList>(&m)) {
+      for (auto& r : list->rooms) {
+        if (r.removed) {
+          c.listed.erase(r.name);
+        } else {
+          c.listed[r.name] = r;
+        }
+      }
+    } else if (auto* j = std::get_if<JoinedRoom>(&m)) {
+      c.isMaster = j->master == j->actor;
+      c.members = int(j->players.size());
+      c.lastJoin = now;
+      c.nextPing = now;
+      std::uniform_real_distribution<double> delay(kBotDelayLow, kBotDelayHigh);
+      c.nextBot = now + delay(rng_);
+      SetProps(c, j->actor, {{"ReadyStatus", Value(false)}, {"PlayerRank", Value(int32_t(3))},
+                             {"PlayerSkinIndex", Value(int32_t(c.index % 12))}, {"CharLevel", Value(int32_t(4))},
+                             {"Perks", Value("3-2,14-1")}, {"team", Value(Byte{1})}});
+    } else if (std::get_if<PlayerJoined>(&m)) {
+      ++c.members;
+      c.lastJoin = now;
+      if (c.isMaster) c.nextBot = std::max(c.nextBot, now + kBotDelayLow);  // a join re-arms the bot delay
+    } else if (std::get_if<PlayerLeft>(&m)) {
+      --c.members;
+    } else if (auto* mc = std::get_if<MasterChanged>(&m)) {
+      c.isMaster = mc->actor == c.actor;
+    } else if (auto* e = std::get_if<Event>(&m)) {
+      if (e->code.value == kAddAIEventCode && !c.isMaster) ++c.bots;
+      const Array* a = e->content.get<Array>();
+      const std::string* line = a && !a->empty() ? (*a)[0].get<std::string>() : nullptr;
+      if (e->code.value == kLobbyEventCode && line && line->find("Lets Play") != std::string::npos) StartMatch(c);
     }
   }
 
@@ -315,11 +514,15 @@ class LoadGen {
       if (wall > 0) cpu = 100.0 * (totals_.statsEnd.cpuSeconds - totals_.statsStart.cpuSeconds) / wall;
       mem = totals_.statsEnd.rssBytes / (1024.0 * 1024.0);
     }
+    if (lobby()) {
+      std::printf("mode=lobby rooms_created=%d bots=%d lobby_writes=%lld setup_s=%.1f ", roomsCreated_, botsAdded_,
+                  static_cast<long long>(lobbyWrites_), setupSeconds_);
+    }
     std::printf(
         "clients=%d rooms=%d relayed_per_s=%.0f loss=%.3f%% p50_ms=%.2f p99_ms=%.2f server_cpu=%.1f%% "
         "server_mem_mb=%.1f server_rooms=%d server_peers=%d\n",
-        opt_.clients, rooms_, double(received) / opt_.seconds, loss, p50, p99, cpu, mem, totals_.statsEnd.rooms,
-        totals_.statsEnd.peers);
+        opt_.clients, lobby() ? roomsCreated_ : rooms_, double(received) / opt_.seconds, loss, p50, p99, cpu, mem,
+        totals_.statsEnd.rooms, totals_.statsEnd.peers);
     std::fflush(stdout);
   }
 
@@ -331,6 +534,9 @@ class LoadGen {
   int rooms_ = 0;
   bool measuring_ = false;
   Totals totals_;
+  int roomsCreated_ = 0, botsAdded_ = 0;
+  int64_t lobbyWrites_ = 0;
+  double setupSeconds_ = 0;
 };
 
 }  // namespace
@@ -350,6 +556,9 @@ int main(int argc, char** argv) {
   cli.add_option("--source-base", o.sourceBase, "sockets bind 127.0.0.2 + base, + base + 1, ... (unique per process)");
   cli.add_option("--tag", o.tag, "room name prefix, unique per process (default: the pid)");
   cli.add_option("--game-version", o.gameVersion, "game version string the clients connect with");
+  cli.add_option("--mode", o.mode, "stream: rooms made at once, streams only; lobby: the lobby's road first")
+      ->check(CLI::IsMember({"stream", "lobby"}));
+  cli.add_option("--humans-per-room", o.humansPerRoom, "lobby mode: humans per room, bots fill the rest");
   CLI11_PARSE(cli, argc, argv);
   if (o.clients <= 0 || o.roomSize <= 0 || o.hz <= 0 || o.seconds <= 0) {
     std::fprintf(stderr, "loadgen: clients, room size, hz and seconds must be positive\n");

@@ -1,5 +1,6 @@
 // zorvanes-sim: plays one match headless over the in-process room server as fast as the
-// CPU allows and prints a JSON summary.
+// CPU allows and prints a JSON summary. With bots, the room is found and filled through
+// the menu's lobby, as players do.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/common/match_harness.h"
+#include "characters/ai_controller.h"
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "rooms/room_link.h"
@@ -27,8 +29,9 @@ nlohmann::json Summary(zv::game::MatchHarness& h, double wallSeconds) {
     out["overtime"] = gc && gc->isOverTime;
     out["complete"] = gc && gc->isMatchComplete;
     nlohmann::json people = nlohmann::json::array();
-    for (PlayerID* id : zv::App::Current()->scene().FindObjectsOfType<PlayerID>()) {
+    for (PlayerID* id : zv::App::Current()->scene().FindObjectsOfType<PlayerID>(true)) {  // the podium hides the losers
       people.push_back({{"name", id->playerName},
+                        {"bot", id->GetComponent<AIController>() != nullptr},
                         {"team", std::string(TeamName(id->team))},
                         {"goals", id->goals},
                         {"score", id->totalScore},
@@ -81,8 +84,8 @@ int main(int argc, char** argv) {
   double seconds = 320.0;
   uint32_t seed = 1;
   double delay = 0, jitter = 0, loss = 0;
-  cli.add_option("--humans", humans, "scripted human players (2 to 8)")->check(WholeNumber())->check(CLI::Range(2, 8));
-  cli.add_option("--bots", bots, "bots put on the room's list by the harness (they fire weapons)")
+  cli.add_option("--humans", humans, "scripted human players (0 to 8)")->check(WholeNumber())->check(CLI::Range(0, 8));
+  cli.add_option("--bots", bots, "bots the lobby fills in; humans + bots must be 4, 6 or 8")
       ->check(WholeNumber())
       ->check(CLI::Range(0, 8));
   cli.add_option("--seconds", seconds, "game seconds to play at most")->check(CLI::PositiveNumber);
@@ -91,8 +94,13 @@ int main(int argc, char** argv) {
   cli.add_option("--jitter", jitter, "extra link delay up to this many seconds")->check(CLI::Range(0.0, 2.0));
   cli.add_option("--loss", loss, "chance that a stream datagram is lost")->check(CLI::Range(0.0, 1.0));
   CLI11_PARSE(cli, argc, argv);
-  if (humans + bots > 8) {
-    std::cerr << "zorvanes-sim: a room holds at most 8 players\n";
+  const bool lobby = bots > 0 || humans == 0;
+  if (!lobby && humans < 2) {
+    std::cerr << "zorvanes-sim: a match without bots needs two humans at least\n";
+    return 2;
+  }
+  if (lobby && humans + bots != 4 && humans + bots != 6 && humans + bots != 8) {
+    std::cerr << "zorvanes-sim: humans + bots must be 4, 6 or 8\n";
     return 2;
   }
 
@@ -106,11 +114,15 @@ int main(int argc, char** argv) {
   options.link.loss = loss;
   zv::game::MatchHarness harness(options);
   const auto begin = std::chrono::steady_clock::now();
-  if (!harness.Start()) {
+  if (!(lobby ? harness.StartThroughLobby() : harness.Start())) {
     std::cerr << "zorvanes-sim: the match did not start\n";
     return 1;
   }
-  for (int i = 0; i < harness.size(); ++i) harness.player(i).script = zv::game::MatchHarness::Striker(*harness.player(i).app);
+  if (humans > 0) {
+    for (int i = 0; i < harness.size(); ++i) {
+      harness.player(i).script = zv::game::MatchHarness::Striker(*harness.player(i).app);
+    }
+  }
   harness.StepUntil(
       [&] {
         zv::game::GameController* gc = harness.controller(0);

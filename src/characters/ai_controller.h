@@ -1,42 +1,71 @@
 #pragma once
-// A bot's body and switch. The steering itself comes with the bots; the match only
-// needs to switch a bot on and off and reach its body and skin.
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
+// Drives a bot's character on the master client: chase the ball, push it when lined up
+// with the goal it attacks, now and then break away, and get unstuck. Same body and
+// ability bodies as a human's character.
+#include <vector>
 
-namespace zv {
-class AudioSource;
-class ConstantForce;
-class Rigidbody;
-}  // namespace zv
+#include "characters/character_motor.h"
 
 namespace zv::game {
 
-class AIController : public Component {
+class PlayerID;
+
+class AIController : public CharacterMotor {
  public:
-  Ref<Rigidbody> rigidbody;
-  Ref<ConstantForce> constantForce;
-  bool inPowercharge = false;
-  // What weapon effects change on a bot, as on a human's controller.
-  static constexpr float kNormalSpeed = 1750.f;
-  float speed = kNormalSpeed;
-  bool isFreeze = false;
-  bool inSpeed = false;
-  bool isInverted = false;
-  bool inDash = false;
-  Ref<AudioSource> swapPlayerSound, speedSound, powerChargeSound, blindSound, portalTriggerSound, shockwaveSound;
-  // Switch the controller and its constant extra force.
-  void Enable();
-  void Disable();
-  // Inverted controls for `duration` seconds: only the flag changes on a bot.
-  void Invert(float duration);
+  static constexpr float kStuckSpeed = 2.f;
+  static constexpr float kStuckSeconds = 5.f;
+  static constexpr float kSwitchSeconds = 10.f;
+  static constexpr float kNearBall = 15.f;
+  static constexpr float kFarBall = 30.f;
+  static constexpr float kLinedUp = 0.9f;
+  static constexpr float kNearBallSeconds = 5.f;
+  static constexpr float kFarBallSeconds = 1.f;
+  static constexpr float kRoamY = 0.775f;
+
+  Ref<PlayerID> playerID;
+  float timer = 0.f;
+  float closeToTargetTimer = 0.f;
+  float stuckTimer = 0.f;
+  bool isBallTarget = false;
+
+  // One step of the steering rules: sets `move`, the timers and the dodge request from
+  // the bot's speed, where it stands and faces, the ball and the goalpost it attacks.
+  void Steer(float dt, float bodySpeed, const Vec3& position, const Vec3& facing, const Vec3& ball,
+             const Vec3& goalpost);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void ClaimBallByMagnet(BallID& ball) override;
+
+ private:
+  Vec3 Facing() const;
 };
 
 // The bot's skin, from its place in the room's bot list.
 class AIModification : public Component {
  public:
+  std::vector<Ref<GameObject>> playerSkins;
   int skinIndex = 0;
-  void Init(int aiIndex);
+  // On the controlling client: the skin of bot `index` of the room's list, for everyone.
+  void Init(int index);
+  void ApplySkin(int i);
+
+ protected:
+  void Awake() override;
+};
+
+// Turns the bot's visible body to watch the ball (without one, where it runs), on every
+// copy. The steering reads this facing, so "lined up" means: behind the ball, goal ahead.
+class FaceMotion : public Component {
+ public:
+  static constexpr float kMinDistance = 0.5f;  // closer than this the heading is noise
+  Ref<Rigidbody> rigidbody;
+  Ref<GameObject> body;
+
+ protected:
+  void LateUpdate() override;
 };
 
 }  // namespace zv::game

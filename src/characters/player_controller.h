@@ -1,106 +1,23 @@
 #pragma once
 // Moves a human player's character with forces from the stick, relative to the orbit
-// camera, with jump, dodge and a heavier fall; and carries the ability bodies (dash,
-// magnet, ring shield, teleport, inverted controls) that weapons start by remote call.
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
-#include "platform/input/input_state.h"
+// camera, with jump, dodge and a heavier fall.
+#include <vector>
 
-namespace zv {
-class Animation;
-class AudioSource;
-class ConstantForce;
-class LineRenderer;
-class ParticleSystem;
-class Rigidbody;
-}  // namespace zv
+#include "characters/character_motor.h"
 
 namespace zv::game {
 
-class RingShield;
-
-class PlayerController : public Component {
- public:
-  static constexpr float kNormalSpeed = 1750.f;
-  static constexpr float kAirTimeForHeavyFall = 0.5f;
-  static constexpr double kDodgeBrakeSeconds = 1.0;
-  static constexpr double kDashDelay = 0.7;
-  static constexpr float kDashSpeed = 50.f;
-  static constexpr double kAbilityStep = 0.02;
-  static constexpr double kMagnetSeconds = 10.0;
-  static constexpr float kMagnetReach = 25.f;
-  static constexpr float kRingReach = 5.f;
-  static constexpr float kRingImpulse = 5000.f;
-  static constexpr double kTeleportHalf = 0.2;
-
-  Ref<Rigidbody> rigidbody;
-  Ref<Animation> animation;
-  Ref<ConstantForce> constantForce;
-  bool inAir = true;
-  bool canJump = false;
-  bool canDodge = false;
-  float airTime = 0.f;
-  float speed = kNormalSpeed;
-  float jump = 8.f;
-  float dodge = 700.f;
-  float magnetForce = 0.f;
-  Vec3 camForward{0.f};
-  Vec3 move{0.f};
-  Vec3 scaleForward{1.f, 0.f, 1.f};
-  float inputX = 0.f, inputY = 0.f, inputZ = 0.f, inputW = 0.f;
-  std::string dashTemplate = "DashEffect";
-  std::string slamTemplate = "Slam";
-  Ref<RingShield> ringShield;
-  Ref<ParticleSystem> teleportTrail;
-  Ref<ParticleSystem> magnetParticle;
-  Ref<LineRenderer> dashLine;
-  Ref<LineRenderer> magnetLine;
-  Ref<AudioSource> jumpSound, landSound, dodgeSound, dashSound, teleportSound;
-  Ref<AudioSource> swapPlayerSound, speedSound, powerChargeSound, blindSound, portalTriggerSound, shockwaveSound;
-  bool isFreeze = false;
-  bool isInverted = false;
-  bool inDash = false;
-  bool inMagnet = false;
-  bool inRingShield = false;
-  bool inPowercharge = false;
-  bool inSpeed = false;
-
-  void Enable();
-  void Disable();
-  void Invert(float duration);
-  void StopMagnet();
-  void StopRingShield();
-  void SetAnim(const std::string& animString);
-
-  void DashRPC(const Vec3& position);
-  void DashStopRPC();
-  void MagnetRPC(float force);
-  void RingShieldRPC(float duration);
-  void TeleportRPC(const Vec3& position, const Quat& rotation);
-
-  int dodgesStarted() const { return dodgesStarted_; }
-  bool isMine() const;
-
+class PlayerController : public CharacterMotor {
  protected:
-  void Awake() override;
   void FixedUpdate() override;
-  void Update() override;
-  void OnCollisionEnter(const Collision& c) override;
-  void OnCollisionStay(const Collision& c) override;
-  void OnCollisionExit(const Collision& c) override;
-  void DeclareReferences(ReferenceCheck& refs) const override;
+  void OnJumped() override;
+  void OnBallTouched() override;
+  void ClaimBallByMagnet(BallID& ball) override;
+  void AfterTeleport() override;
+  void MirrorControls(bool inverted) override;
 
  private:
-  Routine InvertDuration(float duration);
-  Routine DodgeBrake();
-  Routine TeleportSequence(Vec3 position, Quat rotation);
-  void DashStep();
-  void MagnetStep();
-  void RingStep();
-  void StopBody();
-  void HideLine(LineRenderer* line);
   Transform* CameraTransform() const;
-  int dodgesStarted_ = 0;
 };
 
 // Shows the character's chosen skin on every copy.

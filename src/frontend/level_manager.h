@@ -16,6 +16,7 @@ namespace zv::game {
 
 inline constexpr const char* kVideoSceneName = "VideoScene";
 inline constexpr const char* kMainMenuSceneName = "MainMenu";
+inline constexpr const char* kGameSceneName = "GameScene";
 // Loads here take a frame; the tip stays up this long so that it can be read.
 inline constexpr double kMinLoadingScreenSeconds = 1.5;
 

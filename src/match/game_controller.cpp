@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "characters/ai_controller.h"
+#include "characters/character_motor.h"
 #include "characters/extention.h"
 #include "characters/player_controller.h"
 #include "frontend/audio_manager.h"
@@ -33,6 +34,7 @@
 #include "progression/score_manager.h"
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
+#include "rooms/room_seat.h"
 #include "rooms/utilit.h"
 
 namespace zv::game {
@@ -56,8 +58,7 @@ void GameController::RegisterBall(BallID& ball) {
 }
 
 std::optional<bool> GameController::Powercharged(const PlayerID& character) const {
-  if (auto* pc = character.GetComponent<PlayerController>()) return pc->inPowercharge;
-  if (auto* ai = character.GetComponent<AIController>()) return ai->inPowercharge;
+  if (auto* motor = character.GetComponent<CharacterMotor>()) return motor->inPowercharge;
   return std::nullopt;
 }
 
@@ -85,7 +86,11 @@ void GameController::Start() {
     StopPlayerList();
     Quit();
   }));
-  SpawnPlayer();
+  // A new master takes the bots over: they play on from where they are.
+  roomListeners_.push_back(RoomLink::OnMasterSwitched([this] {
+    if (botsPlaying_ && RoomLink::IsMasterClient()) ReleaseBots();
+  }));
+  if (!app().Service<RoomSeat>().spectator) SpawnPlayer();
   if (RoomLink::IsMasterClient()) RoomLink::SetRoomProperties({Prop(vocab::room::BlueTeamScore, 0), Prop(vocab::room::RedTeamScore, 0)});
   UpdateScore();
 }
@@ -190,12 +195,8 @@ Routine GameController::CountDown() {
   } else {
     isReset = false;
   }
-  if (RoomLink::IsMasterClient()) {
-    for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
-      if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
-      bot->Enable();
-    }
-  }
+  botsPlaying_ = true;
+  if (RoomLink::IsMasterClient()) ReleaseBots();
   co_await Wait(0.5);
   show("");
 }
@@ -276,7 +277,15 @@ void GameController::ChangeSpawnIndex() {
   }
 }
 
+void GameController::ReleaseBots() {
+  for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
+    if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
+    bot->Enable();
+  }
+}
+
 void GameController::StopBots() {
+  botsPlaying_ = false;
   for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
     bot->Disable();
     if (auto* body = bot->rigidbody.get()) Extention::Freeze(*body);
@@ -300,6 +309,7 @@ void GameController::ResetLocalPlayer() {
 }
 
 void GameController::ResetBots(bool stopMotionFirst) {
+  botsPlaying_ = false;
   if (!RoomLink::IsMasterClient()) return;
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>(true)) {
     auto* bot = id->GetComponent<AIController>();
@@ -396,6 +406,7 @@ void GameController::RemoveBall(BallID& ball) {
 
 void GameController::EndGame() {
   if (isMatchComplete) return;
+  botsPlaying_ = false;
   StopPlayerList();
   isMatchComplete = true;
   if (onMatchEnd) onMatchEnd();

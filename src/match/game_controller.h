@@ -106,7 +106,7 @@ class GameController : public MatchView {
   void GoalEvent(int eventSpriteIndex, const std::string& eventString);
   Vec3 GetMyTeleportPoint() const;
   Vec3 GetTeleportPoint(Team t) const;
-  Vec3 GetGoalPost(Team t) const;
+  Vec3 GetGoalPost(Team t) const override;
   void OpenPauseMenu();
   void ClosePauseMenu();
   void Quit();
@@ -156,6 +156,7 @@ class GameController : public MatchView {
   void ResetLocalPlayer();
   void ResetBots(bool stopMotionFirst);
   void StopBots();
+  void ReleaseBots();
   void OverTime();
   void EndGame();
   void OnEvent(uint8_t code, const wire::Value& content);
@@ -172,6 +173,7 @@ class GameController : public MatchView {
   std::vector<int> roomListeners_;
   bool listStopped_ = false;
   int countdownRuns_ = 0;
+  bool botsPlaying_ = false;  // between "GO" and the next pause
 };
 
 }  // namespace zv::game

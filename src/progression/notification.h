@@ -3,6 +3,8 @@
 // canvas named "Canvas", showing one message for kNotificationSeconds.
 #include <string>
 
+#include "rooms/notification.h"
+
 namespace zv {
 class App;
 class GameObject;
@@ -10,7 +12,6 @@ class GameObject;
 
 namespace zv::game {
 
-inline constexpr double kNotificationSeconds = 5.0;
 inline constexpr const char* kMissionCompletedText = "Mission Completed";
 inline constexpr const char* kRootCanvasName = "Canvas";
 

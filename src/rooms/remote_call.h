@@ -72,6 +72,14 @@ void RegisterCall(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (C
                 [rule](const Component& c, const net::MessageInfo& info) { return MaySendCall(rule, c, info); });
 }
 
+// The same for a handler that class C inherits: dispatch goes by the component's own
+// class, so the handler is filed under C.
+template <class C, class... P, class B, class... Args>
+void RegisterCallAs(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (B::*method)(Args...)) {
+  static_assert(std::is_base_of_v<B, C>);
+  RegisterCall(rpcs, call, static_cast<void (C::*)(Args...)>(method));
+}
+
 template <class... P, class... A>
 void SendCall(net::NetworkView& view, const vocab::Call<P...>& call, A&&... args) {
   static_assert(detail::ArgsFit<std::tuple<P...>, A...>::value,

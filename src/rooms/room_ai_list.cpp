@@ -1,5 +1,7 @@
 #include "rooms/room_ai_list.h"
 
+#include "platform/net/net_client.h"
+
 namespace zv::game {
 
 namespace {
@@ -8,6 +10,9 @@ RoomAIList* Current() {
   return app ? &app->Service<RoomAIList>() : nullptr;
 }
 }  // namespace
+
+RoomAIList::RoomAIList(App& app) : net_(app.Service<net::NetClient>()) { net_.AddCallbackTarget(this); }
+RoomAIList::~RoomAIList() { net_.RemoveCallbackTarget(this); }
 
 std::vector<AIParticipant> RoomAIList::aiList() {
   RoomAIList* list = Current();
@@ -20,6 +25,11 @@ void RoomAIList::AddAI(AIParticipant bot) {
 
 void RoomAIList::Reset() {
   if (RoomAIList* list = Current()) list->bots.clear();
+}
+
+std::vector<AIParticipant>* RoomAIList::Records() {
+  RoomAIList* list = Current();
+  return list ? &list->bots : nullptr;
 }
 
 }  // namespace zv::game

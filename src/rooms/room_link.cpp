@@ -21,8 +21,9 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
   ~RoomNotifications() override { net_.RemoveCallbackTarget(this); }
 
   int Add(std::function<void(int)> left, std::function<void()> leftRoom, std::function<void()> dropped,
-          std::function<void(const std::string&)> failed = {}) {
-    listeners_.push_back({++lastId_, std::move(left), std::move(leftRoom), std::move(dropped), std::move(failed)});
+          std::function<void(const std::string&)> failed = {}, std::function<void()> master = {}) {
+    listeners_.push_back(
+        {++lastId_, std::move(left), std::move(leftRoom), std::move(dropped), std::move(failed), std::move(master)});
     return lastId_;
   }
   void Remove(int id) {
@@ -50,6 +51,11 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
       if (l.left) l.left(p.actorNumber);
     }
   }
+  void OnMasterClientSwitched(const net::NetPlayer&) override {
+    for (auto l : Snapshot()) {
+      if (l.master) l.master();
+    }
+  }
   void OnLeftRoom() override {
     pending_.clear();
     for (auto l : Snapshot()) {
@@ -75,6 +81,7 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
     std::function<void()> leftRoom;
     std::function<void()> dropped;
     std::function<void(const std::string&)> failed;
+    std::function<void()> master;
   };
   // A write stays ours until the room hands back that very value; a different value
   // arriving first is an earlier write of someone else, which ours will follow.
@@ -234,6 +241,7 @@ int RoomLink::OnDisconnected(std::function<void()> cb) { return Notifications().
 int RoomLink::OnConnectionFailed(std::function<void(const std::string&)> cb) {
   return Notifications().Add({}, {}, {}, std::move(cb));
 }
+int RoomLink::OnMasterSwitched(std::function<void()> cb) { return Notifications().Add({}, {}, {}, {}, std::move(cb)); }
 void RoomLink::RemoveListener(int id) {
   if (App::Current()) Notifications().Remove(id);
 }

@@ -100,6 +100,8 @@ class RoomLink {
   static int OnDisconnected(std::function<void()> cb);
   // A failure of the connection, with its cause.
   static int OnConnectionFailed(std::function<void(const std::string& cause)> cb);
+  // Called when the master client changes (this client may now be it).
+  static int OnMasterSwitched(std::function<void()> cb);
   static void RemoveListener(int id);
   static void LeaveRoom();
   // Loads the scene next frame and holds room messages until it exists.

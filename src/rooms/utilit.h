@@ -1,11 +1,12 @@
 #pragma once
-// Room event codes and the one way the game raises events.
+// Room event codes, the one way the game raises events, and the draws that make a bot.
+#include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/weapon_data.h"
-
 #include "platform/net/wire/value.h"
 #include "rooms/room_vocabulary.h"
 
@@ -34,6 +35,15 @@ struct Utilit {
   // Two or three weapons with distinct indices, in the order drawn.
   static std::vector<WeaponData> GetRandomWeapons();
   static std::vector<WeaponData> GetRandomWeapons(std::mt19937& rng);
+  // The bots' display names, drawn uniformly.
+  static const std::array<const char*, 78> aiNames;
+  // Values by priority p; p outside 0 to 9 gives 0. Draws come from the app's GameRandom.
+  static int GetRandomPlayerRank(int p);
+  static int GetRandomCharacterLevel(int p);
+  static int GetRandomCharacter(int p);
+
+  // The notification toast: `message` under the root canvas "Canvas" for 5 seconds.
+  static void Notification(const std::string& message = "Mission Completed");
 };
 
 }  // namespace zv::game

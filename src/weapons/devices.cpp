@@ -28,10 +28,6 @@
 namespace zv::game {
 
 namespace {
-BallID* CurrentBall() {
-  GameController* gc = GameController::Instance();
-  return gc ? gc->ballHolder.ballID.get() : nullptr;
-}
 bool IsMineView(const Component& c) {
   const net::NetworkView* v = c.GetComponent<net::NetworkView>();
   return v && v->isMine();

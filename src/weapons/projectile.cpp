@@ -24,10 +24,6 @@
 namespace zv::game {
 
 namespace {
-BallID* CurrentBall() {
-  GameController* gc = GameController::Instance();
-  return gc ? gc->ballHolder.ballID.get() : nullptr;
-}
 const WeaponLevelManager& Levels() {
   static const WeaponLevelManager fallback;
   const WeaponLevelManager* m = WeaponLevelManager::instance();

@@ -1,5 +1,7 @@
 #include "weapons/weapon_carrier.h"
 
+#include "characters/character_motor.h"
+
 #include <limits>
 
 #include "characters/extention.h"
@@ -30,10 +32,6 @@ void PlaySound(AudioSource* s) {
   if (s) s->Play();
 }
 GameController* Gc() { return GameController::Instance(); }
-BallID* CurrentBall() {
-  GameController* gc = Gc();
-  return gc ? gc->ballHolder.ballID.get() : nullptr;
-}
 const WeaponLevelManager& Levels() {
   static const WeaponLevelManager fallback;  // level-1 numbers when a scene has none
   const WeaponLevelManager* m = WeaponLevelManager::instance();

@@ -2,6 +2,7 @@
 // entering afterwards is handed only the ball in play.
 #include <gtest/gtest.h>
 
+#include "characters/ai_controller.h"
 #include "match/field/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_timer.h"
@@ -53,6 +54,10 @@ TEST(StaleBall, ALaterClientGetsOnlyTheBallInPlay) {
           h.StepUntil([&] { return Everyone(h, [](GameController& gc) { return gc.timer->timeLeft > 200.f; }); }, 2.0));
       for (double t = 0; t < 310.0 && !Everyone(h, [](GameController& gc) { return gc.timer->timeLeft < 2.f; });
            t += 0.25) {
+        // The bot only holds the place: left to play it might score and end the match.
+        h.With(Master(h), [] {
+          for (AIController* bot : App::Current()->scene().FindObjectsOfType<AIController>()) bot->Disable();
+        });
         h.StepFrame(0.25);
       }
       ASSERT_TRUE(h.StepUntil([&] { return Everyone(h, [](GameController& gc) { return gc.isOverTime; }); }, 3.0));

@@ -77,7 +77,9 @@ TEST(HeadlessMatch, RefusesBadArgumentsWithAClearMessage) {
     const char* args;
     const char* says;
   };
-  const Case cases[] = {{"--humans 1", "not in range"},
+  const Case cases[] = {{"--humans 1", "two humans"},
+                        {"--humans 1 --bots 2", "4, 6 or 8"},
+                        {"--humans 0 --bots 9", "--bots"},
                         {"--humans abc", "'abc' is not a whole number"},
                         {"--humans 2.5", "'2.5' is not a whole number"},
                         {"--seconds -5", "--seconds"},
@@ -93,6 +95,47 @@ TEST(HeadlessMatch, RefusesBadArgumentsWithAClearMessage) {
     EXPECT_NE(pclose(p), 0) << c.args;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << " said: " << out;
   }
+}
+
+int Goals(const nlohmann::json& j, bool bots) {
+  int n = 0;
+  for (auto& p : j["participants"]) {
+    if (p["bot"].get<bool>() == bots) n += p["goals"].get<int>();
+  }
+  return n;
+}
+
+// One lobby run: the right people, no goal counted twice. Returns the bots' goals.
+int CheckLobbyRun(const std::string& args, size_t humans, size_t bots) {
+  SCOPED_TRACE(args);
+  SimRun r = RunSim(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  if (r.status != 0) return 0;
+  auto j = nlohmann::json::parse(r.out);
+  size_t botCount = 0;
+  for (auto& p : j["participants"]) botCount += p["bot"].get<bool>();
+  EXPECT_EQ(botCount, bots);
+  EXPECT_EQ(j["participants"].size(), humans + bots);
+  EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
+  const int score = j["score"]["red"].get<int>() + j["score"]["blue"].get<int>();
+  // An own goal with no attacker near is nobody's; every other goal counts, bots' too.
+  EXPECT_LE(Goals(j, true) + Goals(j, false), score);
+  return Goals(j, true);
+}
+
+TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
+  // Two scripted strikers against two bots: over five seeds the bots score.
+  int botGoals = 0;
+  for (int seed = 1; seed <= 5; ++seed) {
+    botGoals += CheckLobbyRun("--humans 2 --bots 2 --seconds 400 --seed " + std::to_string(seed), 2, 2);
+  }
+  EXPECT_GT(botGoals, 0) << "the bots never scored against the strikers";
+  // Bots alone play whole matches and score.
+  int botsOnlyGoals = 0;
+  for (int seed = 1; seed <= 3; ++seed) {
+    botsOnlyGoals += CheckLobbyRun("--humans 0 --bots 8 --seconds 400 --seed " + std::to_string(seed), 0, 8);
+  }
+  EXPECT_GT(botsOnlyGoals, 0);
 }
 
 }  // namespace

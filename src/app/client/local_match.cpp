@@ -76,7 +76,7 @@ std::string LocalMatch::SummaryFields() {
     std::string out = head;
     out += ",\"players\":[";
     bool first = true;
-    for (PlayerID* id : App::Current()->scene().FindObjectsOfType<PlayerID>()) {
+    for (PlayerID* id : App::Current()->scene().FindObjectsOfType<PlayerID>(true)) {  // the podium hides the losers
       out += first ? "" : ",";
       first = false;
       out += "{\"name\":" + Quoted(id->playerName) + ",\"team\":" + Quoted(std::string(TeamName(id->team))) +

@@ -18,6 +18,7 @@
 #include "app/common/ui_script.h"
 #include "app/client/local_match.h"
 #include "app/client/render_test_scene.h"
+#include "app/common/lobby_showcase.h"
 #include "app/client/ui/ui_draw.h"
 #include "frontend/scenes/front_end_scenes.h"
 #include "frontend/level_manager.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   if (start == zv::game::kGameSceneName) start = kLocalMatchStart;
   scene = start == kLocalMatchStart ? std::string(zv::game::kGameSceneName) : start;
   std::unique_ptr<zv::client::LocalMatch> match;
+  std::shared_ptr<zv::game::ShowcaseServer> showcase;  // outlives the app that talks through it
   std::unique_ptr<zv::App> ownApp;
   if (start == kLocalMatchStart) {
     zv::client::LocalMatchOptions mo;
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
       link.host = realtime.substr(0, colon);
       if (colon != std::string::npos) link.port = static_cast<uint16_t>(std::atoi(realtime.c_str() + colon + 1));
     }
+    showcase = zv::game::RegisterLobbyShowcase(*ownApp);
     if (!ownApp->LoadSceneNow(scene)) {
       std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());
       return 2;

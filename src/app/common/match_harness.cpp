@@ -18,6 +18,10 @@
 #include "platform/render/camera.h"
 #include "platform/store/preferences_store.h"
 #include "progression/player_data.h"
+#include "rooms/lobby/connection_manager.h"
+#include "rooms/game_random.h"
+#include "rooms/lobby/lobby_rows.h"
+#include "rooms/lobby/menu_panels.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
@@ -65,9 +69,8 @@ MatchHarness::~MatchHarness() {
   }
 }
 
-HarnessPlayer& MatchHarness::Add(const std::string& name) {
-  auto p = std::make_unique<HarnessPlayer>();
-  p->name = name;
+void MatchHarness::SetUpApp(HarnessPlayer& p, const std::string& name) {
+  p.name = name;
   const auto index = static_cast<uint32_t>(players_.size());
   AppOptions o;
   o.profile = name;
@@ -75,37 +78,137 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   o.seed = SeedOf(options_.seed, index);
   o.log.console = !options_.quiet;
   o.log.name = name;
-  p->app = std::make_unique<App>(o);
-  App& app = *p->app;
+  p.app = std::make_unique<App>(o);
+  App& app = *p.app;
   AppScope scope(app);
-  p->devices = static_cast<int>(index) == options_.devicePlayer;
+  p.devices = static_cast<int>(index) == options_.devicePlayer;
   if (options_.onAppCreated) options_.onAppCreated(app, static_cast<int>(index));
   RegisterMatch(app);
-  app.RegisterScene("MainMenu", [](Scene&) {});
-  app.LoadSceneNow("MainMenu");
   app.Service<PlayerData>().userName = name;
-  p->net = &app.Service<net::NetClient>();
-  HarnessPlayer* raw = p.get();
+  p.net = &app.Service<net::NetClient>();
+  HarnessPlayer* raw = &p;
   app.Service<PlayerInput>().SetScript([raw, &app] {
     if (raw->script) return raw->script();
     return raw->devices ? app.Service<Input>().ReadState() : InputState{};
   });
+  if (hub_) {
+    realtime::LinkOptions link = options_.link;
+    link.seed = SeedOf(options_.link.seed, index);
+    p.net->SetTransportFactory(hub_->Factory(link));
+  }
+}
+
+HarnessPlayer& MatchHarness::Add(const std::string& name) {
+  auto p = std::make_unique<HarnessPlayer>();
+  SetUpApp(*p, name);
+  App& app = *p->app;
+  AppScope scope(app);
+  app.RegisterScene("MainMenu", [](Scene&) {});
+  app.LoadSceneNow("MainMenu");
   net::NetSettings s;
   s.gameVersion = kGameVersion;
   s.userId = name;
   s.nickName = name;
-  if (hub_) {
-    realtime::LinkOptions link = options_.link;
-    link.seed = SeedOf(options_.link.seed, index);
-    p->net->SetTransportFactory(hub_->Factory(link));
-  } else {
+  if (!hub_) {
     const size_t colon = options_.server.rfind(':');
     s.host = options_.server.substr(0, colon);
     s.port = static_cast<uint16_t>(std::atoi(options_.server.substr(colon + 1).c_str()));
   }
   p->net->ConnectUsingSettings(s);
+  HarnessPlayer* raw = p.get();
   players_.push_back(std::move(p));
   return *raw;
+}
+
+HarnessPlayer& MatchHarness::AddMenuClient(const std::string& name, bool spectator) {
+  auto p = std::make_unique<HarnessPlayer>();
+  SetUpApp(*p, name);
+  App& app = *p->app;
+  AppScope scope(app);
+  LocalLobbyData data;
+  data.userName = name;
+  data.characterIndex = static_cast<int>(players_.size() % 12);
+  data.characterLevel = 1;
+  ServiceAddress address;
+  if (!hub_) {
+    const size_t colon = options_.server.rfind(':');
+    address.host = options_.server.substr(0, colon);
+    address.port = static_cast<uint16_t>(std::atoi(options_.server.substr(colon + 1).c_str()));
+  }
+  app.Service<PreferencesStore>().SetInt("SelectedCharacterIndex", data.characterIndex);
+    RegisterMenuTemplates(app);
+  app.RegisterScene("MainMenu", [data, address, spectator](Scene& scene) {
+    auto* cm = scene.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
+    cm->lobbyData = data;
+    cm->address = address;
+    cm->spectator = spectator;
+    BuildConnectionMenu(scene, *cm);
+  });
+  app.LoadSceneNow("MainMenu");
+  ConnectionManager* cm = ConnectionManager::Instance();
+  cm->InitNetwork();
+  cm->Connect();
+  HarnessPlayer* raw = p.get();
+  players_.push_back(std::move(p));
+  return *raw;
+}
+
+ConnectionManager* MatchHarness::connection(int i) {
+  return With(i, [] { return ConnectionManager::Instance(); });
+}
+
+bool MatchHarness::StartThroughLobby() {
+  const int places = options_.humans + options_.bots;
+  MatchMakingType type;
+  if (places == 4) {
+    type = MatchMakingType::Duo;
+  } else if (places == 6) {
+    type = MatchMakingType::Trio;
+  } else if (places == 8) {
+    type = MatchMakingType::Squad;
+  } else {
+    return false;
+  }
+  const bool spectatorHost = options_.humans == 0;
+  if (spectatorHost) {
+    AddMenuClient("Host", true);
+  } else {
+    for (int i = 0; i < options_.humans; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      AddMenuClient(k < options_.names.size() ? options_.names[k] : "Player" + std::to_string(i + 1), false);
+    }
+  }
+  if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InLobby(); }, kSetupTimeout)) return false;
+  // The first searches alone and creates the room; the others' searches then find it.
+  With(0, [&] { ConnectionManager::Instance()->Host(static_cast<int>(type)); });
+  if (!StepUntil([&] { return players_[0]->net->InRoom(); }, kSetupTimeout)) return false;
+  for (int i = 1; i < size(); ++i) With(i, [&] { ConnectionManager::Instance()->Host(static_cast<int>(type)); });
+  if (!StepUntilAll([](HarnessPlayer& p) { return p.net->InRoom(); }, kSetupTimeout)) return false;
+  // Everyone enters red; those beyond half of the places cross to blue, then all are ready.
+  for (int i = 0; i < size(); ++i) {
+    if (spectatorHost) break;
+    With(i, [&] {
+      ConnectionManager* cm = ConnectionManager::Instance();
+      if (i >= places / 2) cm->ChangeTeam();
+      cm->ChangeReadyStatus();
+    });
+  }
+  // Bots join one every 5 to 7 s; the countdown then runs 5 s.
+  const double fill = options_.bots * 7.0 + 5.0 + kSetupTimeout + PlayerListItem::kBotReadyDelay;
+  const bool started = StepUntilAll(
+      [spectatorHost](HarnessPlayer& p) {
+        AppScope scope(*p.app);
+        GameController* gc = p.app->scene().name() == kGameSceneName ? GameController::Instance() : nullptr;
+        return gc && (spectatorHost || gc->localPlayer());
+      },
+      fill);
+  if (!started) return false;
+  for (auto& p : players_) {
+    AppScope scope(*p->app);
+    p->team = RoomLink::PlayerTeam(RoomLink::LocalActor());
+    p->spawnIndex = RoomLink::Player(RoomLink::LocalActor(), vocab::player::SpawnIndex, 0);
+  }
+  return true;
 }
 
 void MatchHarness::Step(int frames) {

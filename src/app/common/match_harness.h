@@ -21,6 +21,7 @@ class NetClient;
 
 namespace zv::game {
 
+class ConnectionManager;
 class GameController;
 class MatchHarness;
 
@@ -38,10 +39,13 @@ struct HarnessPlayer {
 
 struct HarnessOptions {
   int humans = 2;
-  int maxPlayers = 0;  // 0: the number of humans (plus bots)
-  // Bots the harness puts on every client's bot list, as the lobby's cached bot joins
-  // would: teams alternate red, blue; weapons drawn from the seed.
+  // Bots: Start puts them on every client's bot list, as the lobby's cached bot joins
+  // would (teams alternate, weapons drawn from the seed); StartThroughLobby has the
+  // lobby fill them in, and with no humans a host without a place watches them play.
   int bots = 0;
+  // The humans' user names (logged in elsewhere); empty: Player1, Player2, ...
+  std::vector<std::string> names;
+  int maxPlayers = 0;  // 0: the number of humans (plus bots)
   double dt = 1.0 / 60.0;
   uint32_t seed = 1;
   realtime::LinkOptions link;
@@ -72,6 +76,15 @@ class MatchHarness {
   bool Start();
   // Why Start failed, for the person who ran it.
   const std::string& failure() const { return failure_; }
+  // The road a player takes: everyone connects through the menu's ConnectionManager and
+  // picks the quick search of the room's size (humans + bots: 4, 6 or 8), the master
+  // fills the places with bots, everybody is ready, and the lobby's countdown loads
+  // "GameScene". False when a step timed out.
+  bool StartThroughLobby();
+  ConnectionManager* connection(int i);
+  // One more client in the menu, connecting through its ConnectionManager (tests drive
+  // it from there).
+  HarnessPlayer& AddMenuClient(const std::string& name, bool spectator = false);
 
   void Step(int frames = 1);
   // One frame of `dt` seconds on every app (a window's measured frame time).
@@ -98,6 +111,7 @@ class MatchHarness {
  private:
   HarnessPlayer& Add(const std::string& name);
   bool Fail(std::string why);
+  void SetUpApp(HarnessPlayer& p, const std::string& name);
   bool StepUntilAll(const std::function<bool(HarnessPlayer&)>& done, double seconds);
 
   HarnessOptions options_;

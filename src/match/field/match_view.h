@@ -4,6 +4,7 @@
 // and the ball reach the match through it, so they sit below the controller.
 #include <optional>
 
+#include "common/team.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -32,6 +33,8 @@ class MatchView : public Component {
   virtual Vec2 localLookAngles() const = 0;
   // The local player's weapon button panel, or null.
   virtual GameObject* weaponPanel() const = 0;
+  // Where the goalpost that team `t` defends stands.
+  virtual Vec3 GetGoalPost(Team t) const = 0;
   // Whether the character's controller is power-charged; empty when it has none.
   virtual std::optional<bool> Powercharged(const PlayerID& character) const = 0;
 };

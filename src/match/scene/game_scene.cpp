@@ -30,6 +30,7 @@
 #include "weapons/ai_weapon_master.h"
 #include "weapons/weapon_level_manager.h"
 #include "weapons/weapon_master.h"
+#include "rooms/lobby/chat_manager.h"
 
 namespace zv::game {
 
@@ -281,6 +282,9 @@ void BuildGameScene(Scene& s) {
   }
   BuildMatchHud(s, *gc);
   ConnectWeapons(*gc);
+  if (GameObject* hud = s.Find("HUD")) {
+    BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
+  }
 }
 
 }  // namespace zv::game

@@ -1,5 +1,6 @@
 #include "match/scene/match_setup.h"
 
+#include "characters/ai_controller.h"
 #include "characters/player_controller.h"
 #include "content/art/art.h"
 #include "content/audio/game_clips.h"
@@ -18,17 +19,26 @@
 namespace zv::game {
 
 namespace {
+// The ability bodies every character carries, filed under each controller class.
+template <class C>
+void RegisterAbilityCalls(net::RpcRegistry& rpcs) {
+  using namespace vocab::call;
+  RegisterCallAs<C>(rpcs, DashRPC, &CharacterMotor::DashRPC);
+  RegisterCallAs<C>(rpcs, DashStopRPC, &CharacterMotor::DashStopRPC);
+  RegisterCallAs<C>(rpcs, MagnetRPC, &CharacterMotor::MagnetRPC);
+  RegisterCallAs<C>(rpcs, RingShieldRPC, &CharacterMotor::RingShieldRPC);
+  RegisterCallAs<C>(rpcs, TeleportRPC, &CharacterMotor::TeleportRPC);
+}
+
 void RegisterMatchRpcs(net::RpcRegistry& rpcs) {
   using namespace vocab::call;
   RegisterCall(rpcs, AssignTeamRPC, &PlayerID::AssignTeamRPC);
   RegisterCall(rpcs, ChangeBallOwner, &BallID::ChangeBallOwner);
   RegisterCall(rpcs, Goal, &Goalpost::GoalRPC);
-  RegisterCall(rpcs, DashRPC, &PlayerController::DashRPC);
-  RegisterCall(rpcs, DashStopRPC, &PlayerController::DashStopRPC);
-  RegisterCall(rpcs, MagnetRPC, &PlayerController::MagnetRPC);
-  RegisterCall(rpcs, RingShieldRPC, &PlayerController::RingShieldRPC);
-  RegisterCall(rpcs, TeleportRPC, &PlayerController::TeleportRPC);
+  RegisterAbilityCalls<PlayerController>(rpcs);
+  RegisterAbilityCalls<AIController>(rpcs);
   RegisterCall(rpcs, ApplySkin, &PlayerModification::ApplySkin);
+  RegisterCall(rpcs, ApplySkin, &AIModification::ApplySkin);
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "characters/player_controller.h"
 #include "characters/ring_shield.h"
 #include "content/art/art.h"
-#include "match/ai_template.h"
+#include "match/scene/ai_template.h"
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/player_id.h"
@@ -85,31 +85,9 @@ void BuildPlayer(GameObject& root) {
   auto* pc = root.AddComponent<PlayerController>();
   pc->rigidbody.Reset(body);
   pc->constantForce.Reset(extra);
-  pc->jump = kJumpSpeed;
-  pc->dodge = kDodgeImpulse;
-  pc->SetEnabled(false);  // the countdown switches the local one on
-  auto* anim = root.AddComponent<Animation>();
-  anim->AddClip({"Jump", 0.3f, WrapMode::Once, {}});
-  anim->AddClip({"Land", 0.2f, WrapMode::Once, {}});
-  pc->animation.Reset(anim);
-  pc->jumpSound.Reset(kit::Sound(root, "Jump"));
-  pc->landSound.Reset(kit::Sound(root, "Land", 0.6f));
-  pc->dodgeSound.Reset(kit::Sound(root, "Dodge"));
-  pc->dashSound.Reset(kit::Sound(root, "Dodge"));
-  pc->teleportSound.Reset(kit::Sound(root, "PopUpOpen"));
-  pc->dashLine.Reset(kit::Line(root, "DashLine", Color::Bytes(255, 240, 120), 0.25f));
-  pc->magnetLine.Reset(kit::Line(root, "MagnetLine", Color::Bytes(160, 120, 255), 0.25f));
-  pc->teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
-  pc->magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
-  GameObject* ring = s.CreateObject("RingShield", &root);
-  pc->ringShield.Reset(ring->AddComponent<RingShield>());
 
   root.AddComponent<PlayerID>();
-  GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
-                               {1.7f, 0.02f, 1.7f}, &root);
-  auto* teamRing = root.AddComponent<TeamRing>();
-  teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
-  teamRing->material->EnableKeyword("_EMISSION");
+  BuildCharacterParts(root, *pc);
   auto* mod = root.AddComponent<PlayerModification>();
   for (int i = 0; i < art::kCharacterCount; ++i) {
     GameObject* skin = s.CreateObject("Skin" + std::to_string(i), &root);
@@ -262,6 +240,34 @@ void BuildSlam(GameObject& root) { Burst(root, Color::Bytes(230, 220, 200, 200),
 void BuildDashEffect(GameObject& root) { Burst(root, Color::Bytes(255, 240, 120, 220), 30, 6.f); }
 
 }  // namespace
+
+void BuildCharacterParts(GameObject& root, CharacterMotor& m) {
+  Scene& s = root.scene();
+  m.jump = kJumpSpeed;
+  m.dodge = kDodgeImpulse;
+  m.SetEnabled(false);  // the countdown switches the local one on
+  auto* anim = root.AddComponent<Animation>();
+  anim->AddClip({"Jump", 0.3f, WrapMode::Once, {}});
+  anim->AddClip({"Land", 0.2f, WrapMode::Once, {}});
+  m.animation.Reset(anim);
+  m.jumpSound.Reset(kit::Sound(root, "Jump"));
+  m.landSound.Reset(kit::Sound(root, "Land", 0.6f));
+  m.dodgeSound.Reset(kit::Sound(root, "Dodge"));
+  m.dashSound.Reset(kit::Sound(root, "Dodge"));
+  m.teleportSound.Reset(kit::Sound(root, "PopUpOpen"));
+  m.dashLine.Reset(kit::Line(root, "DashLine", Color::Bytes(255, 240, 120), 0.25f));
+  m.magnetLine.Reset(kit::Line(root, "MagnetLine", Color::Bytes(160, 120, 255), 0.25f));
+  m.teleportTrail.Reset(kit::Particles(root, "TeleportTrail", Color::Bytes(120, 220, 255), 60.f, false));
+  m.magnetParticle.Reset(kit::Particles(root, "MagnetParticle", Color::Bytes(160, 120, 255), 30.f, false));
+  GameObject* ring = s.CreateObject("RingShield", &root);
+  // The weapons give the ring its orbs and circle.
+  m.ringShield.Reset(ring->AddComponent<RingShield>());
+  GameObject* disc = kit::Mesh(s, "TeamRing", PrimitiveType::Cylinder, kBlueTeam, {0.f, -kCharacterHeight / 2 + 0.03f, 0.f},
+                               {1.7f, 0.02f, 1.7f}, &root);
+  auto* teamRing = root.AddComponent<TeamRing>();
+  teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
+  teamRing->material->EnableKeyword("_EMISSION");
+}
 
 void RegisterMatchTemplates(App& app) {
   app.RegisterTemplate("Player", BuildPlayer);

@@ -6,8 +6,8 @@ class GameObject;
 
 namespace zv::game {
 
-// The bot's object "AI": body, identity, state stream, skin and weapon set-up. It stands
-// still until the bots' steering is built; the match spawns, resets and switches it.
+// The bot's object "AI": body, steering, identity, state stream, skins and weapon set-up;
+// the match spawns, resets and switches it.
 void BuildAI(GameObject& root);
 void RegisterAITemplate(App& app);
 

@@ -1,0 +1,51 @@
+#include "match/scene/ai_template.h"
+
+#include <string>
+
+#include "characters/ai_controller.h"
+#include "characters/character_body.h"
+#include "content/art/art.h"
+#include "match/field/game_scene_layout.h"
+#include "match/field/player_id.h"
+#include "match/scene/match_templates.h"
+#include "match/network_sync.h"
+#include "platform/core/app.h"
+#include "platform/physics/constant_force.h"
+#include "platform/physics/rigidbody.h"
+
+namespace zv::game {
+
+namespace {
+// A bot starts with no stick: its dodge is the brake alone, and it never jumps.
+constexpr float kBotStickForward = 0.f;
+}  // namespace
+
+void BuildAI(GameObject& root) {
+  auto [body, extra] = BuildCharacterBody(root);
+  body->SetIsKinematic(true);  // the countdown's "GO" lets it move
+  // The visible body comes first: the steering reads its facing from the first child.
+  GameObject* look = root.scene().CreateObject("Body", &root);
+
+  auto* ai = root.AddComponent<AIController>();
+  ai->rigidbody.Reset(body);
+  ai->constantForce.Reset(extra);
+  ai->camForward = {0.f, 0.f, 1.f};
+  ai->inputY = kBotStickForward;
+  root.AddComponent<PlayerID>();
+  BuildCharacterParts(root, *ai);
+  auto* mod = root.AddComponent<AIModification>();
+  for (int i = 0; i < art::kCharacterCount; ++i) {
+    GameObject* skin = root.scene().CreateObject("Skin" + std::to_string(i), look);
+    art::BuildCharacterLook(*skin, i, Color::White());
+    mod->playerSkins.emplace_back(skin);
+  }
+  auto* face = root.AddComponent<FaceMotion>();
+  face->rigidbody.Reset(body);
+  face->body.Reset(look);
+  auto* sync = root.AddComponent<NetworkAI>();
+  sync->aiController.Reset(ai);
+}
+
+void RegisterAITemplate(App& app) { app.RegisterTemplate("AI", BuildAI); }
+
+}  // namespace zv::game

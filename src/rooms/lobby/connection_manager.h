@@ -1,0 +1,193 @@
+#pragma once
+// The main menu's link to the room service: set-up, connecting and the reconnection
+// rules, regions, the quick search, custom and password rooms, leaving, the busy
+// overlays; and the room lobby: rows, teams, readiness, chat, bot filling, the balanced
+// start and its countdown, the room browser and the per-frame ping publishing.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/ai_participant.h"
+#include "common/match_making_type.h"
+#include "common/team.h"
+#include "common/weapon_data.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/net/net_callbacks.h"
+#include "platform/net/net_types.h"
+#include "platform/ui/sprite.h"
+
+namespace zv::ui {
+class Button;
+class Image;
+class InputField;
+class Text;
+}  // namespace zv::ui
+
+namespace zv::net {
+class NetClient;
+}
+
+namespace zv::game {
+
+class PlayerListItem;
+class RoomListItem;
+
+// What the lobby shows of the local player. The profile fills it once it is loaded; until
+// then (and in tools) the caller sets it.
+struct LocalLobbyData {
+  std::string userName;
+  int rank = 0;
+  int characterIndex = 0;
+  int characterLevel = 1;
+  // The selected character's four perk slots (-1: empty) and the weapons it owns.
+  std::array<int, 4> perkSlots{-1, -1, -1, -1};
+  std::vector<WeaponData> weapons;
+};
+
+// Where the room service is; the build's setting.
+struct ServiceAddress {
+  std::string host = "127.0.0.1";
+  uint16_t port = 5055;
+};
+
+// True when the device reports any network.
+bool IsConnectedToInternet();
+
+class ConnectionManager : public Component, public net::NetCallbacks {
+ public:
+  static constexpr const char* kGameVersion = "Tormivale_v4.0";
+  static constexpr double kLobbyRefresh = 0.2;
+  static constexpr double kRetryDelay = 1.0;
+  static ConnectionManager* Instance();
+
+  // --- set by the scene ---
+  LocalLobbyData lobbyData;
+  ServiceAddress address;
+  // Watches the room without a place in it (a bots-only run's host): no row, no team.
+  bool spectator = false;
+  Ref<ui::InputField> roomNameInputField, roomPasswordInputField, roomJoinInputField, chatMessageInputField;
+  Ref<ui::Text> maxPlayersText, weatherText, roomJoinRoomTitleText, wrongPassword;
+  Ref<GameObject> roomJoinRoomPasswordInputPanel;
+  Ref<GameObject> waitingScreen, waitingScreen2, internetErrorPanel;
+  Ref<ui::Text> waitingScreenText, waitingScreen2Text;
+  std::vector<Ref<ui::Button>> regionButtons;  // object names are region code names
+  ui::Sprite selectedRegionSprite, unselectedRegionSprite;
+  Ref<GameObject> mainScreen, registrationPanel, matchMakingPanel, customPanel, characterSelectionPanel,
+      playerListScreen, lockScreen, matchMakingLoading, teamUnbalanced;
+  Ref<GameObject> playerList, roomList, chatMessage;
+  std::string playerRowTemplate, roomRowTemplate, chatLineTemplate;
+  std::array<ui::Sprite, 12> redCharImages{}, blueCharImages{};
+  Ref<ui::Text> roomNameText;
+  Ref<GameObject> readyButton, notReadyButton;
+
+  // --- run-time ---
+  MatchMakingType matchMakingType = MatchMakingType::Duo;
+  bool isDisconnected = false;
+  bool isRegionChanged = false;
+  std::string confirmRoomName, confirmPassword;
+  RoutineId searchRooms, wrongPswd, startGame;
+  std::map<std::string, Ref<PlayerListItem>> playerListItems;
+  std::map<std::string, Ref<RoomListItem>> roomListItems;
+
+  // Connection.
+  void InitNetwork();
+  void Connect();
+  void ChangeRegion(int regionCode);
+  void CheckRegion();
+  // Panels.
+  void MatchMaking(bool isOpen);
+  void Custom(bool isOpen);
+  void Host(int type);
+  void SetMatchMakingType(MatchMakingType type) { matchMakingType = type; }
+  void CancelMatchMaking();
+  void CreateRoom();
+  void JoinRoom();
+  void JoinRoom(const std::string& roomName, const std::string& password);
+  void WrongPassword();
+  void ChangeMaxPlayers(bool isNext);
+  void ChangeWeather(bool isNext);
+  void LeaveRoom();
+  void RetryInternet();
+  void Wait(bool isShow, const std::string& message = {});
+  // Lobby.
+  void UpdatePlayerList();
+  void ChangeTeam();
+  void ChangeReadyStatus();
+  void SendLobbyMessage();
+  void CheckMaxPlayers();
+  void AddAI();
+  void ShowPasswordPrompt(const std::string& roomName, const std::string& password);
+
+  // Observers for tests and tools.
+  bool addAIPending() const { return addAIPending_; }
+  bool starting() const { return starting_; }
+  // The uneven-teams warning has been shown since the room was entered.
+  bool unbalancedShown() const { return unbalancedShown_; }
+  // Row keys in list order, top first.
+  std::vector<std::string> RowOrder() const;
+  int readyRows() const;
+  const std::vector<std::string>& lobbyLines() const { return lobbyLines_; }
+  // The region row's state: the code name of the button that cannot be chosen.
+  std::string selectedRegion() const { return selectedRegion_; }
+  int wrongPasswordAlpha() const { return wrongPasswordAlpha_; }
+
+  // Service notifications.
+  void OnConnectedToMaster() override;
+  void OnDisconnected(const std::string& reason) override;
+  void OnConnectionFailed(const std::string& reason) override;
+  void OnCreatedRoom() override;
+  void OnCreateRoomFailed(int32_t code, const std::string& message) override;
+  void OnJoinRoomFailed(int32_t code, const std::string& message) override;
+  void OnJoinedRoom() override;
+  void OnLeftRoom() override;
+  void OnPlayerEnteredRoom(const net::NetPlayer& player) override;
+  void OnPlayerLeftRoom(const net::NetPlayer& player) override;
+  void OnMasterClientSwitched(const net::NetPlayer& newMaster) override;
+  void OnRoomListUpdate(const std::vector<wire::RoomInfo>& changed) override;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  net::NetClient& Net();
+  Routine SearchRooms();
+  Routine WrongPasswordFade();
+  Routine StartGame();
+  Routine ResetListToTop();
+  void ShowWaiting(const std::string& text);
+  void HideWaiting();
+  void ReturnToMainScreen();
+  void OnEvent(uint8_t code, const wire::Value& content, int sender);
+  void OnAddAI(const wire::Value& content);
+  void OnLobbyMessage(const wire::Value& content, int sender);
+  void LoadMatch();
+  PlayerListItem& Row(const std::string& name, bool isPlayer);
+  void FillRow(PlayerListItem& row, const std::string& name, Team team, int character, int rank, int level);
+  void ShowRowPing(PlayerListItem& row, int ms);
+  void StartMatch();
+  int Members() const;
+  void RefreshRoomRows();
+  void StopLobbyRefresh();
+
+  int eventListener_ = 0;
+  int replayFrames_ = 0;
+  bool unbalancedShown_ = false;
+  bool loadingMatch_ = false;
+  bool lastOpenWrite_ = true;
+  net::NetSettings pendingSettings_;
+  bool lobbyRefreshing_ = false;
+  bool addAIPending_ = false;
+  bool starting_ = false;
+  std::string selectedRegion_;
+  int wrongPasswordAlpha_ = 0;
+  std::vector<std::string> lobbyLines_;
+  std::vector<GameObject*> chatLines_;
+};
+
+}  // namespace zv::game
