@@ -3,6 +3,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +62,20 @@ std::string CompleteSmtpSettings(zv::web::SmtpSettings& smtp, const std::string&
   return {};
 }
 
+// Raises the open-file limit to what the system allows; returns how many connections that
+// leaves room for beside the database, log and mail descriptors.
+size_t RaiseDescriptorLimit() {
+  constexpr rlim_t kReserved = 256;
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 1024;
+  if (lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    getrlimit(RLIMIT_NOFILE, &lim);
+  }
+  return lim.rlim_cur > 2 * kReserved ? static_cast<size_t>(lim.rlim_cur - kReserved) : kReserved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +93,23 @@ int main(int argc, char** argv) {
   cli.add_option("--pwhash-cost", cost, "Argon2id cost: interactive, moderate, or min (tests only)")
       ->check(CLI::IsMember({"min", "interactive", "moderate"}))
       ->capture_default_str();
-  cli.add_option("--threads", server.threads, "request threads (one per open connection)")->capture_default_str();
+  cli.add_option("--threads", server.workers, "endpoint threads (requests waiting on the database)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  cli.add_option("--io-threads", server.ioThreads, "event-loop threads carrying the connections")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  cli.add_option("--max-connections", server.maxConnections, "open connections in all")->capture_default_str();
+  cli.add_option("--max-connections-per-address", server.maxConnectionsPerAddress,
+                 "open connections per client address")
+      ->capture_default_str();
+  int headerMs = static_cast<int>(server.headerTimeout.count()), idleMs = static_cast<int>(server.idleTimeout.count());
+  cli.add_option("--header-timeout-ms", headerMs, "the whole request header must arrive within this")
+      ->check(CLI::Range(100, 600000))
+      ->capture_default_str();
+  cli.add_option("--idle-timeout-ms", idleMs, "a keep-alive connection silent this long is closed")
+      ->check(CLI::Range(100, 3600000))
+      ->capture_default_str();
   cli.add_option("--db-pool", dbOptions.poolSize, "database connections")->capture_default_str();
   cli.add_option("--sqlite-sync", sqliteSync, "full: every commit on disk; normal: faster, safe against crashes")
       ->check(CLI::IsMember({"full", "normal"}))
@@ -130,6 +163,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   dbOptions.sqliteFullSync = sqliteSync == "full";
+  server.headerTimeout = std::chrono::milliseconds(headerMs);
+  server.idleTimeout = std::chrono::milliseconds(idleMs);
+  server.maxConnections = std::min(server.maxConnections, RaiseDescriptorLimit());
   smtp.timeout = std::chrono::seconds(smtpTimeout);
   mailOptions.retryDelay = std::chrono::seconds(std::max(1, smtpRetry));
   if (!smtp.host.empty()) {

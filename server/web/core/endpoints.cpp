@@ -80,9 +80,38 @@ WebReply BadRequest() {
 }
 
 Endpoints::Endpoints(GameStore& store, EndpointSettings settings) : store_(store), settings_(std::move(settings)) {
-  AddAccountEndpoints();
-  AddProgressionEndpoints();
-  AddFriendEndpoints();
+  constexpr bool kChanges = true, kReads = false;
+  routes_ = {
+      {"Register.php", {&Endpoints::Register, kChanges}},
+      {"Login.php", {&Endpoints::Login, kChanges}},
+      {"CheckUsernameAvailability.php", {&Endpoints::CheckUsernameAvailability, kReads}},
+      {"ValidateReferCode.php", {&Endpoints::ValidateReferCode, kReads}},
+      {"ForgotPassword.php", {&Endpoints::ForgotPassword, kChanges}},
+      {"UserDetails.php", {&Endpoints::UserDetails, kReads}},
+      {"CharacterDetails.php", {&Endpoints::CharacterDetails, kReads}},
+      {"ChangeUsername.php", {&Endpoints::ChangeUsername, kChanges}},
+      {"Support.php", {&Endpoints::Support, kChanges}},
+      {"CurrentVersion.php", {&Endpoints::CurrentVersion, kReads}},
+      {"CurrentTime.php", {&Endpoints::CurrentTime, kReads}},
+      {"UnlockCharacter.php", {&Endpoints::UnlockCharacter, kChanges}},
+      {"UpdateCharacters.php", {&Endpoints::UpdateCharacters, kChanges}},
+      {"UpdateCurrency.php", {&Endpoints::UpdateCurrency, kChanges}},
+      {"UpdateScore.php", {&Endpoints::UpdateScore, kChanges}},
+      {"TopPlayers.php", {&Endpoints::TopPlayers, kReads}},
+      {"MyRank.php", {&Endpoints::MyRank, kReads}},
+      {"MyReferrals.php", {&Endpoints::MyReferrals, kReads}},
+      {"SearchFriends.php", {&Endpoints::SearchFriends, kReads}},
+      {"SendFriendRequest.php", {&Endpoints::SendFriendRequest, kChanges}},
+      {"AcceptFriendRequest.php", {&Endpoints::AcceptFriendRequest, kChanges}},
+      {"RejectFriendRequest.php", {&Endpoints::RejectFriendRequest, kChanges}},
+      {"GetFriends.php", {&Endpoints::GetFriends, kReads}},
+      {"GetPendingRequest.php", {&Endpoints::GetPendingRequest, kReads}},
+  };
+}
+
+bool Endpoints::ChangesData(const std::string& file) const {
+  auto it = routes_.find(file);
+  return it == routes_.end() || it->second.changesData;
 }
 
 bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
@@ -92,15 +121,15 @@ bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
 }
 
 WebReply Endpoints::Handle(const WebRequest& request) {
-  auto it = handlers_.find(request.file);
-  if (it == handlers_.end()) {
+  auto it = routes_.find(request.file);
+  if (it == routes_.end()) {
     WebReply r;
     r.status = 404;
     r.body = "Not Found";
     return r;
   }
   try {
-    return it->second(request);
+    return (this->*it->second.handler)(request);
   } catch (const std::exception& e) {
     // Every change runs in one transaction, so a failure here has written nothing.
     spdlog::error("{} failed: {}", request.file, e.what());

@@ -18,6 +18,7 @@ struct WebRequest {
   std::string file;                            // "Login.php"
   std::multimap<std::string, std::string> query;  // decoded; the first of repeated keys counts
   std::string sessionToken;                    // from the session cookie, empty when absent
+  std::string clientAddress;                   // the peer's IP address, for per-client limits
 };
 
 struct WebReply {
@@ -44,15 +45,45 @@ struct EndpointSettings {
 class Endpoints {
  public:
   Endpoints(GameStore& store, EndpointSettings settings);
-  bool Has(const std::string& file) const { return handlers_.count(file) != 0; }
+  bool Has(const std::string& file) const { return routes_.count(file) != 0; }
+  // False for the endpoints that only read: those may answer HEAD.
+  bool ChangesData(const std::string& file) const;
   // Never throws for bad input; storage failures come back as an HTTP 500 reply.
   WebReply Handle(const WebRequest& request);
 
  private:
-  using Handler = std::function<WebReply(const WebRequest&)>;
-  void AddAccountEndpoints();
-  void AddProgressionEndpoints();
-  void AddFriendEndpoints();
+  struct Route {
+    WebReply (Endpoints::*handler)(const WebRequest&);
+    bool changesData;
+  };
+
+  // Accounts, profile, feedback, clock, version (account_endpoints.cpp).
+  WebReply Register(const WebRequest& r);
+  WebReply Login(const WebRequest& r);
+  WebReply CheckUsernameAvailability(const WebRequest& r);
+  WebReply ValidateReferCode(const WebRequest& r);
+  WebReply ForgotPassword(const WebRequest& r);
+  WebReply UserDetails(const WebRequest& r);
+  WebReply CharacterDetails(const WebRequest& r);
+  WebReply ChangeUsername(const WebRequest& r);
+  WebReply Support(const WebRequest& r);
+  WebReply CurrentVersion(const WebRequest& r);
+  WebReply CurrentTime(const WebRequest& r);
+  // Characters, currency, scores, rankings, referrals (progression_endpoints.cpp).
+  WebReply UnlockCharacter(const WebRequest& r);
+  WebReply UpdateCharacters(const WebRequest& r);
+  WebReply UpdateCurrency(const WebRequest& r);
+  WebReply UpdateScore(const WebRequest& r);
+  WebReply TopPlayers(const WebRequest& r);
+  WebReply MyRank(const WebRequest& r);
+  WebReply MyReferrals(const WebRequest& r);
+  // Friends (friend_endpoints.cpp).
+  WebReply SearchFriends(const WebRequest& r);
+  WebReply SendFriendRequest(const WebRequest& r);
+  WebReply AcceptFriendRequest(const WebRequest& r);
+  WebReply RejectFriendRequest(const WebRequest& r);
+  WebReply GetFriends(const WebRequest& r);
+  WebReply GetPendingRequest(const WebRequest& r);
 
   // The request's session belongs to `userId`.
   bool ActsFor(const WebRequest& r, std::int64_t userId);
@@ -68,7 +99,7 @@ class Endpoints {
   };
   std::mutex boardMutex_;
   std::array<CachedBoard, 3> boards_;
-  std::unordered_map<std::string, Handler> handlers_;
+  std::unordered_map<std::string, Route> routes_;
 };
 
 // Query helpers shared by the endpoint files.

@@ -20,66 +20,64 @@ std::string UserList(const std::vector<UserSummary>& users) {
 
 }  // namespace
 
-void Endpoints::AddFriendEndpoints() {
-  handlers_["SearchFriends.php"] = [this](const WebRequest& r) {
-    auto text = query::Text(r, "SearchString");
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!text || !id) return Text("Please provide Search Username and UserID");
-    // A text longer than any name simply matches nothing.
-    auto found = store_.SearchUsers(r.sessionToken, *id, *text, settings_.searchLimit);
-    if (!found) return Refused();
-    if (found->empty()) return Text("No such user exists");
-    return zv::web::Json(UserList(*found));
-  };
+WebReply Endpoints::SearchFriends(const WebRequest& r) {
+  auto text = query::Text(r, "SearchString");
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!text || !id) return Text("Please provide Search Username and UserID");
+  // A text longer than any name simply matches nothing.
+  auto found = store_.SearchUsers(r.sessionToken, *id, *text, settings_.searchLimit);
+  if (!found) return Refused();
+  if (found->empty()) return Text("No such user exists");
+  return zv::web::Json(UserList(*found));
+}
 
-  handlers_["SendFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto name = query::Text(r, "FriendUsername");
-    if (!id || !name) return Text("Please provide UserID and FriendUsername");
-    if (!ActsFor(r, *id)) return Refused();
-    switch (store_.SendFriendRequest(*id, *name)) {
-      case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
-      case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
-      case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
-      case GameStore::FriendRequestResult::Sent: break;
-    }
-    return Text("Friend Request Sent Successfully");
-  };
+WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto name = query::Text(r, "FriendUsername");
+  if (!id || !name) return Text("Please provide UserID and FriendUsername");
+  if (!ActsFor(r, *id)) return Refused();
+  switch (store_.SendFriendRequest(*id, *name)) {
+    case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
+    case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
+    case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
+    case GameStore::FriendRequestResult::Sent: break;
+  }
+  return Text("Friend Request Sent Successfully");
+}
 
-  handlers_["AcceptFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
-    if (!id || !friendId) return Text("Please provide UserID and FriendID");
-    if (!ActsFor(r, *id)) return Refused();
-    return Text(store_.AcceptFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Adding Friend");
-  };
+WebReply Endpoints::AcceptFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+  if (!id || !friendId) return Text("Please provide UserID and FriendID");
+  if (!ActsFor(r, *id)) return Refused();
+  return Text(store_.AcceptFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Adding Friend");
+}
 
-  handlers_["RejectFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
-    if (!id || !friendId) return Text("Please provide UserID and FriendID");
-    if (!ActsFor(r, *id)) return Refused();
-    // The client waits for this very text on success.
-    return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
-  };
+WebReply Endpoints::RejectFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+  if (!id || !friendId) return Text("Please provide UserID and FriendID");
+  if (!ActsFor(r, *id)) return Refused();
+  // The client waits for this very text on success.
+  return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
+}
 
-  handlers_["GetFriends.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!id) return Text("Please provide UserID");
-    auto friends = store_.Friends(r.sessionToken, *id);
-    if (!friends) return Refused();
-    if (friends->empty()) return Text("No Friends Yet");
-    return zv::web::Json(UserList(*friends));
-  };
+WebReply Endpoints::GetFriends(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!id) return Text("Please provide UserID");
+  auto friends = store_.Friends(r.sessionToken, *id);
+  if (!friends) return Refused();
+  if (friends->empty()) return Text("No Friends Yet");
+  return zv::web::Json(UserList(*friends));
+}
 
-  handlers_["GetPendingRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!id) return Text("Please provide UserID");
-    auto pending = store_.PendingRequests(r.sessionToken, *id);
-    if (!pending) return Refused();
-    if (pending->empty()) return Text("No Pending Request Available");
-    return zv::web::Json(UserList(*pending));
-  };
+WebReply Endpoints::GetPendingRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!id) return Text("Please provide UserID");
+  auto pending = store_.PendingRequests(r.sessionToken, *id);
+  if (!pending) return Refused();
+  if (pending->empty()) return Text("No Pending Request Available");
+  return zv::web::Json(UserList(*pending));
 }
 
 }  // namespace zv::web
