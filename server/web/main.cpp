@@ -19,6 +19,7 @@
 #include "web/core/game_store.h"
 #include "web/core/mail_message.h"
 #include "web/core/mail_sender.h"
+#include "web/core/periodic_task.h"
 #include "web/core/schema.h"
 #include "web/core/secrets.h"
 #include "web/core/smtp_client.h"
@@ -121,6 +122,13 @@ int main(int argc, char** argv) {
   int boardCacheMs = static_cast<int>(endpoints.leaderboardCacheTime.count());
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
       ->capture_default_str();
+  cli.add_option("--logins-per-minute", endpoints.loginsPerMinute, "login attempts per client address and minute")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  int purgeSeconds = 600;
+  cli.add_option("--purge-seconds", purgeSeconds, "how often expired sessions and recovery codes are removed")
+      ->check(CLI::Range(1, 86400))
+      ->capture_default_str();
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
   zv::web::SmtpSettings smtp;
   zv::web::MailSenderOptions mailOptions;
@@ -195,10 +203,15 @@ int main(int argc, char** argv) {
     server.sessionSeconds = storeSettings.sessionSeconds;
     zv::web::GameStore store(*db, secrets, storeSettings);
     std::unique_ptr<zv::web::MailSender> mail;
+    endpoints.mailEnabled = !smtp.host.empty();
+    mailOptions.giveUpAfter = std::chrono::seconds(storeSettings.temporaryPasswordSeconds);
     if (!smtp.host.empty()) {
       mail = std::make_unique<zv::web::MailSender>(store, zv::web::SmtpClient(smtp), mailOptions);
       store.SetMailQueuedListener([sender = mail.get()] { sender->Notify(); });
     }
+    zv::web::PeriodicTask purge("purge", std::chrono::seconds(purgeSeconds), [&store] {
+      if (auto n = store.PurgeExpired()) spdlog::info("purged {} expired rows", n);
+    });
     zv::web::Endpoints handlers(store, endpoints);
     zv::web::WebServer web(handlers, server);
     if (web.Bind() < 0) {

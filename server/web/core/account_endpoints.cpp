@@ -61,14 +61,16 @@ WebReply Endpoints::Login(const WebRequest& r) {
   if (name->size() > settings_.maxUsernameBytes || password->size() > settings_.maxPasswordBytes) {
     return Text("Username and password are incorrect");
   }
-  auto result = store_.Login(*name, *password);
+  auto tooMany = [] {
+    WebReply reply = Text("Too many failed logins; try again in a minute");
+    reply.status = 429;
+    return reply;
+  };
+  if (!loginLimiter_.Allow(r.clientAddress)) return tooMany();
+  auto result = store_.Login(*name, *password, r.clientAddress);
   switch (result.kind) {
     case GameStore::LoginResult::Kind::Wrong: return Text("Username and password are incorrect");
-    case GameStore::LoginResult::Kind::Locked: {
-      WebReply reply = Text("Too many failed logins; try again in a minute");
-      reply.status = 429;
-      return reply;
-    }
+    case GameStore::LoginResult::Kind::Locked: return tooMany();
     case GameStore::LoginResult::Kind::Ok: break;
   }
   WebReply reply = Text(std::to_string(result.userId));
@@ -93,10 +95,16 @@ WebReply Endpoints::ValidateReferCode(const WebRequest& r) {
 WebReply Endpoints::ForgotPassword(const WebRequest& r) {
   auto email = query::Text(r, "Email");
   if (!email || email->size() > settings_.maxEmailBytes) return Text("This mail is not registered with this game");
+  const WebReply tryLater = Text("Cannot recover password. Please try again later");
+  if (!settings_.mailEnabled || !recoveryLimiter_.Allow(r.clientAddress)) return tryLater;
   try {
-    if (!store_.RecoverPassword(*email)) return Text("This mail is not registered with this game");
+    switch (store_.RecoverPassword(*email)) {
+      case GameStore::RecoverResult::NotRegistered: return Text("This mail is not registered with this game");
+      case GameStore::RecoverResult::TooSoon: return tryLater;
+      case GameStore::RecoverResult::Queued: break;
+    }
   } catch (const std::exception&) {
-    return Text("Cannot recover password. Please try again later");
+    return tryLater;
   }
   return Text("Password has been sent to your registered email");
 }

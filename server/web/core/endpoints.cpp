@@ -79,7 +79,11 @@ WebReply BadRequest() {
   return r;
 }
 
-Endpoints::Endpoints(GameStore& store, EndpointSettings settings) : store_(store), settings_(std::move(settings)) {
+Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
+    : store_(store),
+      settings_(std::move(settings)),
+      loginLimiter_(settings_.loginsPerMinute, std::chrono::seconds(60)),
+      recoveryLimiter_(settings_.recoveriesPerHour, std::chrono::seconds(3600)) {
   constexpr bool kChanges = true, kReads = false;
   routes_ = {
       {"Register.php", {&Endpoints::Register, kChanges}},

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "web/core/game_store.h"
+#include "web/core/rate_limiter.h"
 
 namespace zv::web {
 
@@ -40,6 +41,12 @@ struct EndpointSettings {
   size_t maxPasswordBytes = 128;
   size_t maxEmailBytes = 254;  // the longest address mail systems accept
   size_t maxFeedbackBytes = 4000;
+  // Recovery without a way to send the mail would only leave a password nobody receives.
+  bool mailEnabled = false;
+  // Per client address. A carrier NAT shares an address among many players, so the login
+  // budget is far above one player's pace and far below guessing speed.
+  int loginsPerMinute = 30;
+  int recoveriesPerHour = 10;
 };
 
 class Endpoints {
@@ -100,6 +107,8 @@ class Endpoints {
   std::mutex boardMutex_;
   std::array<CachedBoard, 3> boards_;
   std::unordered_map<std::string, Route> routes_;
+  RateLimiter loginLimiter_;
+  RateLimiter recoveryLimiter_;
 };
 
 // Query helpers shared by the endpoint files.

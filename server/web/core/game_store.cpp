@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <thread>
 
 #include "web/core/catalogue.h"
 
@@ -82,6 +83,9 @@ void GameStore::AddLedger(SqlSession& s, I userId, const char* reason, Balances 
 
 GameStore::RegisterResult GameStore::Register(const std::string& username, const std::string& password,
                                               const std::string& email, const std::string& referCode) {
+  // A taken name or a wrong code costs no hash; the transaction checks both again.
+  if (UsernameExists(username)) return RegisterResult::UsernameTaken;
+  if (!referCode.empty() && !ReferCodeExists(referCode)) return RegisterResult::InvalidReferCode;
   const std::string hash = secrets_.HashPassword(password);  // slow: outside the transaction
   RegisterResult result = RegisterResult::Registered;
   try {
@@ -113,8 +117,10 @@ GameStore::RegisterResult GameStore::Register(const std::string& username, const
            StarterSelectedPerks(kStarterCharacter)});
     });
   } catch (const DbError& e) {
-    // Two registrations of one name at the same moment: the second hits the unique key.
     if (e.kind() != DbError::Kind::Constraint) throw;
+    // Two registrations of one name at the same moment: the second hits the unique key.
+    // Any other constraint is a fault, not a taken name.
+    if (!UsernameExists(username)) throw;
     return RegisterResult::UsernameTaken;
   }
   return result;
@@ -136,42 +142,112 @@ bool GameStore::ReferCodeExists(const std::string& referCode) {
   return found;
 }
 
-GameStore::LoginResult GameStore::Login(const std::string& username, const std::string& password) {
-  using Kind = LoginResult::Kind;
-  I userId = 0;
-  std::string hash;
-  Kind kind = Kind::Wrong;
+GameStore::Attempt GameStore::ReserveLoginAttempt(I userId, const std::string& clientAddress) {
+  // A check that never finished (a crash) stops counting after this long.
+  constexpr I kStalePendingSeconds = 60;
+  Attempt result = Attempt::Reserved;
   const I now = Now();
-  // The attempt is counted before the (slow) check, so parallel guesses count too.
   db_.Write([&](SqlSession& s) {
-    auto row = s.QueryOne("SELECT id, password_hash, locked_until FROM users WHERE username_key = $1",
-                          {UsernameKey(username)});
-    if (!row) return;
-    userId = row->Int(0);
-    hash = row->Text(1);
-    if (row->Int(2) > now) {
-      kind = Kind::Locked;
+    s.Query("INSERT INTO login_attempts (user_id, client_address, updated_at) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING",
+            {userId, clientAddress, now});
+    // The row lock makes the count exact under parallel attempts (SQLite has one writer).
+    std::string sql =
+        "SELECT failures, pending, pending_since, locked_until FROM login_attempts "
+        "WHERE user_id = $1 AND client_address = $2";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    auto row = s.QueryOne(sql, {userId, clientAddress});
+    I failures = row->Int(0), pending = row->Int(1), pendingSince = row->Int(2), lockedUntil = row->Int(3);
+    if (lockedUntil > now) {
+      result = Attempt::Locked;
       return;
     }
-    auto count = s.QueryOne("UPDATE users SET failed_logins = failed_logins + 1 WHERE id = $1 RETURNING failed_logins",
-                            {userId});
-    if (count->Int(0) > settings_.maxFailedLogins) {
-      s.Query("UPDATE users SET failed_logins = 0, locked_until = $2 WHERE id = $1",
-              {userId, now + settings_.loginLockSeconds});
-      kind = Kind::Locked;
+    if (lockedUntil != 0) failures = lockedUntil = 0;  // the pause is over
+    if (pending > 0 && pendingSince < now - kStalePendingSeconds) pending = 0;
+    if (failures + pending >= settings_.maxFailedLogins) {
+      result = Attempt::Busy;  // checks in progress may still free the way
+      return;
     }
+    if (pending == 0) pendingSince = now;
+    s.Query("UPDATE login_attempts SET failures = $3, pending = $4, pending_since = $5, locked_until = $6, "
+            "updated_at = $7 WHERE user_id = $1 AND client_address = $2",
+            {userId, clientAddress, failures, pending + 1, pendingSince, lockedUntil, now});
   });
-  if (kind == Kind::Locked || hash.empty()) return {kind, 0, {}};
-  if (!secrets_.VerifyPassword(hash, password)) return {Kind::Wrong, 0, {}};
+  return result;
+}
 
-  std::string rehash = secrets_.NeedsRehash(hash) ? secrets_.HashPassword(password) : std::string();
-  std::string token = Secrets::NewSessionToken();
+void GameStore::FinishLoginAttempt(I userId, const std::string& clientAddress, bool correct) {
+  const I now = Now();
   db_.Write([&](SqlSession& s) {
-    s.Query("UPDATE users SET failed_logins = 0 WHERE id = $1", {userId});
+    if (correct) {
+      s.Query("UPDATE login_attempts SET failures = 0, pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END, "
+              "updated_at = $3 WHERE user_id = $1 AND client_address = $2",
+              {userId, clientAddress, now});
+      return;
+    }
+    // The last allowed wrong password starts the pause at once.
+    s.Query("UPDATE login_attempts SET failures = failures + 1, "
+            "pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END, "
+            "locked_until = CASE WHEN failures + 1 >= $3 THEN $4 ELSE locked_until END, updated_at = $5 "
+            "WHERE user_id = $1 AND client_address = $2",
+            {userId, clientAddress, I{settings_.maxFailedLogins}, now + settings_.loginLockSeconds, now});
+  });
+}
+
+GameStore::LoginResult GameStore::Login(const std::string& username, const std::string& password,
+                                        const std::string& clientAddress) {
+  using Kind = LoginResult::Kind;
+  std::optional<SqlRow> user;
+  db_.Read([&](SqlSession& s) {
+    user = s.QueryOne(
+        "SELECT id, password_hash, temp_password_hash, temp_password_expires_at FROM users WHERE username_key = $1",
+        {UsernameKey(username)});
+  });
+  if (!user) return {Kind::Wrong, 0, {}};
+  const I userId = user->Int(0);
+  const std::string hash = user->Text(1), tempHash = user->Text(2);
+  const I tempExpires = user->Int(3);
+
+  // The attempt counts before the (slow) check, so parallel guesses count too; a correct
+  // login waiting behind checks in progress gets its turn when they end.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginWaitMs);
+  for (;;) {
+    Attempt a = ReserveLoginAttempt(userId, clientAddress);
+    if (a == Attempt::Reserved) break;
+    if (a == Attempt::Locked || std::chrono::steady_clock::now() >= giveUp) return {Kind::Locked, 0, {}};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool correct = false, temporary = false;
+  try {
+    correct = secrets_.VerifyPassword(hash, password);
+    if (!correct && !tempHash.empty() && tempExpires > Now()) correct = temporary = secrets_.VerifyPassword(tempHash, password);
+  } catch (...) {
+    FinishLoginAttempt(userId, clientAddress, true);  // not a wrong password: free the place
+    throw;
+  }
+  FinishLoginAttempt(userId, clientAddress, correct);
+  if (!correct) return {Kind::Wrong, 0, {}};
+
+  const std::string& used = temporary ? tempHash : hash;
+  std::string rehash = secrets_.NeedsRehash(used) ? secrets_.HashPassword(password) : std::string();
+  std::string token = Secrets::NewSessionToken();
+  const I now = Now();
+  db_.Write([&](SqlSession& s) {
+    if (temporary) {
+      // The temporary password becomes the password; sessions made with the old one end.
+      auto taken = s.QueryOne(
+          "UPDATE users SET password_hash = temp_password_hash, temp_password_hash = '', temp_password_expires_at = 0 "
+          "WHERE id = $1 AND temp_password_hash = $2 RETURNING id",
+          {userId, tempHash});
+      // Nothing when a parallel login used it a moment ago; that one ended the sessions.
+      if (taken) s.Query("DELETE FROM sessions WHERE user_id = $1", {userId});
+    }
     if (!rehash.empty()) s.Query("UPDATE users SET password_hash = $2 WHERE id = $1", {userId, rehash});
-    s.Query("DELETE FROM sessions WHERE user_id = $1 AND expires_at <= $2", {userId, now});
     s.Query("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)",
             {Secrets::TokenDigest(token), userId, now + settings_.sessionSeconds});
+    s.Query("DELETE FROM sessions WHERE user_id = $1 AND (expires_at <= $2 OR token_hash NOT IN "
+            "(SELECT token_hash FROM sessions WHERE user_id = $1 ORDER BY expires_at DESC, token_hash LIMIT $3))",
+            {userId, now, I{settings_.maxSessionsPerUser}});
   });
   return {Kind::Ok, userId, std::move(token)};
 }
@@ -195,37 +271,74 @@ std::optional<I> GameStore::CharacterOwner(I characterId) {
   return owner;
 }
 
-bool GameStore::RecoverPassword(const std::string& email) {
-  std::vector<std::pair<I, std::string>> accounts;
-  db_.Read([&](SqlSession& s) {
-    for (const auto& r : s.Query("SELECT id, username, email FROM users WHERE email_key = $1 ORDER BY id",
-                                 {UsernameKey(email)})) {
-      accounts.emplace_back(r.Int(0), r.Text(1));
+GameStore::RecoverResult GameStore::RecoverPassword(const std::string& email) {
+  const std::string key = UsernameKey(email);
+  const auto tooSoon = [&](const SqlRows& rows, I now) {
+    for (const auto& r : rows) {
+      if (r.Int(1) > now - settings_.recoveryIntervalSeconds) return true;
     }
-  });
-  if (accounts.empty()) return false;
-  struct Reset {
-    I id;
-    std::string hash, body;
+    return false;
   };
-  std::vector<Reset> resets;
-  for (const auto& [id, name] : accounts) {
-    std::string password = Secrets::NewPassword(kRecoveredPasswordLength);
-    resets.push_back({id, secrets_.HashPassword(password),
-                      "Hello " + name + ",\n\nyour new Zorvanes password is: " + password +
-                          "\n\nLog in with it; all other devices have been logged out.\n"});
-  }
-  db_.Write([&](SqlSession& s) {
-    for (const auto& r : resets) {
-      s.Query("UPDATE users SET password_hash = $2, failed_logins = 0, locked_until = 0 WHERE id = $1",
-              {r.id, r.hash});
-      s.Query("DELETE FROM sessions WHERE user_id = $1", {r.id});
-      s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
-              {email, std::string("Your new Zorvanes password"), r.body, Now()});
-    }
+  SqlRows accounts;
+  db_.Read([&](SqlSession& s) {
+    accounts = s.Query("SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id", {key});
   });
-  if (mailQueued_) mailQueued_();
-  return true;
+  if (accounts.empty()) return RecoverResult::NotRegistered;
+  if (tooSoon(accounts, Now())) return RecoverResult::TooSoon;  // before paying for a hash
+
+  // One password and one hash for every account of the address, one mail naming them all.
+  const std::string password = Secrets::NewPassword(kRecoveredPasswordLength);
+  const std::string hash = secrets_.HashPassword(password);
+  RecoverResult result = RecoverResult::Queued;
+  db_.Write([&](SqlSession& s) {
+    const I now = Now();
+    std::string sql = "SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    SqlRows rows = s.Query(sql, {key});
+    if (rows.empty()) {
+      result = RecoverResult::NotRegistered;
+      return;
+    }
+    if (tooSoon(rows, now)) {
+      result = RecoverResult::TooSoon;
+      return;
+    }
+    s.Query("UPDATE users SET temp_password_hash = $2, temp_password_expires_at = $3, recovery_requested_at = $4 "
+            "WHERE email_key = $1",
+            {key, hash, now + settings_.temporaryPasswordSeconds, now});
+    std::string names;
+    for (const auto& r : rows) names += (names.empty() ? "" : ", ") + r.Text(0);
+    const std::string body =
+        "Hello " + names + ",\n\nyour temporary Zorvanes password is: " + password + "\n\nIt works once, within " +
+        std::to_string(settings_.temporaryPasswordSeconds / 60) +
+        " minutes, and then becomes your password. Your old password keeps working; if you did not ask for this "
+        "mail, ignore it.\n";
+    s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
+            {email, std::string("Your temporary Zorvanes password"), body, now});
+  });
+  if (result == RecoverResult::Queued && mailQueued_) mailQueued_();
+  return result;
+}
+
+I GameStore::PurgeExpired() {
+  constexpr I kLoginCountKeepSeconds = 24 * 3600;  // long past any pause
+  I removed = 0;
+  const I now = Now();
+  db_.Write([&](SqlSession& s) {
+    removed += static_cast<I>(s.Query("DELETE FROM sessions WHERE expires_at <= $1 RETURNING user_id", {now}).size());
+    removed += static_cast<I>(s.Query("DELETE FROM login_attempts WHERE updated_at < $1 AND pending = 0 "
+                                      "RETURNING user_id",
+                                      {now - kLoginCountKeepSeconds})
+                                  .size());
+    s.Query("UPDATE users SET temp_password_hash = '', temp_password_expires_at = 0 "
+            "WHERE temp_password_expires_at > 0 AND temp_password_expires_at <= $1",
+            {now});
+    // Mail still waiting after its password expired carries a secret for nothing.
+    s.Query(std::string("UPDATE outbox SET body = '', failed_at = $1, last_error = 'expired before delivery' WHERE ") +
+                kWaitingMail + " AND created_at <= $2",
+            {now, now - settings_.temporaryPasswordSeconds});
+  });
+  return removed;
 }
 
 std::optional<SqlRows> GameStore::ReadForSession(const std::string& sql, const std::string& token, I userId,

@@ -57,9 +57,16 @@ struct MailItem {
 enum class Ranking { Wins, Goals, Mvp };
 
 struct StoreSettings {
-  int maxFailedLogins = 5;          // wrong passwords in a row before the account pauses
+  int maxFailedLogins = 5;          // wrong passwords in a row (per client address) before a pause
   std::int64_t loginLockSeconds = 60;  // long enough to stop guessing, short enough for a typo-prone player
   std::int64_t sessionSeconds = 30LL * 24 * 3600;  // a phone stays logged in for a month
+  // A player has a phone, a tablet and a few reinstalls; older sessions beyond this end.
+  int maxSessionsPerUser = 20;
+  std::int64_t temporaryPasswordSeconds = 30 * 60;  // time to open the mail and log in
+  // One recovery mail per address in this time: enough for a lost mail, useless for flooding.
+  std::int64_t recoveryIntervalSeconds = 5 * 60;
+  // A login still waiting this long for parallel checks of the same account gives up.
+  std::int64_t loginWaitMs = 3000;
 };
 
 class GameStore {
@@ -78,13 +85,18 @@ class GameStore {
     std::int64_t userId = 0;
     std::string token;
   };
-  LoginResult Login(const std::string& username, const std::string& password);
+  // Wrong passwords count per account and client address, so a guesser elsewhere cannot
+  // lock a player out; a check in progress counts too, so parallel guesses get no more.
+  LoginResult Login(const std::string& username, const std::string& password, const std::string& clientAddress);
   std::optional<std::int64_t> SessionUser(const std::string& token);
   std::optional<std::int64_t> CharacterOwner(std::int64_t characterId);
 
-  // Sets a new random password on every account with this address and queues one mail
-  // per account. Returns false when no account has the address.
-  bool RecoverPassword(const std::string& email);
+  // Gives every account with this address one temporary password (hashed once; valid for
+  // a while, replacing the password when used) and queues one mail. The old password stays.
+  enum class RecoverResult { Queued, NotRegistered, TooSoon };
+  RecoverResult RecoverPassword(const std::string& email);
+  // Ends expired sessions, temporary passwords and stale login counts; returns rows removed.
+  std::int64_t PurgeExpired();
 
   // Reads for a request acting as `userId` with session `token`: the session check is part
   // of the same statement, so it costs no extra round trip and a revoked or expired session
@@ -151,6 +163,9 @@ class GameStore {
   std::optional<SqlRows> ReadForSession(const std::string& sql, const std::string& token, std::int64_t userId,
                                         std::vector<SqlValue> params = {});
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
+  enum class Attempt { Reserved, Busy, Locked };
+  Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);
+  void FinishLoginAttempt(std::int64_t userId, const std::string& clientAddress, bool correct);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
 
   Database& db_;
