@@ -16,15 +16,6 @@ using I = std::int64_t;
 using JsonDoc = nlohmann::ordered_json;
 constexpr I kMaxId = std::numeric_limits<std::int32_t>::max();
 
-// Printable text of bounded length: control characters would corrupt lists and logs.
-bool ValidName(const std::string& s, size_t maxBytes) {
-  if (s.empty() || s.size() > maxBytes) return false;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c == 0x7f) return false;
-  }
-  return true;
-}
-
 std::string UtcNowText() {
   std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
@@ -41,8 +32,8 @@ WebReply Endpoints::Register(const WebRequest& r) {
   auto password = query::Text(r, "Password");
   auto email = query::Text(r, "Email");
   std::string refer = query::Text(r, "ReferCode").value_or("");
-  if (!name || !password || !email || !ValidName(*name, settings_.maxUsernameBytes) ||
-      password->size() > settings_.maxPasswordBytes || !ValidName(*email, settings_.maxEmailBytes) ||
+  if (!name || !password || !email || !ValidUsername(*name, settings_.maxUsernameBytes) ||
+      password->size() > settings_.maxPasswordBytes || !ValidLine(*email, settings_.maxEmailBytes) ||
       refer.size() > settings_.maxUsernameBytes) {
     return Text("Please provide Email, Username and Password");
   }
@@ -81,7 +72,7 @@ WebReply Endpoints::Login(const WebRequest& r) {
 
 WebReply Endpoints::CheckUsernameAvailability(const WebRequest& r) {
   auto name = query::Text(r, "Username");
-  if (!name || !ValidName(*name, settings_.maxUsernameBytes)) return Text("Please provide Username");
+  if (!name || !ValidUsername(*name, settings_.maxUsernameBytes)) return Text("Please provide Username");
   return Text(store_.UsernameExists(*name) ? "Username Already Exists" : "Username Available");
 }
 
@@ -145,7 +136,7 @@ WebReply Endpoints::CharacterDetails(const WebRequest& r) {
 WebReply Endpoints::ChangeUsername(const WebRequest& r) {
   auto name = query::Text(r, "Username");
   auto id = query::Int(r, "UserID", 1, kMaxId);
-  if (!name || !id || !ValidName(*name, settings_.maxUsernameBytes)) {
+  if (!name || !id || !ValidUsername(*name, settings_.maxUsernameBytes)) {
     return Text("Please provide Username and UserID");
   }
   if (!ActsFor(r, *id)) return Refused();

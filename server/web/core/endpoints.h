@@ -113,11 +113,18 @@ class Endpoints {
 
 // Query helpers shared by the endpoint files.
 namespace query {
-// The value of `key`, or nothing when it is missing or empty.
+// The value of `key`, or nothing when it is missing, empty, not UTF-8 or holds a control
+// character other than a tab or a line break.
 std::optional<std::string> Text(const WebRequest& r, const std::string& key);
 // An integer in [min, max] written in plain decimal, or nothing.
 std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std::int64_t min, std::int64_t max);
 }  // namespace query
+
+// A player name: UTF-8 of 1 to `maxBytes` bytes without controls or invisible format
+// characters, not starting or ending with a space; any other character is kept.
+bool ValidUsername(const std::string& name, size_t maxBytes);
+// One line of text (an address): no control characters.
+bool ValidLine(const std::string& s, size_t maxBytes);
 
 WebReply Text(std::string body);
 WebReply Json(std::string body);

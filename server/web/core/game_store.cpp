@@ -453,13 +453,20 @@ bool GameStore::UploadMatch(I userId, const MatchResult& m) {
     if (!b) return;
     Balances after{b->xp + m.xp, b->diamonds + m.diamonds};
     if (after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
-    s.Query(
-        "UPDATE users SET xp = $2, diamonds = $3, match_played = match_played + 1, wins = wins + $4, "
-        "goals = goals + $5, mvp = mvp + $6, first_goal = first_goal + $7, fastest_goal = fastest_goal + $8, "
-        "hattrick = hattrick + $9, winning_goal = winning_goal + $10, overtime_goal = overtime_goal + $11 "
-        "WHERE id = $1",
-        {userId, after.xp, after.diamonds, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal, m.hattrick,
-         m.winningGoal, m.overtimeGoal});
+    // Statistics stop at the client's 32-bit range instead of refusing the match.
+    static const std::string sql = [] {
+      const char* columns[] = {"match_played", "wins", "goals", "mvp", "first_goal", "fastest_goal",
+                               "hattrick", "winning_goal", "overtime_goal"};
+      std::string q = "UPDATE users SET xp = $2, diamonds = $3";
+      int param = 4;
+      for (const char* c : columns) {
+        const std::string p = "$" + std::to_string(param++), col(c);
+        q += ", " + col + " = CASE WHEN " + col + " > $13 - " + p + " THEN $13 ELSE " + col + " + " + p + " END";
+      }
+      return q + " WHERE id = $1";
+    }();
+    s.Query(sql, {userId, after.xp, after.diamonds, I{1}, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal,
+                  m.hattrick, m.winningGoal, m.overtimeGoal, kMaxBalance});
     AddLedger(s, userId, "match", {m.xp, m.diamonds}, after);
     ok = true;
   });
@@ -522,6 +529,10 @@ GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std:
       if (friendId == userId) {
         result = FriendRequestResult::Self;
         return;
+      }
+      // Two players asking each other at once: the second waits and sees the first request.
+      if (db_.dialect() == Dialect::Postgres) {
+        s.Query("SELECT id FROM users WHERE id IN ($1, $2) ORDER BY id FOR UPDATE", {userId, friendId});
       }
       if (s.QueryOne("SELECT user_id FROM friendships WHERE user_id = $1 AND friend_id = $2", {userId, friendId})) {
         result = FriendRequestResult::AlreadySent;
@@ -618,6 +629,13 @@ GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& u
     });
   } catch (const DbError& e) {
     if (e.kind() != DbError::Kind::Constraint) throw;
+    // Only the unique name makes a constraint error a taken name.
+    bool taken = false;
+    db_.Read([&](SqlSession& s) {
+      taken = s.QueryOne("SELECT id FROM users WHERE username_key = $1 AND id <> $2", {UsernameKey(username), userId})
+                  .has_value();
+    });
+    if (!taken) throw;
     return RenameResult::Taken;
   }
   return result;

@@ -31,9 +31,12 @@ class PostgresConnection final : public SqlSession {
   }
   ~PostgresConnection() override { PQfinish(conn_); }
 
-  bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+  bool healthy() const { return !dropped_ && PQstatus(conn_) == CONNECTION_OK; }
+  // Statements sent since the pool lent the connection out.
+  int statements = 0;
 
   void Exec(const char* sql) {
+    ++statements;
     ResultGuard g{PQexec(conn_, sql)};
     Check(g.r);
   }
@@ -55,6 +58,7 @@ class PostgresConnection final : public SqlSession {
         types[i] = 0;  // let the server infer the column's type
       }
     }
+    ++statements;
     const std::string& name = Prepare(sql, types);
     ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
                                  nullptr, 0)};
@@ -96,6 +100,9 @@ class PostgresConnection final : public SqlSession {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     std::string msg = PQerrorMessage(conn_);
     DbError::Kind kind = DbError::Kind::Other;
+    // A server shutting down or ending the session says so before it closes the socket.
+    const std::string_view code = state ? state : "";
+    if (code.substr(0, 2) == "08" || code == "57P01" || code == "57P02" || code == "57P03") dropped_ = true;
     if (!healthy()) {
       kind = DbError::Kind::Unavailable;
     } else if (state && state[0] == '2' && state[1] == '3') {
@@ -107,13 +114,14 @@ class PostgresConnection final : public SqlSession {
   }
 
   PGconn* conn_;
+  bool dropped_ = false;
   std::unordered_map<std::string, std::string> prepared_;
 };
 
 class PostgresDatabase final : public Database {
  public:
   PostgresDatabase(const std::string& url, const DatabaseOptions& options)
-      : pool_(options.poolSize, [url] { return std::make_unique<PostgresConnection>(url); }) {
+      : poolSize_(options.poolSize), pool_(options.poolSize, [url] { return std::make_unique<PostgresConnection>(url); }) {
     // Fail at start-up, not at the first request, when the server is unreachable.
     pool_.Release(pool_.Acquire());
   }
@@ -125,24 +133,34 @@ class PostgresDatabase final : public Database {
 
  private:
   void Run(bool transaction, const std::function<void(SqlSession&)>& fn) {
-    auto c = pool_.Acquire();
-    try {
-      if (transaction) c->Exec("BEGIN");
-      fn(*c);
-      if (transaction) c->Exec("COMMIT");
-    } catch (...) {
-      if (transaction && c->healthy()) {
-        try {
-          c->Exec("ROLLBACK");
-        } catch (...) {
+    // Each retry drops one dead connection, so the pool bounds the retries.
+    for (size_t attempt = 0;; ++attempt) {
+      auto c = pool_.Acquire();
+      c->statements = 0;
+      try {
+        if (transaction) c->Exec("BEGIN");
+        fn(*c);
+        if (transaction) c->Exec("COMMIT");
+        pool_.Release(std::move(c));
+        return;
+      } catch (...) {
+        const bool broken = !c->healthy();
+        // A pooled connection that the server dropped while it was idle (a restart) fails
+        // its first statement; nothing ran yet, so it runs again on another connection.
+        const bool retry = broken && c->statements == 1 && attempt <= poolSize_;
+        if (transaction && !broken) {
+          try {
+            c->Exec("ROLLBACK");
+          } catch (...) {
+          }
         }
+        pool_.Release(broken ? nullptr : std::move(c));
+        if (!retry) throw;
       }
-      pool_.Release(c->healthy() ? std::move(c) : nullptr);
-      throw;
     }
-    pool_.Release(std::move(c));
   }
 
+  size_t poolSize_;
   ConnectionPool<PostgresConnection> pool_;
 };
 
