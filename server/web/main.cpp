@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
   cli.add_option("--io-threads", server.ioThreads, "event-loop threads carrying the connections")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
+  cli.add_flag("--reads-on-event-loop", server.readsOnEventLoop,
+               "run the reads on the event-loop threads instead of handing them to a worker");
   cli.add_option("--max-connections", server.maxConnections, "open connections in all")->capture_default_str();
   cli.add_option("--max-connections-per-address", server.maxConnectionsPerAddress,
                  "open connections per client address")
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
   cli.add_option("--idle-timeout-ms", idleMs, "a keep-alive connection silent this long is closed")
       ->check(CLI::Range(100, 3600000))
       ->capture_default_str();
-  cli.add_option("--db-pool", dbOptions.poolSize, "database connections")->capture_default_str();
+  auto* poolOption = cli.add_option("--db-pool", dbOptions.poolSize,
+                                    "database connections (default: one per endpoint and event-loop thread)");
   cli.add_option("--sqlite-sync", sqliteSync, "full: every commit on disk; normal: faster, safe against crashes")
       ->check(CLI::IsMember({"full", "normal"}))
       ->capture_default_str();
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   dbOptions.sqliteFullSync = sqliteSync == "full";
+  // A thread never waits for a connection while another thread holds two.
+  if (poolOption->count() == 0) dbOptions.poolSize = server.workers + server.ioThreads;
   server.headerTimeout = std::chrono::milliseconds(headerMs);
   server.idleTimeout = std::chrono::milliseconds(idleMs);
   server.maxConnections = std::min(server.maxConnections, RaiseDescriptorLimit());

@@ -127,19 +127,30 @@ TEST_P(HttpServerTest, ConnectionLimitsPerAddressAndInAll) {
 }
 
 TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
-  auto c = NewClient();
-  c->SignUp("Taken");
-  RawConnection raw(server_.port());
-  const std::string check = "/Zorvanes/WebServices/CheckUsernameAvailability.php?Username=";
-  ASSERT_TRUE(raw.Send(GetRequest(check + "Taken") + GetRequest("/healthz") + GetRequest(check + "Free") +
-                       GetRequest("/Zorvanes/WebServices/Nothing.php")));
-  const std::vector<std::pair<int, std::string>> expected = {
-      {200, "Username Already Exists"}, {200, "ok"}, {200, "Username Available"}, {404, "Not Found"}};
-  for (const auto& [status, body] : expected) {
-    auto reply = raw.Read(kAnswerBound);
-    ASSERT_TRUE(reply) << "no answer for the request expecting " << body;
-    EXPECT_EQ(reply->status, status);
-    EXPECT_EQ(reply->body, body);
+  for (bool readsOnLoop : {false, true}) {
+    if (readsOnLoop) {
+      server_.Kill(SIGTERM);
+      StartServer({"--reads-on-event-loop"});
+    }
+    auto c = NewClient();
+    c->SignUp("Taken");
+    RawConnection raw(server_.port());
+    const std::string check = "/Zorvanes/WebServices/CheckUsernameAvailability.php?Username=";
+    // A read, the health check, a change (on a worker) and a miss, all in one write.
+    ASSERT_TRUE(raw.Send(GetRequest(check + "Taken") + GetRequest("/healthz") +
+                         GetRequest("/Zorvanes/WebServices/Register.php?Username=Taken&Password=secret1&Email=t%40e.org") +
+                         GetRequest(check + "Free") + GetRequest("/Zorvanes/WebServices/Nothing.php")));
+    const std::vector<std::pair<int, std::string>> expected = {{200, "Username Already Exists"},
+                                                               {200, "ok"},
+                                                               {200, "Username already exists"},
+                                                               {200, "Username Available"},
+                                                               {404, "Not Found"}};
+    for (const auto& [status, body] : expected) {
+      auto reply = raw.Read(kAnswerBound);
+      ASSERT_TRUE(reply) << "no answer for the request expecting " << body << (readsOnLoop ? " (reads on the loop)" : "");
+      EXPECT_EQ(reply->status, status);
+      EXPECT_EQ(reply->body, body);
+    }
   }
 }
 

@@ -228,6 +228,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     request.clientAddress = address_;
     started_ = std::chrono::steady_clock::now();
     Lowest().expires_never();  // the endpoint may wait for the database; the write has its own deadline
+    // A read is one statement that waits for no lock; changes may wait for locks and hashes.
+    if (server_.options.readsOnEventLoop && !server_.endpoints.ChangesData(request.file)) {
+      WebReply reply = server_.endpoints.Handle(request);
+      Log(reply);
+      return Respond(std::move(reply));
+    }
     net::post(server_.workers, [self = this->shared_from_this(), request = std::move(request)] {
       WebReply reply = self->server_.endpoints.Handle(request);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {

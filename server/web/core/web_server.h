@@ -18,8 +18,11 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
   std::string tlsCert, tlsKey;  // both set: HTTPS
-  size_t ioThreads = 2;   // event loops; each carries thousands of connections
-  size_t workers = 64;    // endpoint threads: requests waiting on the database or a hash
+  size_t ioThreads = 2;  // event loops; each carries thousands of connections
+  size_t workers = 32;   // endpoint threads: they may wait for the database, a row lock or a hash
+  // Reads run on the event loop, saving two thread hand-offs each; a database that stops
+  // answering then stalls the loops, so it is off unless asked for.
+  bool readsOnEventLoop = false;
   // An event loop holds an idle connection for a few hundred bytes, so the limit is the
   // descriptor budget rather than threads.
   size_t maxConnections = 10000;
