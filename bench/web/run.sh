@@ -117,7 +117,7 @@ wrk_run() {  # label args...
 
 declare -A results
 row backend endpoint "req/s" p99 "/ceil"
-for backend in sqlite postgresql; do
+for backend in ${ZV_BENCH_BACKENDS:-sqlite postgresql}; do
   if [[ $backend == sqlite ]]; then
     db="sqlite:$work/bench.db"
   else

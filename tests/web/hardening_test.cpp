@@ -140,6 +140,33 @@ TEST_P(HardeningTest, PlayersAskingEachOtherAtOnceBecomeFriends) {
   }
 }
 
+// Reads of many players at once (sent together to PostgreSQL) each get their own rows.
+TEST_P(HardeningTest, ParallelReadsGetTheirOwnRows) {
+  constexpr int kPlayers = 16, kReads = 25;
+  std::vector<std::unique_ptr<WebClient>> players;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kPlayers; ++i) {
+    players.push_back(NewClient("127.0.2." + std::to_string(2 + i)));
+    ids.push_back(std::to_string(players.back()->SignUp("Reader" + std::to_string(i))));
+  }
+  std::atomic<int> right{0}, wrong{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kPlayers; ++i) {
+    threads.emplace_back([&, i] {
+      for (int r = 0; r < kReads; ++r) {
+        Reply reply = r % 2 ? players[i]->Get("UserDetails.php", {{"UserID", ids[i]}})
+                            : players[i]->Get("MyRank.php", {{"UserID", ids[i]}, {"OrderBy", "Wins"}});
+        const bool ok = r % 2 ? reply.body.find("\"Username\":\"Reader" + std::to_string(i) + "\"") != std::string::npos
+                              : reply.status == 200 && std::atoi(reply.body.c_str()) == i + 1;
+        (ok ? right : wrong)++;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(right.load(), kPlayers * kReads);
+}
+
 std::int64_t PeakMemoryKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;

@@ -253,14 +253,10 @@ GameStore::LoginResult GameStore::Login(const std::string& username, const std::
 }
 
 std::optional<I> GameStore::SessionUser(const std::string& token) {
-  std::optional<I> user;
-  db_.Read([&](SqlSession& s) {
-    if (auto row = s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                              {Secrets::TokenDigest(token), Now()})) {
-      user = row->Int(0);
-    }
-  });
-  return user;
+  SqlRows rows = db_.ReadStatement("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                                   {Secrets::TokenDigest(token), Now()});
+  if (rows.empty()) return std::nullopt;
+  return rows.front().Int(0);
 }
 
 std::optional<I> GameStore::CharacterOwner(I characterId) {
@@ -345,12 +341,9 @@ std::optional<SqlRows> GameStore::ReadForSession(const std::string& sql, const s
                                                  std::vector<SqlValue> params) {
   if (token.empty()) return std::nullopt;  // no cookie: nothing to look up
   params.insert(params.begin(), {Secrets::TokenDigest(token), userId, Now()});
-  std::optional<SqlRows> out;
-  db_.Read([&](SqlSession& s) {
-    SqlRows rows = s.Query(sql, params);
-    if (!rows.empty()) out = std::move(rows);
-  });
-  return out;
+  SqlRows rows = db_.ReadStatement(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return rows;
 }
 
 // Every read below starts from the caller's live session ("sessions s" with $1..$3); a
