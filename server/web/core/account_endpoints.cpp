@@ -100,37 +100,47 @@ WebReply Endpoints::ForgotPassword(const WebRequest& r) {
   return Text("Password has been sent to your registered email");
 }
 
-WebReply Endpoints::UserDetails(const WebRequest& r) {
+Planned Endpoints::UserDetails(const WebRequest& r) {
   auto id = query::Int(r, "UserID", 1, kMaxId);
   if (!id) return Text("Please provide UserID");
-  // Sessions belong to existing users, so no row means no live session of this user.
-  auto p = store_.Profile(r.sessionToken, *id);
-  if (!p) return Refused();
-  JsonDoc row = {{"Username", p->username}, {"ReferCode", p->referCode}, {"Email", p->email},
-              {"XP", p->xp},             {"Diamonds", p->diamonds},  {"MatchPlayed", p->matchPlayed},
-              {"Wins", p->wins},         {"Goals", p->goals},         {"MVP", p->mvp},
-              {"FirstGoal", p->firstGoal}, {"FastestGoal", p->fastestGoal}, {"Hattrick", p->hattrick},
-              {"WinningGoal", p->winningGoal}, {"OvertimeGoal", p->overtimeGoal}};
-  WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
-  reply.userId = *id;
-  return reply;
+  auto q = store_.ProfileQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [id = *id](const SqlRows& rows) {
+                    // Sessions belong to existing users, so no row means no live session of this user.
+                    auto p = GameStore::ProfileOf(rows);
+                    if (!p) return Refused();
+                    JsonDoc row = {{"Username", p->username},       {"ReferCode", p->referCode},
+                                   {"Email", p->email},             {"XP", p->xp},
+                                   {"Diamonds", p->diamonds},       {"MatchPlayed", p->matchPlayed},
+                                   {"Wins", p->wins},               {"Goals", p->goals},
+                                   {"MVP", p->mvp},                 {"FirstGoal", p->firstGoal},
+                                   {"FastestGoal", p->fastestGoal}, {"Hattrick", p->hattrick},
+                                   {"WinningGoal", p->winningGoal}, {"OvertimeGoal", p->overtimeGoal}};
+                    WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
+                    reply.userId = id;
+                    return reply;
+                  }};
 }
 
-WebReply Endpoints::CharacterDetails(const WebRequest& r) {
+Planned Endpoints::CharacterDetails(const WebRequest& r) {
   auto id = query::Int(r, "UserID", 1, kMaxId);
   if (!id) return BadRequest();
-  auto characters = store_.Characters(r.sessionToken, *id);
-  if (!characters) return Refused();
-  JsonDoc list = JsonDoc::array();
-  for (const auto& c : *characters) {
-    list.push_back({{"CharacterID", c.id},
-                    {"Zorvane", std::to_string(c.index) + "-" + std::to_string(c.level)},
-                    {"Perks", c.perks},
-                    {"SelectedPerk", c.selectedPerks}});
-  }
-  WebReply reply = zv::web::Json(list.dump());
-  reply.userId = *id;
-  return reply;
+  auto q = store_.CharactersQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [id = *id](const SqlRows& rows) {
+                    auto characters = GameStore::CharactersOf(rows);
+                    if (!characters) return Refused();
+                    JsonDoc list = JsonDoc::array();
+                    for (const auto& c : *characters) {
+                      list.push_back({{"CharacterID", c.id},
+                                      {"Zorvane", std::to_string(c.index) + "-" + std::to_string(c.level)},
+                                      {"Perks", c.perks},
+                                      {"SelectedPerk", c.selectedPerks}});
+                    }
+                    WebReply reply = zv::web::Json(list.dump());
+                    reply.userId = id;
+                    return reply;
+                  }};
 }
 
 WebReply Endpoints::ChangeUsername(const WebRequest& r) {

@@ -33,6 +33,11 @@ struct SqlRow {
 };
 using SqlRows = std::vector<SqlRow>;
 
+struct SqlStatement {
+  std::string sql;
+  std::vector<SqlValue> params;
+};
+
 // One borrowed connection inside a transaction.
 class SqlSession {
  public:

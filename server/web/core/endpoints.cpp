@@ -135,8 +135,8 @@ Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
       {"CheckUsernameAvailability.php", {&Endpoints::CheckUsernameAvailability, kReads}},
       {"ValidateReferCode.php", {&Endpoints::ValidateReferCode, kReads}},
       {"ForgotPassword.php", {&Endpoints::ForgotPassword, kChanges}},
-      {"UserDetails.php", {&Endpoints::UserDetails, kReads}},
-      {"CharacterDetails.php", {&Endpoints::CharacterDetails, kReads}},
+      {"UserDetails.php", {nullptr, kReads, &Endpoints::UserDetails}},
+      {"CharacterDetails.php", {nullptr, kReads, &Endpoints::CharacterDetails}},
       {"ChangeUsername.php", {&Endpoints::ChangeUsername, kChanges}},
       {"Support.php", {&Endpoints::Support, kChanges}},
       {"CurrentVersion.php", {&Endpoints::CurrentVersion, kReads}},
@@ -146,14 +146,14 @@ Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
       {"UpdateCurrency.php", {&Endpoints::UpdateCurrency, kChanges}},
       {"UpdateScore.php", {&Endpoints::UpdateScore, kChanges}},
       {"TopPlayers.php", {&Endpoints::TopPlayers, kReads}},
-      {"MyRank.php", {&Endpoints::MyRank, kReads}},
+      {"MyRank.php", {nullptr, kReads, &Endpoints::MyRank}},
       {"MyReferrals.php", {&Endpoints::MyReferrals, kReads}},
-      {"SearchFriends.php", {&Endpoints::SearchFriends, kReads}},
+      {"SearchFriends.php", {nullptr, kReads, &Endpoints::SearchFriends}},
       {"SendFriendRequest.php", {&Endpoints::SendFriendRequest, kChanges}},
       {"AcceptFriendRequest.php", {&Endpoints::AcceptFriendRequest, kChanges}},
       {"RejectFriendRequest.php", {&Endpoints::RejectFriendRequest, kChanges}},
-      {"GetFriends.php", {&Endpoints::GetFriends, kReads}},
-      {"GetPendingRequest.php", {&Endpoints::GetPendingRequest, kReads}},
+      {"GetFriends.php", {nullptr, kReads, &Endpoints::GetFriends}},
+      {"GetPendingRequest.php", {nullptr, kReads, &Endpoints::GetPendingRequest}},
   };
 }
 
@@ -177,15 +177,47 @@ WebReply Endpoints::Handle(const WebRequest& request) {
     return r;
   }
   try {
-    return (this->*it->second.handler)(request);
-  } catch (const std::exception& e) {
-    // Every change runs in one transaction, so a failure here has written nothing.
-    spdlog::error("{} failed: {}", request.file, e.what());
-    WebReply r;
-    r.status = 500;
-    r.body = "Internal Server Error";
-    return r;
+    if (!it->second.plan) return (this->*it->second.handler)(request);
+    Planned planned = (this->*it->second.plan)(request);
+    if (auto* reply = std::get_if<WebReply>(&planned)) return std::move(*reply);
+    const ReadPlan& plan = std::get<ReadPlan>(planned);
+    return plan.reply(store_.Run(plan.statement));
+  } catch (...) {
+    return Failed(request, std::current_exception());
   }
+}
+
+std::optional<Planned> Endpoints::Plan(const WebRequest& request) {
+  auto it = routes_.find(request.file);
+  if (it == routes_.end() || !it->second.plan) return std::nullopt;
+  try {
+    return (this->*it->second.plan)(request);
+  } catch (...) {
+    return Failed(request, std::current_exception());
+  }
+}
+
+WebReply Endpoints::Complete(const WebRequest& request, const ReadPlan& plan, const SqlRows& rows) {
+  try {
+    return plan.reply(rows);
+  } catch (...) {
+    return Failed(request, std::current_exception());
+  }
+}
+
+WebReply Endpoints::Failed(const WebRequest& request, std::exception_ptr error) {
+  // Every change runs in one transaction, so a failure here has written nothing.
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    spdlog::error("{} failed: {}", request.file, e.what());
+  } catch (...) {
+    spdlog::error("{} failed", request.file);
+  }
+  WebReply r;
+  r.status = 500;
+  r.body = "Internal Server Error";
+  return r;
 }
 
 }  // namespace zv::web

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 #include "web/core/game_store.h"
 #include "web/core/rate_limiter.h"
@@ -29,6 +30,15 @@ struct WebReply {
   std::string newSessionToken;  // set by a successful login
   std::optional<std::int64_t> userId;  // who the request acted for, for the access log
 };
+
+// A read endpoint as its one statement and what its rows make of the reply, so that the
+// server can run the statement without a thread waiting for it.
+struct ReadPlan {
+  SqlStatement statement;
+  std::function<WebReply(const SqlRows&)> reply;
+};
+// A reply right away (bad input, no session) or a read to run.
+using Planned = std::variant<WebReply, ReadPlan>;
 
 struct EndpointSettings {
   std::string androidVersion = "4.0";  // the newest released build per platform
@@ -55,6 +65,12 @@ class Endpoints {
   bool Has(const std::string& file) const { return routes_.count(file) != 0; }
   // False for the endpoints that only read: those may answer HEAD.
   bool ChangesData(const std::string& file) const;
+  // For the endpoints that are one read statement: the plan (never throws); nothing for
+  // the others, which go through Handle().
+  std::optional<Planned> Plan(const WebRequest& request);
+  // The reply from a plan's rows, or from its failure; never throws.
+  WebReply Complete(const WebRequest& request, const ReadPlan& plan, const SqlRows& rows);
+  WebReply Failed(const WebRequest& request, std::exception_ptr error);
   // Never throws for bad input; storage failures come back as an HTTP 500 reply.
   WebReply Handle(const WebRequest& request);
 
@@ -62,6 +78,7 @@ class Endpoints {
   struct Route {
     WebReply (Endpoints::*handler)(const WebRequest&);
     bool changesData;
+    Planned (Endpoints::*plan)(const WebRequest&) = nullptr;  // instead of `handler`
   };
 
   // Accounts, profile, feedback, clock, version (account_endpoints.cpp).
@@ -70,8 +87,8 @@ class Endpoints {
   WebReply CheckUsernameAvailability(const WebRequest& r);
   WebReply ValidateReferCode(const WebRequest& r);
   WebReply ForgotPassword(const WebRequest& r);
-  WebReply UserDetails(const WebRequest& r);
-  WebReply CharacterDetails(const WebRequest& r);
+  Planned UserDetails(const WebRequest& r);
+  Planned CharacterDetails(const WebRequest& r);
   WebReply ChangeUsername(const WebRequest& r);
   WebReply Support(const WebRequest& r);
   WebReply CurrentVersion(const WebRequest& r);
@@ -82,15 +99,15 @@ class Endpoints {
   WebReply UpdateCurrency(const WebRequest& r);
   WebReply UpdateScore(const WebRequest& r);
   WebReply TopPlayers(const WebRequest& r);
-  WebReply MyRank(const WebRequest& r);
+  Planned MyRank(const WebRequest& r);
   WebReply MyReferrals(const WebRequest& r);
   // Friends (friend_endpoints.cpp).
-  WebReply SearchFriends(const WebRequest& r);
+  Planned SearchFriends(const WebRequest& r);
   WebReply SendFriendRequest(const WebRequest& r);
   WebReply AcceptFriendRequest(const WebRequest& r);
   WebReply RejectFriendRequest(const WebRequest& r);
-  WebReply GetFriends(const WebRequest& r);
-  WebReply GetPendingRequest(const WebRequest& r);
+  Planned GetFriends(const WebRequest& r);
+  Planned GetPendingRequest(const WebRequest& r);
 
   // The request's session belongs to `userId`.
   bool ActsFor(const WebRequest& r, std::int64_t userId);

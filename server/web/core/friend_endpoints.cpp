@@ -18,17 +18,24 @@ std::string UserList(const std::vector<UserSummary>& users) {
   return list.dump();
 }
 
+// A session's list of players: refused without a live session, `none` when it is empty.
+WebReply UserListReply(const SqlRows& rows, const char* none) {
+  auto users = GameStore::SummariesOf(rows);
+  if (!users) return Refused();
+  if (users->empty()) return Text(none);
+  return Json(UserList(*users));
+}
+
 }  // namespace
 
-WebReply Endpoints::SearchFriends(const WebRequest& r) {
+Planned Endpoints::SearchFriends(const WebRequest& r) {
   auto text = query::Text(r, "SearchString");
   auto id = query::Int(r, "UserID", 1, kMaxId);
   if (!text || !id) return Text("Please provide Search Username and UserID");
   // A text longer than any name simply matches nothing.
-  auto found = store_.SearchUsers(r.sessionToken, *id, *text, settings_.searchLimit);
-  if (!found) return Refused();
-  if (found->empty()) return Text("No such user exists");
-  return zv::web::Json(UserList(*found));
+  auto q = store_.SearchQuery(r.sessionToken, *id, *text, settings_.searchLimit);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No such user exists"); }};
 }
 
 WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
@@ -62,22 +69,20 @@ WebReply Endpoints::RejectFriendRequest(const WebRequest& r) {
   return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
 }
 
-WebReply Endpoints::GetFriends(const WebRequest& r) {
+Planned Endpoints::GetFriends(const WebRequest& r) {
   auto id = query::Int(r, "UserID", 1, kMaxId);
   if (!id) return Text("Please provide UserID");
-  auto friends = store_.Friends(r.sessionToken, *id);
-  if (!friends) return Refused();
-  if (friends->empty()) return Text("No Friends Yet");
-  return zv::web::Json(UserList(*friends));
+  auto q = store_.FriendsQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Friends Yet"); }};
 }
 
-WebReply Endpoints::GetPendingRequest(const WebRequest& r) {
+Planned Endpoints::GetPendingRequest(const WebRequest& r) {
   auto id = query::Int(r, "UserID", 1, kMaxId);
   if (!id) return Text("Please provide UserID");
-  auto pending = store_.PendingRequests(r.sessionToken, *id);
-  if (!pending) return Refused();
-  if (pending->empty()) return Text("No Pending Request Available");
-  return zv::web::Json(UserList(*pending));
+  auto q = store_.PendingQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Pending Request Available"); }};
 }
 
 }  // namespace zv::web

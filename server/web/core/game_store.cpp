@@ -337,39 +337,45 @@ I GameStore::PurgeExpired() {
   return removed;
 }
 
-std::optional<SqlRows> GameStore::ReadForSession(const std::string& sql, const std::string& token, I userId,
-                                                 std::vector<SqlValue> params) {
+std::optional<SqlStatement> GameStore::ForSession(std::string sql, const std::string& token, I userId,
+                                                 std::vector<SqlValue> params) const {
   if (token.empty()) return std::nullopt;  // no cookie: nothing to look up
   params.insert(params.begin(), {Secrets::TokenDigest(token), userId, Now()});
-  SqlRows rows = db_.ReadStatement(sql, params);
-  if (rows.empty()) return std::nullopt;
-  return rows;
+  return SqlStatement{std::move(sql), std::move(params)};
 }
+
+SqlRows GameStore::Run(const SqlStatement& statement) { return db_.ReadStatement(statement.sql, statement.params); }
 
 // Every read below starts from the caller's live session ("sessions s" with $1..$3); a
 // list LEFT JOINs its rows to it, so a session without rows still yields one row of NULLs.
-std::optional<UserProfile> GameStore::Profile(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::ProfileQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.username, u.refer_code, u.email, u.xp, u.diamonds, u.match_played, u.wins, u.goals, u.mvp, "
       "u.first_goal, u.fastest_goal, u.hattrick, u.winning_goal, u.overtime_goal "
       "FROM sessions s JOIN users u ON u.id = s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
       token, userId);
-  if (!rows) return std::nullopt;
-  const SqlRow& r = rows->front();
+}
+
+std::optional<UserProfile> GameStore::ProfileOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  const SqlRow& r = rows.front();
   return UserProfile{r.Text(0), r.Text(1), r.Text(2), r.Int(3),  r.Int(4),  r.Int(5),  r.Int(6),
                      r.Int(7),  r.Int(8),  r.Int(9),  r.Int(10), r.Int(11), r.Int(12), r.Int(13)};
 }
 
-std::optional<std::vector<CharacterRecord>> GameStore::Characters(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::CharactersQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT c.id, c.char_index, c.level, c.perks, c.selected_perk "
       "FROM sessions s LEFT JOIN characters c ON c.user_id = s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY c.id",
       token, userId);
-  if (!rows) return std::nullopt;
+}
+
+std::optional<std::vector<CharacterRecord>> GameStore::CharactersOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
   std::vector<CharacterRecord> out;
-  for (const auto& r : *rows) {
+  for (const auto& r : rows) {
     if (r.IsNull(0)) continue;
     out.push_back({r.Int(0), static_cast<int>(r.Int(1)), static_cast<int>(r.Int(2)), r.Text(3), r.Text(4)});
   }
@@ -479,20 +485,23 @@ std::vector<LeaderRow> GameStore::Leaderboard(Ranking by, int limit) {
   return out;
 }
 
-std::optional<I> GameStore::Place(const std::string& token, I userId, Ranking by) {
+std::optional<SqlStatement> GameStore::PlaceQuery(const std::string& token, I userId, Ranking by) const {
   // The column comes from the fixed list above, never from the request.
   const std::string col = RankingColumn(by);
-  auto rows = ReadForSession("SELECT (SELECT COUNT(*) FROM users o WHERE o." + col + " > u." + col + " OR (o." +
-                                 col + " = u." + col + " AND o.id < u.id)) + 1 "
-                                 "FROM sessions s JOIN users u ON u.id = s.user_id "
-                                 "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
-                             token, userId);
-  if (!rows) return std::nullopt;
-  return rows->front().Int(0);
+  return ForSession("SELECT (SELECT COUNT(*) FROM users o WHERE o." + col + " > u." + col + " OR (o." + col +
+                        " = u." + col + " AND o.id < u.id)) + 1 "
+                        "FROM sessions s JOIN users u ON u.id = s.user_id "
+                        "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
+                    token, userId);
 }
 
-std::optional<std::vector<UserSummary>> GameStore::SearchUsers(const std::string& token, I userId,
-                                                               const std::string& text, int limit) {
+std::optional<I> GameStore::PlaceOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return rows.front().Int(0);
+}
+
+std::optional<SqlStatement> GameStore::SearchQuery(const std::string& token, I userId, const std::string& text,
+                                                  int limit) const {
   // Substring match on the folded name; the search text's own % and _ match literally.
   std::string pattern = "%";
   for (char c : UsernameKey(text)) {
@@ -500,13 +509,16 @@ std::optional<std::vector<UserSummary>> GameStore::SearchUsers(const std::string
     pattern += c;
   }
   pattern += '%';
-  auto rows = ReadForSession(
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN users u ON u.username_key LIKE $4 ESCAPE '\\' AND u.id <> s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id LIMIT $5",
       token, userId, {pattern, I{limit}});
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
+}
+
+std::optional<std::vector<UserSummary>> GameStore::SummariesOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return Summaries(rows);
 }
 
 GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std::string& friendName) {
@@ -578,24 +590,20 @@ bool GameStore::RejectFriendRequest(I userId, I friendId) {
   return ok;
 }
 
-std::optional<std::vector<UserSummary>> GameStore::Friends(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::FriendsQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN friendships f ON f.user_id = s.user_id LEFT JOIN users u ON u.id = f.friend_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
       token, userId);
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
 }
 
-std::optional<std::vector<UserSummary>> GameStore::PendingRequests(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::PendingQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN friend_requests r ON r.to_id = s.user_id LEFT JOIN users u ON u.id = r.from_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
       token, userId);
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
 }
 
 GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& username) {

@@ -98,17 +98,24 @@ class GameStore {
   // Ends expired sessions, temporary passwords and stale login counts; returns rows removed.
   std::int64_t PurgeExpired();
 
-  // Reads for a request acting as `userId` with session `token`: the session check is part
-  // of the same statement, so it costs no extra round trip and a revoked or expired session
-  // is refused by the very query that would read the data. Nothing when `token` is not a
-  // live session of `userId`.
-  std::optional<UserProfile> Profile(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<CharacterRecord>> Characters(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> Friends(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> PendingRequests(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> SearchUsers(const std::string& token, std::int64_t userId,
-                                                      const std::string& text, int limit);
-  std::optional<std::int64_t> Place(const std::string& token, std::int64_t userId, Ranking by);
+  // Reads for a request acting as `userId` with session `token`, each one statement and
+  // the parse of its rows, so that the server may run the statement on its event loop.
+  // The session check is part of the statement: a revoked or expired session is refused by
+  // the very query that would read the data. No statement when there is no token; no
+  // result from the parse when `token` is not a live session of `userId`.
+  std::optional<SqlStatement> ProfileQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> CharactersQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> FriendsQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> PendingQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> SearchQuery(const std::string& token, std::int64_t userId, const std::string& text,
+                                          int limit) const;
+  std::optional<SqlStatement> PlaceQuery(const std::string& token, std::int64_t userId, Ranking by) const;
+  static std::optional<UserProfile> ProfileOf(const SqlRows& rows);
+  static std::optional<std::vector<CharacterRecord>> CharactersOf(const SqlRows& rows);
+  static std::optional<std::vector<UserSummary>> SummariesOf(const SqlRows& rows);
+  static std::optional<std::int64_t> PlaceOf(const SqlRows& rows);
+  // Runs one read statement here and now.
+  SqlRows Run(const SqlStatement& statement);
 
   struct UnlockResult {
     enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NoUser } kind;
@@ -158,10 +165,10 @@ class GameStore {
   std::int64_t Now() const;  // Unix seconds, or the injected clock
 
  private:
-  // Runs `sql` with the session parameters $1 (token digest), $2 (user id), $3 (now)
-  // followed by `params`; nothing when no row came back, that is, no live session.
-  std::optional<SqlRows> ReadForSession(const std::string& sql, const std::string& token, std::int64_t userId,
-                                        std::vector<SqlValue> params = {});
+  // `sql` with the session parameters $1 (token digest), $2 (user id), $3 (now) followed
+  // by `params`; nothing without a token.
+  std::optional<SqlStatement> ForSession(std::string sql, const std::string& token, std::int64_t userId,
+                                         std::vector<SqlValue> params = {}) const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   enum class Attempt { Reserved, Busy, Locked };
   Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);

@@ -143,14 +143,18 @@ WebReply Endpoints::TopPlayers(const WebRequest& r) {
   return zv::web::Json(LeaderboardJson(*by));
 }
 
-WebReply Endpoints::MyRank(const WebRequest& r) {
+Planned Endpoints::MyRank(const WebRequest& r) {
   auto id = query::Int(r, "UserID", 1, kMaxId);
   auto order = query::Text(r, "OrderBy");
   auto by = order ? ParseRanking(*order) : std::nullopt;
   if (!id || !by) return BadRequest();
-  auto place = store_.Place(r.sessionToken, *id, *by);
-  if (!place) return Refused();
-  return Text(std::to_string(*place));
+  auto q = store_.PlaceQuery(r.sessionToken, *id, *by);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    auto place = GameStore::PlaceOf(rows);
+                    if (!place) return Refused();
+                    return Text(std::to_string(*place));
+                  }};
 }
 
 WebReply Endpoints::MyReferrals(const WebRequest& r) {
