@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   dbOptions.sqliteFullSync = sqliteSync == "full";
+  if (dbUrl.rfind("postgres", 0) == 0) server.postgresReadUrl = dbUrl;
   // A thread never waits for a connection while another thread holds two.
   if (poolOption->count() == 0) dbOptions.poolSize = server.workers + server.ioThreads;
   server.headerTimeout = std::chrono::milliseconds(headerMs);

@@ -245,9 +245,12 @@ GameStore::LoginResult GameStore::Login(const std::string& username, const std::
     if (!rehash.empty()) s.Query("UPDATE users SET password_hash = $2 WHERE id = $1", {userId, rehash});
     s.Query("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)",
             {Secrets::TokenDigest(token), userId, now + settings_.sessionSeconds});
-    s.Query("DELETE FROM sessions WHERE user_id = $1 AND (expires_at <= $2 OR token_hash NOT IN "
-            "(SELECT token_hash FROM sessions WHERE user_id = $1 ORDER BY expires_at DESC, token_hash LIMIT $3))",
-            {userId, now, I{settings_.maxSessionsPerUser}});
+    // The new session stays; of the others the latest to expire fill the remaining places.
+    const std::string digest = Secrets::TokenDigest(token);
+    s.Query("DELETE FROM sessions WHERE user_id = $1 AND token_hash <> $4 AND (expires_at <= $2 OR token_hash NOT IN "
+            "(SELECT token_hash FROM sessions WHERE user_id = $1 AND token_hash <> $4 "
+            "ORDER BY expires_at DESC, token_hash LIMIT $3))",
+            {userId, now, I{settings_.maxSessionsPerUser - 1}, digest});
   });
   return {Kind::Ok, userId, std::move(token)};
 }

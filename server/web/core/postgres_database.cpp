@@ -10,17 +10,11 @@
 #include <unordered_map>
 
 #include "web/core/connection_pool.h"
+#include "web/core/postgres_values.h"
 
 namespace zv::web {
 namespace {
 
-constexpr Oid kInt8Oid = 20;
-constexpr Oid kTextOid = 25;
-
-struct ResultGuard {
-  PGresult* r;
-  ~ResultGuard() { PQclear(r); }
-};
 
 class PostgresConnection final : public SqlSession {
  public:
@@ -46,68 +40,24 @@ class PostgresConnection final : public SqlSession {
     Check(g.r);
   }
 
-  // Text values and type ids of `params`, as libpq takes them.
-  struct Bound {
-    std::vector<std::string> texts;
-    std::vector<const char*> values;
-    std::vector<Oid> types;
-  };
-  static Bound Bind(const std::vector<SqlValue>& params) {
-    Bound b{std::vector<std::string>(params.size()), std::vector<const char*>(params.size()),
-            std::vector<Oid>(params.size())};
-    for (size_t i = 0; i < params.size(); ++i) {
-      if (auto* n = std::get_if<std::int64_t>(&params[i])) {
-        b.texts[i] = std::to_string(*n);
-        b.values[i] = b.texts[i].c_str();
-        b.types[i] = kInt8Oid;
-      } else if (auto* s = std::get_if<std::string>(&params[i])) {
-        b.values[i] = s->c_str();
-        b.types[i] = kTextOid;
-      } else {
-        b.values[i] = nullptr;
-        b.types[i] = 0;  // let the server infer the column's type
-      }
-    }
-    return b;
-  }
-
-  static SqlRows Rows(PGresult* result) {
-    SqlRows rows;
-    int n = PQntuples(result), cols = PQnfields(result);
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
-      SqlRow row;
-      row.cols.reserve(cols);
-      for (int c = 0; c < cols; ++c) {
-        if (PQgetisnull(result, r, c)) {
-          row.cols.emplace_back(nullptr);
-        } else {
-          row.cols.emplace_back(std::string(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
-        }
-      }
-      rows.push_back(std::move(row));
-    }
-    return rows;
-  }
-
   SqlRows Query(std::string_view sql, const std::vector<SqlValue>& params) override {
-    Bound b = Bind(params);
+    PgParams b = BindPg(params);
     ++statements;
     const std::string& name = Prepare(sql, b.types);
     ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
                                  nullptr, 0)};
     Check(g.r);
-    return Rows(g.r);
+    return PgRows(g.r);
   }
 
   // Sends each statement without waiting, then reads the answers in order: one round trip
   // and one wake-up of the server process for the whole batch. Fills `out` and `errors`.
   void Pipeline(const std::vector<std::pair<std::string_view, const std::vector<SqlValue>*>>& statements,
                 std::vector<SqlRows>& out, std::vector<std::exception_ptr>& errors) {
-    std::vector<Bound> bound;
+    std::vector<PgParams> bound;
     std::vector<const std::string*> names;
     for (const auto& [sql, params] : statements) {
-      bound.push_back(Bind(*params));
+      bound.push_back(BindPg(*params));
       names.push_back(&Prepare(sql, bound.back().types));  // outside the pipeline, once per statement
     }
     if (PQenterPipelineMode(conn_) != 1) Check(nullptr);
@@ -124,7 +74,7 @@ class PostgresConnection final : public SqlSession {
       ResultGuard g{PQgetResult(conn_)};
       if (!g.r) Check(nullptr);  // the connection went away
       if (PQresultStatus(g.r) == PGRES_TUPLES_OK || PQresultStatus(g.r) == PGRES_COMMAND_OK) {
-        out[i] = Rows(g.r);
+        out[i] = PgRows(g.r);
       } else {
         try {
           Check(g.r);
@@ -145,8 +95,7 @@ class PostgresConnection final : public SqlSession {
 
  private:
   const std::string& Prepare(std::string_view sql, const std::vector<Oid>& types) {
-    std::string key(sql);
-    for (Oid t : types) key += t == kInt8Oid ? 'i' : t == kTextOid ? 't' : 'n';  // one plan per parameter type list
+    std::string key = PgStatementKey(sql, types);
     auto it = prepared_.find(key);
     if (it != prepared_.end()) return it->second;
     std::string name = "zv" + std::to_string(prepared_.size());

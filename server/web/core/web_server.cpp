@@ -1,5 +1,7 @@
 #include "web/core/web_server.h"
 
+#include "web/core/postgres_async_reads.h"
+
 #include <spdlog/spdlog.h>
 
 #include <boost/asio.hpp>
@@ -125,6 +127,7 @@ struct WebServer::Impl {
   net::io_context io;
   tcp::acceptor acceptor{io};
   net::thread_pool workers;
+  std::unique_ptr<PostgresAsyncReads> reads;
   int port = -1;
 
   Impl(Endpoints& e, ServerOptions o)
@@ -132,7 +135,11 @@ struct WebServer::Impl {
         options(std::move(o)),
         limits(options.maxConnections, options.maxConnectionsPerAddress),
         io(static_cast<int>(std::max<size_t>(1, options.ioThreads))),
-        workers(std::max<size_t>(1, options.workers)) {}
+        workers(std::max<size_t>(1, options.workers)) {
+    if (!options.postgresReadUrl.empty()) {
+      reads = std::make_unique<PostgresAsyncReads>(io, options.postgresReadUrl, options.postgresReadConnections);
+    }
+  }
   ~Impl() {
     workers.stop();
     workers.join();
@@ -228,6 +235,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     request.clientAddress = address_;
     started_ = std::chrono::steady_clock::now();
     Lowest().expires_never();  // the endpoint may wait for the database; the write has its own deadline
+    if (server_.reads) {
+      if (auto planned = server_.endpoints.Plan(request)) return RunPlanned(std::move(request), std::move(*planned));
+    }
     // A read is one statement that waits for no lock; changes may wait for locks and hashes.
     if (server_.options.readsOnEventLoop && !server_.endpoints.ChangesData(request.file)) {
       WebReply reply = server_.endpoints.Handle(request);
@@ -236,6 +246,25 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     net::post(server_.workers, [self = this->shared_from_this(), request = std::move(request)] {
       WebReply reply = self->server_.endpoints.Handle(request);
+      net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+        self->Log(reply);
+        self->Respond(std::move(reply));
+      });
+    });
+  }
+
+  // A read endpoint's statement goes out from the loop; its answer comes back to it.
+  void RunPlanned(WebRequest request, Planned planned) {
+    if (auto* now = std::get_if<WebReply>(&planned)) {
+      Log(*now);
+      return Respond(std::move(*now));
+    }
+    auto plan = std::make_shared<ReadPlan>(std::get<ReadPlan>(std::move(planned)));
+    auto req = std::make_shared<WebRequest>(std::move(request));
+    server_.reads->Submit(plan->statement, [self = this->shared_from_this(), plan, req](SqlRows rows,
+                                                                                        std::exception_ptr error) {
+      WebReply reply = error ? self->server_.endpoints.Failed(*req, error)
+                             : self->server_.endpoints.Complete(*req, *plan, rows);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
         self->Log(reply);
         self->Respond(std::move(reply));

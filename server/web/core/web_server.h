@@ -23,6 +23,10 @@ struct ServerOptions {
   // Reads run on the event loop, saving two thread hand-offs each; a database that stops
   // answering then stalls the loops, so it is off unless asked for.
   bool readsOnEventLoop = false;
+  // Set (a postgresql:// address): the read endpoints' statements go out from the event
+  // loop over their own connections, no thread waiting for an answer.
+  std::string postgresReadUrl;
+  size_t postgresReadConnections = 2;  // two keep the database busy while one's answers are read
   // An event loop holds an idle connection for a few hundred bytes, so the limit is the
   // descriptor budget rather than threads.
   size_t maxConnections = 10000;
