@@ -3,6 +3,9 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "web/core/game_store.h"
 #include "web/core/mail_message.h"
 #include "web/core/mail_sender.h"
+#include "web/core/periodic_task.h"
 #include "web/core/schema.h"
 #include "web/core/secrets.h"
 #include "web/core/smtp_client.h"
@@ -59,6 +63,20 @@ std::string CompleteSmtpSettings(zv::web::SmtpSettings& smtp, const std::string&
   return {};
 }
 
+// Raises the open-file limit to what the system allows; returns how many connections that
+// leaves room for beside the database, log and mail descriptors.
+size_t RaiseDescriptorLimit() {
+  constexpr rlim_t kReserved = 256;
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 1024;
+  if (lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    getrlimit(RLIMIT_NOFILE, &lim);
+  }
+  return lim.rlim_cur > 2 * kReserved ? static_cast<size_t>(lim.rlim_cur - kReserved) : kReserved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,8 +94,27 @@ int main(int argc, char** argv) {
   cli.add_option("--pwhash-cost", cost, "Argon2id cost: interactive, moderate, or min (tests only)")
       ->check(CLI::IsMember({"min", "interactive", "moderate"}))
       ->capture_default_str();
-  cli.add_option("--threads", server.threads, "request threads (one per open connection)")->capture_default_str();
-  cli.add_option("--db-pool", dbOptions.poolSize, "database connections")->capture_default_str();
+  cli.add_option("--threads", server.workers, "endpoint threads (requests waiting on the database)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  cli.add_option("--io-threads", server.ioThreads, "event-loop threads carrying the connections")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  cli.add_flag("--reads-on-event-loop", server.readsOnEventLoop,
+               "run the reads on the event-loop threads instead of handing them to a worker");
+  cli.add_option("--max-connections", server.maxConnections, "open connections in all")->capture_default_str();
+  cli.add_option("--max-connections-per-address", server.maxConnectionsPerAddress,
+                 "open connections per client address")
+      ->capture_default_str();
+  int headerMs = static_cast<int>(server.headerTimeout.count()), idleMs = static_cast<int>(server.idleTimeout.count());
+  cli.add_option("--header-timeout-ms", headerMs, "the whole request header must arrive within this")
+      ->check(CLI::Range(100, 600000))
+      ->capture_default_str();
+  cli.add_option("--idle-timeout-ms", idleMs, "a keep-alive connection silent this long is closed")
+      ->check(CLI::Range(100, 3600000))
+      ->capture_default_str();
+  auto* poolOption = cli.add_option("--db-pool", dbOptions.poolSize,
+                                    "database connections (default: one per endpoint and event-loop thread)");
   cli.add_option("--sqlite-sync", sqliteSync, "full: every commit on disk; normal: faster, safe against crashes")
       ->check(CLI::IsMember({"full", "normal"}))
       ->capture_default_str();
@@ -87,6 +124,13 @@ int main(int argc, char** argv) {
   cli.add_option("--leaderboard-size", endpoints.leaderboardSize, "rows of TopPlayers")->capture_default_str();
   int boardCacheMs = static_cast<int>(endpoints.leaderboardCacheTime.count());
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
+      ->capture_default_str();
+  cli.add_option("--logins-per-minute", endpoints.loginsPerMinute, "login attempts per client address and minute")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  int purgeSeconds = 600;
+  cli.add_option("--purge-seconds", purgeSeconds, "how often expired sessions and recovery codes are removed")
+      ->check(CLI::Range(1, 86400))
       ->capture_default_str();
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
   zv::web::SmtpSettings smtp;
@@ -130,6 +174,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   dbOptions.sqliteFullSync = sqliteSync == "full";
+  if (dbUrl.rfind("postgres", 0) == 0) server.postgresReadUrl = dbUrl;
+  // A thread never waits for a connection while another thread holds two.
+  if (poolOption->count() == 0) dbOptions.poolSize = server.workers + server.ioThreads;
+  server.headerTimeout = std::chrono::milliseconds(headerMs);
+  server.idleTimeout = std::chrono::milliseconds(idleMs);
+  server.maxConnections = std::min(server.maxConnections, RaiseDescriptorLimit());
   smtp.timeout = std::chrono::seconds(smtpTimeout);
   mailOptions.retryDelay = std::chrono::seconds(std::max(1, smtpRetry));
   if (!smtp.host.empty()) {
@@ -159,10 +209,15 @@ int main(int argc, char** argv) {
     server.sessionSeconds = storeSettings.sessionSeconds;
     zv::web::GameStore store(*db, secrets, storeSettings);
     std::unique_ptr<zv::web::MailSender> mail;
+    endpoints.mailEnabled = !smtp.host.empty();
+    mailOptions.giveUpAfter = std::chrono::seconds(storeSettings.temporaryPasswordSeconds);
     if (!smtp.host.empty()) {
       mail = std::make_unique<zv::web::MailSender>(store, zv::web::SmtpClient(smtp), mailOptions);
       store.SetMailQueuedListener([sender = mail.get()] { sender->Notify(); });
     }
+    zv::web::PeriodicTask purge("purge", std::chrono::seconds(purgeSeconds), [&store] {
+      if (auto n = store.PurgeExpired()) spdlog::info("purged {} expired rows", n);
+    });
     zv::web::Endpoints handlers(store, endpoints);
     zv::web::WebServer web(handlers, server);
     if (web.Bind() < 0) {

@@ -129,7 +129,48 @@ TEST_P(AccountTest, ReferCodesAndReferrals) {
             R"([{"Username":"Guest1"},{"Username":"Guest2"}])");
 }
 
-TEST_P(AccountTest, PasswordRecoveryMailsANewPassword) {
+TEST_P(AccountTest, RecoveryWithoutMailIsRefusedAndChangesNothing) {
+  auto c = NewClient();
+  std::int64_t id = c->SignUp("Jack", "oldpass1", "jack@example.org");
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(c->Get("ForgotPassword.php", {{"Email", "jack@example.org"}}).body,
+            "Cannot recover password. Please try again later")
+      << "nothing could send the mail";
+  db().Read([&](zv::web::SqlSession& s) {
+    EXPECT_EQ(s.QueryOne("SELECT COUNT(*) FROM outbox")->Int(0), 0);
+    EXPECT_EQ(s.QueryOne("SELECT temp_password_hash FROM users WHERE id = $1", {id})->Text(0), "");
+  });
+  EXPECT_EQ(c->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 200) << "the session lives";
+  EXPECT_EQ(c->Login("Jack", "oldpass1"), id);
+}
+
+// A mail server that never answers: the mail waits in the outbox, which the test reads.
+class RecoveryTest : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    if (IsSkipped()) return;
+    server_.Kill(SIGTERM);
+    StartServer({"--smtp-host", "127.0.0.1", "--smtp-port", "1", "--smtp-from", "noreply@zorvanes.test"});
+  }
+  // The temporary password in the newest queued mail to `to`.
+  std::string QueuedPassword(const std::string& to) {
+    std::string body;
+    db().Read([&](zv::web::SqlSession& s) {
+      if (auto r = s.QueryOne("SELECT body FROM outbox WHERE to_address = $1 ORDER BY id DESC", {to})) body = r->Text(0);
+    });
+    std::smatch m;
+    if (!std::regex_search(body, m, std::regex("password is: ([A-Za-z0-9]{10})"))) return {};
+    return m[1];
+  }
+  std::int64_t Count(const std::string& sql) {
+    std::int64_t n = 0;
+    db().Read([&](zv::web::SqlSession& s) { n = s.QueryOne(sql)->Int(0); });
+    return n;
+  }
+};
+
+TEST_P(RecoveryTest, TemporaryPasswordWorksOnceBesideTheOldOne) {
   auto c = NewClient();
   std::int64_t id = c->SignUp("Jack", "oldpass1", "jack@example.org");
   ASSERT_GT(id, 0);
@@ -137,28 +178,80 @@ TEST_P(AccountTest, PasswordRecoveryMailsANewPassword) {
             "This mail is not registered with this game");
   EXPECT_EQ(c->Get("ForgotPassword.php", {{"Email", "Jack@Example.org"}}).body,
             "Password has been sent to your registered email");
-
-  std::string to, body, hash;
+  const std::string temporary = QueuedPassword("Jack@Example.org");
+  ASSERT_FALSE(temporary.empty());
   db().Read([&](zv::web::SqlSession& s) {
-    auto mail = s.QueryOne("SELECT to_address, body FROM outbox ORDER BY id DESC");
-    ASSERT_TRUE(mail);
-    to = mail->Text(0);
-    body = mail->Text(1);
-    hash = s.QueryOne("SELECT password_hash FROM users WHERE id = $1", {id})->Text(0);
+    auto row = s.QueryOne("SELECT password_hash, temp_password_hash FROM users WHERE id = $1", {id});
+    EXPECT_EQ(row->Text(1).rfind("$argon2id$", 0), 0u) << "stored as an Argon2id hash";
+    EXPECT_EQ(row->Text(0).find(temporary) + row->Text(1).find(temporary), 2 * std::string::npos);
   });
-  EXPECT_EQ(to, "Jack@Example.org");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(body, m, std::regex("password is: ([A-Za-z0-9]{10})"))) << body;
-  const std::string fresh = m[1];
-  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << "stored as an Argon2id hash";
-  EXPECT_EQ(hash.find(fresh), std::string::npos);
-  EXPECT_EQ(body.find("oldpass1"), std::string::npos);
 
-  // Recovery logs every device out; the old password no longer works, the new one does.
-  EXPECT_EQ(c->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 403);
-  EXPECT_EQ(c->Login("Jack", "oldpass1"), 0);
-  EXPECT_EQ(c->Login("Jack", fresh), id);
+  // A request alone changes nothing for the player: the session and the old password live.
+  EXPECT_EQ(c->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 200);
+  auto phone = NewClient();
+  EXPECT_EQ(phone->Login("Jack", "oldpass1"), id);
+  EXPECT_EQ(c->Get("ForgotPassword.php", {{"Email", "jack@example.org"}}).body,
+            "Cannot recover password. Please try again later")
+      << "one mail per address in a while";
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM outbox"), 1);
+
+  // Used once, it becomes the password; the sessions made before it end.
+  auto tablet = NewClient();
+  EXPECT_EQ(tablet->Login("Jack", temporary), id);
+  EXPECT_EQ(phone->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 403);
+  EXPECT_EQ(tablet->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 200);
+  EXPECT_EQ(NewClient()->Login("Jack", "oldpass1"), 0) << "replaced by the temporary password";
+  EXPECT_EQ(NewClient()->Login("Jack", temporary), id);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE temp_password_hash <> ''"), 0) << "one use only";
 }
+
+TEST_P(RecoveryTest, ExpiredTemporaryPasswordIsRefused) {
+  auto c = NewClient();
+  std::int64_t id = c->SignUp("Kim", "oldpass1", "kim@example.org");
+  ASSERT_EQ(c->Get("ForgotPassword.php", {{"Email", "kim@example.org"}}).body,
+            "Password has been sent to your registered email");
+  const std::string temporary = QueuedPassword("kim@example.org");
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE users SET temp_password_expires_at = 1 WHERE id = $1", {id});
+  });
+  EXPECT_EQ(c->Login("Kim", temporary), 0);
+  EXPECT_EQ(c->Login("Kim", "oldpass1"), id);
+}
+
+TEST_P(RecoveryTest, SharedAddressCostsOneMailAndOneHash) {
+  constexpr int kAccounts = 12;
+  for (int i = 0; i < kAccounts; ++i) {
+    ASSERT_EQ(NewClient()->Get("Register.php", {{"Username", "Twin" + std::to_string(i)}, {"Password", "oldpass1"},
+                                                {"Email", "twins@example.org"}})
+                  .body,
+              "Registered Successfully");
+  }
+  ASSERT_EQ(NewClient()->Get("ForgotPassword.php", {{"Email", "twins@example.org"}}).body,
+            "Password has been sent to your registered email");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM outbox"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT temp_password_hash) FROM users"), 1) << "hashed once";
+  const std::string temporary = QueuedPassword("twins@example.org");
+  std::string body;
+  db().Read([&](zv::web::SqlSession& s) { body = s.QueryOne("SELECT body FROM outbox")->Text(0); });
+  for (int i = 0; i < kAccounts; ++i) EXPECT_NE(body.find("Twin" + std::to_string(i)), std::string::npos);
+  EXPECT_GT(NewClient()->Login("Twin3", temporary), 0);
+  EXPECT_GT(NewClient()->Login("Twin4", "oldpass1"), 0);
+}
+
+TEST_P(RecoveryTest, RequestsPerClientAddressAreLimited) {
+  for (int i = 0; i < 12; ++i) NewClient()->SignUp("P" + std::to_string(i), "oldpass1", "p" + std::to_string(i) + "@e.org");
+  auto c = NewClient("127.0.0.8");
+  int queued = 0;
+  for (int i = 0; i < 12; ++i) {
+    queued += c->Get("ForgotPassword.php", {{"Email", "p" + std::to_string(i) + "@e.org"}}).body ==
+              "Password has been sent to your registered email";
+  }
+  EXPECT_EQ(queued, 10) << "the hourly budget of one client address";
+  EXPECT_EQ(NewClient("127.0.0.9")->Get("ForgotPassword.php", {{"Email", "p11@e.org"}}).body,
+            "Password has been sent to your registered email");
+}
+
+ZV_WEB_BACKENDS(RecoveryTest);
 
 TEST_P(AccountTest, UsernameChangeCostsFifteenDiamonds) {
   auto c = NewClient();

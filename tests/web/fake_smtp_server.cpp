@@ -274,9 +274,13 @@ void FakeSmtpServer::Session(int fd, SmtpScript script, size_t index) {
           user = raw.substr(a + 1, b - a - 1);
           password = raw.substr(b + 1);
         }
-      } else if (Upper(rest) == "LOGIN") {
-        if (!conn.Write("334 VXNlcm5hbWU6\r\n") || !conn.ReadLine(line)) return;
-        user = Base64Decode(Chomp(line));
+      } else if (Upper(rest).rfind("LOGIN", 0) == 0) {
+        if (rest.size() > 6) {
+          user = Base64Decode(rest.substr(6));  // the user name as an initial response
+        } else {
+          if (!conn.Write("334 VXNlcm5hbWU6\r\n") || !conn.ReadLine(line)) return;
+          user = Base64Decode(Chomp(line));
+        }
         if (!conn.Write("334 UGFzc3dvcmQ6\r\n") || !conn.ReadLine(line)) return;
         password = Base64Decode(Chomp(line));
       }

@@ -101,7 +101,7 @@ TEST_P(MailDeliveryTest, RecoveryMailArrivesAndItsPasswordLogsIn) {
   const std::string message = mail.Message();
   EXPECT_EQ(Header(message, "To"), "jack@example.org");
   EXPECT_EQ(Header(message, "From"), kFrom);
-  EXPECT_EQ(Header(message, "Subject"), "Your new Zorvanes password");
+  EXPECT_EQ(Header(message, "Subject"), "Your temporary Zorvanes password");
   EXPECT_EQ(Header(message, "Content-Type"), "text/plain; charset=UTF-8");
   EXPECT_EQ(Header(message, "MIME-Version"), "1.0");
   EXPECT_TRUE(std::regex_match(Header(message, "Date"),
@@ -203,7 +203,7 @@ TEST_P(MailDeliveryTest, PlayersAreServedWhileTheMailServerHangs) {
 
   // The sender waits on the silent server; requests, another recovery included, go on.
   Recover("kim@example.org");
-  EXPECT_EQ(kim->Login("Kim", "oldpass1"), 0) << "the recovery took effect";
+  EXPECT_EQ(kim->Login("Kim", "oldpass1"), kimId) << "the old password stays until the temporary one is used";
   auto other = NewClient();
   const std::int64_t lee = other->SignUp("Lee");
   EXPECT_GT(lee, 0);
@@ -242,17 +242,20 @@ TEST_P(MailDeliveryTest, StopsWhileTheMailServerHangsAndKeepsTheMail) {
   EXPECT_NE(NewPassword(row.body).size(), 0u) << "still queued with its password: " << row.body;
 }
 
-TEST_P(MailDeliveryTest, WithoutAMailServerMailStaysQueued) {
+TEST_P(MailDeliveryTest, QueuedMailWaitsForAServerThatCanSendIt) {
+  server_.Kill(SIGTERM);
+  StartServer({"--smtp-host", "127.0.0.1", "--smtp-port", "1", "--smtp-from", kFrom});  // nothing listens there
   NewClient()->SignUp("Jack", "oldpass1", "jack@example.org");
   Recover("jack@example.org");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(smtp_.sessions().empty());
-  const auto row = Outbox().at(0);
-  EXPECT_FALSE(row.sent);
-  EXPECT_FALSE(row.failed);
-  // Configured later, the server delivers what waited.
+  ASSERT_TRUE(Eventually([&] { return Outbox().at(0).attempts > 0; })) << serverLog();
+  EXPECT_FALSE(Outbox().at(0).sent);
+  // Another server on the database, with a working mail server, delivers what waited.
+  db().Write([](zv::web::SqlSession& s) { s.Query("UPDATE outbox SET next_attempt_at = 0"); });
   StartWithSmtp();
   EXPECT_TRUE(smtp_.WaitFor([](auto& s) { return !s.empty() && s.back().delivered; })) << serverLog();
+  ASSERT_TRUE(Eventually([&] { return Outbox().at(0).sent; }));
+  EXPECT_EQ(Outbox().at(0).body, "") << "cleared once sent";
 }
 
 ZV_WEB_BACKENDS(MailDeliveryTest);

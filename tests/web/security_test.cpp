@@ -1,10 +1,13 @@
 // Sessions, access rights, throttling, logs, TLS, bounded requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "web/web_fixture.h"
 
@@ -90,11 +93,10 @@ TEST_P(SecurityTest, EndedSessionIsRefusedAtOnceByEveryServer) {
   };
   expectAll(aliceThere, a, 200, "with a live session made on the other server");
 
-  // Recovery on the first server ends Alice's sessions everywhere.
-  ASSERT_EQ(alice->Get("ForgotPassword.php", {{"Email", "alice@example.org"}}).body,
-            "Password has been sent to your registered email");
-  expectAll(aliceThere, a, 403, "after password recovery on the other server");
-  expectAll(*alice, a, 403, "after password recovery");
+  // Alice's sessions end (as a temporary password's first use ends them): refused everywhere.
+  db().Write([&](zv::web::SqlSession& s) { s.Query("DELETE FROM sessions WHERE user_id = $1", {std::stoll(a)}); });
+  expectAll(aliceThere, a, 403, "after the sessions ended, on the other server");
+  expectAll(*alice, a, 403, "after the sessions ended");
   expectAll(bobThere, b, 200, "for another player");
 
   // Expiry: the moment a session's time is up it is refused, with no cleanup needed.
@@ -109,7 +111,7 @@ TEST_P(SecurityTest, EndedSessionIsRefusedAtOnceByEveryServer) {
   second.Kill(SIGTERM);
 }
 
-TEST_P(SecurityTest, FailedLoginsPauseTheAccount) {
+TEST_P(SecurityTest, FailedLoginsPauseTheGuesserNotThePlayer) {
   auto c = NewClient();
   std::int64_t id = c->SignUp("Teddy");
   auto other = NewClient();
@@ -122,9 +124,68 @@ TEST_P(SecurityTest, FailedLoginsPauseTheAccount) {
   EXPECT_EQ(locked.status, 429) << "the right password waits too, or guessing would go on";
   EXPECT_TRUE(locked.setCookie.empty());
   EXPECT_EQ(other->Login("Other", "secret1") > 0, true) << "other accounts are not affected";
+  // The player on another client address is not locked out by the guesser.
+  auto elsewhere = NewClient("127.0.0.3");
+  EXPECT_EQ(elsewhere->Login("Teddy", "secret1"), id);
+  EXPECT_EQ(elsewhere->Get("UserDetails.php", {{"UserID", std::to_string(id)}}).status, 200);
+  EXPECT_EQ(c->Get("Login.php", {{"Username", "Teddy"}, {"Password", "secret1"}}).status, 429)
+      << "a correct login elsewhere does not unlock the guesser";
   // Once the pause is over, the right password works again.
-  db().Write([&](zv::web::SqlSession& s) { s.Query("UPDATE users SET locked_until = 0 WHERE id = $1", {id}); });
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE login_attempts SET locked_until = 1 WHERE user_id = $1", {id});
+  });
   EXPECT_EQ(c->Login("Teddy", "secret1"), id);
+}
+
+// Every attempt is counted, atomically, before its password check: parallel guesses get
+// exactly the allowed number of checks, and parallel correct logins all get in.
+TEST_P(SecurityTest, ParallelLoginsAreCountedExactly) {
+  NewClient()->SignUp("Target");
+  constexpr int kGuesses = 50;
+  std::atomic<int> wrong{0}, throttled{0};
+  std::vector<std::thread> threads;
+  std::barrier start(kGuesses);
+  for (int i = 0; i < kGuesses; ++i) {
+    threads.emplace_back([&, i] {
+      WebClient guesser(server_.url(), "127.0.0.4");
+      start.arrive_and_wait();
+      Reply r = guesser.Get("Login.php", {{"Username", "Target"}, {"Password", "guess" + std::to_string(i)}});
+      if (r.body == "Username and password are incorrect") ++wrong;
+      if (r.status == 429) ++throttled;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 5) << "password checks for " << kGuesses << " parallel guesses";
+  EXPECT_EQ(throttled.load(), kGuesses - 5);
+
+  const std::int64_t id = NewClient()->SignUp("Busy");
+  constexpr int kLogins = 8;
+  std::atomic<int> in{0};
+  threads.clear();
+  std::barrier go(kLogins);
+  for (int i = 0; i < kLogins; ++i) {
+    threads.emplace_back([&] {
+      WebClient device(server_.url(), "127.0.0.5");
+      go.arrive_and_wait();
+      in += device.Login("Busy", "secret1") == id;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(in.load(), kLogins) << "parallel correct logins do not lock the account";
+}
+
+TEST_P(SecurityTest, LoginFloodFromOneAddressIsCutOffCheaply) {
+  auto c = NewClient("127.0.0.6");
+  NewClient()->SignUp("Flooded");
+  int answered = 0, throttled = 0;
+  for (int i = 0; i < 40; ++i) {
+    Reply r = c->Get("Login.php", {{"Username", "Nobody" + std::to_string(i)}, {"Password", "x"}});
+    answered += r.status == 200;
+    throttled += r.status == 429;
+  }
+  EXPECT_EQ(answered, 30) << "the per-address budget of a minute";
+  EXPECT_EQ(throttled, 10);
+  EXPECT_GT(NewClient("127.0.0.7")->Login("Flooded", "secret1"), 0) << "other addresses keep their budget";
 }
 
 TEST_P(SecurityTest, NoSecretInLogsOrStorage) {

@@ -20,6 +20,7 @@ class ServerProcess {
   void Kill(int signal);  // sends the signal and reaps the process
   bool running() const { return pid_ > 0; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::string& url() const { return url_; }
   int exitStatus() const { return status_; }
 

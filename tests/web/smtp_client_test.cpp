@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "web/fake_smtp_server.h"
 #include "web/server_process.h"
 
@@ -33,6 +35,11 @@ TEST(SmtpClientTest, DeliversTheDialogueInOrder) {
   ASSERT_EQ(outcome.kind, Kind::Sent) << outcome.detail;
   ASSERT_TRUE(fake.WaitFor([](auto& s) { return s.size() == 1 && s[0].ended; }));
   auto log = fake.sessions()[0];
+  // The server offers SIZE, so the size of the message is declared.
+  ASSERT_GE(log.commands.size(), 2u);
+  EXPECT_TRUE(std::regex_match(log.commands[1], std::regex(R"(MAIL FROM:<noreply@zorvanes\.test> SIZE=\d+)")))
+      << log.commands[1];
+  log.commands[1] = log.commands[1].substr(0, log.commands[1].find(' ', 10));
   EXPECT_EQ(log.commands, (std::vector<std::string>{"EHLO zorvanes.test", "MAIL FROM:<noreply@zorvanes.test>",
                                                     "RCPT TO:<jack@example.org>", "DATA", "QUIT"}));
   EXPECT_NE(log.rawData.find("\r\n\r\n..hidden line\r\nsecond\r\n"), std::string::npos) << log.rawData;
@@ -63,9 +70,10 @@ TEST(SmtpClientTest, JudgesEachRefusal) {
     FakeSmtpServer fake;
     SmtpScript script;
     script.replies[c.verb] = c.reply;
+    if (std::string(c.verb) == "EHLO") script.replies["HELO"] = c.reply;  // a closing server refuses both
     fake.SetDefault(script);
     auto outcome = zv::web::SmtpClient(Settings(fake)).Send(Mail());
-    EXPECT_EQ(outcome.kind, c.kind) << c.verb << " " << c.reply;
+    EXPECT_EQ(outcome.kind, c.kind) << c.verb << " " << c.reply << ": " << outcome.detail;
     EXPECT_EQ(outcome.sessionFailed, c.sessionFailed) << c.verb << " " << c.reply;
     EXPECT_NE(outcome.detail.find(c.reply.substr(0, 3)), std::string::npos) << outcome.detail;
     ASSERT_TRUE(fake.WaitFor([](auto& s) { return s.size() == 1 && s[0].ended; }));
@@ -119,7 +127,7 @@ TEST(SmtpClientTest, AuthProblemsStopBeforeTheMail) {
   struct Case {
     std::string mechanisms, authReply;
   };
-  for (const auto& c : {Case{"PLAIN", "535 5.7.8 bad credentials"}, Case{"", ""}, Case{"CRAM-MD5", ""}}) {
+  for (const auto& c : {Case{"PLAIN", "535 5.7.8 bad credentials"}, Case{"CRAM-MD5", ""}}) {
     FakeSmtpServer fake;
     SmtpScript script;
     script.authMechanisms = c.mechanisms;
@@ -135,6 +143,22 @@ TEST(SmtpClientTest, AuthProblemsStopBeforeTheMail) {
     EXPECT_FALSE(fake.sessions()[0].Sent("MAIL")) << c.mechanisms;
     EXPECT_EQ(outcome.detail.find("secret-pw"), std::string::npos);
   }
+}
+
+// A server that asks for no login gets the mail and never sees the password.
+TEST(SmtpClientTest, ServerWithoutAuthNeverSeesThePassword) {
+  FakeSmtpServer fake;
+  SmtpScript script;
+  script.authMechanisms = "";
+  fake.SetDefault(script);
+  auto settings = Settings(fake);
+  settings.user = "mailer";
+  settings.password = "secret-pw";
+  auto outcome = zv::web::SmtpClient(settings).Send(Mail());
+  EXPECT_EQ(outcome.kind, Kind::Sent) << outcome.detail;
+  ASSERT_TRUE(fake.WaitFor([](auto& s) { return s.size() == 1 && s[0].ended; }));
+  EXPECT_FALSE(fake.sessions()[0].Sent("AUTH"));
+  EXPECT_EQ(fake.sessions()[0].authPassword, "");
 }
 
 TEST(SmtpClientTest, StartTlsVerifiesTheServerBeforeAnythingPrivate) {

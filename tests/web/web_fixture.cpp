@@ -44,7 +44,9 @@ std::string EncodeQueryValue(const std::string& v) {
   return out;
 }
 
-WebClient::WebClient(const std::string& baseUrl) : http_(std::make_unique<httplib::Client>(baseUrl)) {
+WebClient::WebClient(const std::string& baseUrl, const std::string& sourceAddress)
+    : http_(std::make_unique<httplib::Client>(baseUrl)) {
+  if (!sourceAddress.empty()) http_->set_interface(sourceAddress);
   http_->enable_server_certificate_verification(false);  // the tests' own certificate
   http_->set_connection_timeout(10, 0);
   http_->set_read_timeout(30, 0);

@@ -29,7 +29,8 @@ struct Reply {
 // One player's HTTP client with its own cookie jar.
 class WebClient {
  public:
-  explicit WebClient(const std::string& baseUrl);
+  // `sourceAddress` (127.x.y.z) is the client address the server sees.
+  explicit WebClient(const std::string& baseUrl, const std::string& sourceAddress = "");
   ~WebClient();
   Reply Get(const std::string& file, const Params& params = {});
   Reply GetPath(const std::string& pathAndQuery);
@@ -51,7 +52,9 @@ class WebTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override;
   // (Re)starts the server on the same database; extra arguments are appended.
   void StartServer(const std::vector<std::string>& extra = {});
-  std::unique_ptr<WebClient> NewClient() { return std::make_unique<WebClient>(server_.url()); }
+  std::unique_ptr<WebClient> NewClient(const std::string& sourceAddress = "") {
+    return std::make_unique<WebClient>(server_.url(), sourceAddress);
+  }
   // Direct access to the database the server uses.
   zv::web::Database& db();
   std::string serverLog() const { return ReadFile(logPath_); }

@@ -33,6 +33,11 @@ struct SqlRow {
 };
 using SqlRows = std::vector<SqlRow>;
 
+struct SqlStatement {
+  std::string sql;
+  std::vector<SqlValue> params;
+};
+
 // One borrowed connection inside a transaction.
 class SqlSession {
  public:
@@ -57,6 +62,13 @@ class Database {
   // Runs `fn` in a write transaction: committed when fn returns, rolled back when it
   // throws. Write transactions on one user's row are serialised by the backend.
   virtual void Write(const std::function<void(SqlSession&)>& fn) = 0;
+  // One read statement. PostgreSQL sends the statements of concurrent callers together,
+  // one round trip for all (see postgres_database.cpp); elsewhere it is Read() of one Query.
+  virtual SqlRows ReadStatement(std::string_view sql, const std::vector<SqlValue>& params) {
+    SqlRows rows;
+    Read([&](SqlSession& s) { rows = s.Query(sql, params); });
+    return rows;
+  }
 };
 
 struct DatabaseOptions {

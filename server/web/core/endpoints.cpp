@@ -9,8 +9,9 @@ namespace zv::web {
 
 namespace {
 
-// Well-formed UTF-8 (no overlong forms, no surrogates): what both databases store as text.
-bool ValidUtf8(const std::string& s) {
+// Decodes well-formed UTF-8 (no overlong forms, no surrogates), what both databases store
+// as text; false for anything else.
+bool DecodeUtf8(const std::string& s, std::u32string* out) {
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = s[i];
@@ -24,9 +25,28 @@ bool ValidUtf8(const std::string& s) {
     }
     static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    if (out) out->push_back(cp);
     i += extra + 1;
   }
   return true;
+}
+
+// C0 and C1 controls and DEL. NUL would cut a PostgreSQL parameter short.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+// Invisible characters that change how text is shown: zero-width, joiners, direction
+// marks and overrides, the byte-order mark, interlinear and tag characters.
+bool IsFormat(char32_t c) {
+  return c == 0xad || c == 0x61c || c == 0x180e || (c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) ||
+         (c >= 0x2060 && c <= 0x206f) || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) ||
+         (c >= 0x110bd && c <= 0x110cd) || (c >= 0x1bca0 && c <= 0x1bca3) || (c >= 0x1d173 && c <= 0x1d17a) ||
+         (c >= 0xe0000 && c <= 0xe007f) || c == 0x600 || c == 0x601 || c == 0x602 || c == 0x603 ||
+         c == 0x604 || c == 0x605 || c == 0x6dd || c == 0x70f || c == 0x8e2;
+}
+
+bool IsSpace(char32_t c) {
+  return c == 0x20 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f ||
+         c == 0x3000 || c == 0x3164 || c == 0x115f || c == 0x1160 || c == 0xffa0;
 }
 
 }  // namespace
@@ -35,7 +55,13 @@ namespace query {
 
 std::optional<std::string> Text(const WebRequest& r, const std::string& key) {
   auto it = r.query.find(key);
-  if (it == r.query.end() || it->second.empty() || !ValidUtf8(it->second)) return std::nullopt;
+  if (it == r.query.end() || it->second.empty()) return std::nullopt;
+  std::u32string chars;
+  if (!DecodeUtf8(it->second, &chars)) return std::nullopt;
+  for (char32_t c : chars) {
+    // Line breaks and tabs belong in a feedback message; no other control does anywhere.
+    if (IsControl(c) && c != '\t' && c != '\n' && c != '\r') return std::nullopt;
+  }
   return it->second;
 }
 
@@ -51,6 +77,24 @@ std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std
 }
 
 }  // namespace query
+
+bool ValidUsername(const std::string& name, size_t maxBytes) {
+  std::u32string chars;
+  if (name.empty() || name.size() > maxBytes || !DecodeUtf8(name, &chars)) return false;
+  if (IsSpace(chars.front()) || IsSpace(chars.back())) return false;
+  for (char32_t c : chars) {
+    if (IsControl(c) || IsFormat(c)) return false;
+  }
+  return true;
+}
+
+bool ValidLine(const std::string& s, size_t maxBytes) {
+  if (s.empty() || s.size() > maxBytes) return false;
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7f) return false;
+  }
+  return true;
+}
 
 WebReply Text(std::string body) {
   WebReply r;
@@ -79,10 +123,43 @@ WebReply BadRequest() {
   return r;
 }
 
-Endpoints::Endpoints(GameStore& store, EndpointSettings settings) : store_(store), settings_(std::move(settings)) {
-  AddAccountEndpoints();
-  AddProgressionEndpoints();
-  AddFriendEndpoints();
+Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
+    : store_(store),
+      settings_(std::move(settings)),
+      loginLimiter_(settings_.loginsPerMinute, std::chrono::seconds(60)),
+      recoveryLimiter_(settings_.recoveriesPerHour, std::chrono::seconds(3600)) {
+  constexpr bool kChanges = true, kReads = false;
+  routes_ = {
+      {"Register.php", {&Endpoints::Register, kChanges}},
+      {"Login.php", {&Endpoints::Login, kChanges}},
+      {"CheckUsernameAvailability.php", {&Endpoints::CheckUsernameAvailability, kReads}},
+      {"ValidateReferCode.php", {&Endpoints::ValidateReferCode, kReads}},
+      {"ForgotPassword.php", {&Endpoints::ForgotPassword, kChanges}},
+      {"UserDetails.php", {nullptr, kReads, &Endpoints::UserDetails}},
+      {"CharacterDetails.php", {nullptr, kReads, &Endpoints::CharacterDetails}},
+      {"ChangeUsername.php", {&Endpoints::ChangeUsername, kChanges}},
+      {"Support.php", {&Endpoints::Support, kChanges}},
+      {"CurrentVersion.php", {&Endpoints::CurrentVersion, kReads}},
+      {"CurrentTime.php", {&Endpoints::CurrentTime, kReads}},
+      {"UnlockCharacter.php", {&Endpoints::UnlockCharacter, kChanges}},
+      {"UpdateCharacters.php", {&Endpoints::UpdateCharacters, kChanges}},
+      {"UpdateCurrency.php", {&Endpoints::UpdateCurrency, kChanges}},
+      {"UpdateScore.php", {&Endpoints::UpdateScore, kChanges}},
+      {"TopPlayers.php", {&Endpoints::TopPlayers, kReads}},
+      {"MyRank.php", {nullptr, kReads, &Endpoints::MyRank}},
+      {"MyReferrals.php", {&Endpoints::MyReferrals, kReads}},
+      {"SearchFriends.php", {nullptr, kReads, &Endpoints::SearchFriends}},
+      {"SendFriendRequest.php", {&Endpoints::SendFriendRequest, kChanges}},
+      {"AcceptFriendRequest.php", {&Endpoints::AcceptFriendRequest, kChanges}},
+      {"RejectFriendRequest.php", {&Endpoints::RejectFriendRequest, kChanges}},
+      {"GetFriends.php", {nullptr, kReads, &Endpoints::GetFriends}},
+      {"GetPendingRequest.php", {nullptr, kReads, &Endpoints::GetPendingRequest}},
+  };
+}
+
+bool Endpoints::ChangesData(const std::string& file) const {
+  auto it = routes_.find(file);
+  return it == routes_.end() || it->second.changesData;
 }
 
 bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
@@ -92,23 +169,55 @@ bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
 }
 
 WebReply Endpoints::Handle(const WebRequest& request) {
-  auto it = handlers_.find(request.file);
-  if (it == handlers_.end()) {
+  auto it = routes_.find(request.file);
+  if (it == routes_.end()) {
     WebReply r;
     r.status = 404;
     r.body = "Not Found";
     return r;
   }
   try {
-    return it->second(request);
-  } catch (const std::exception& e) {
-    // Every change runs in one transaction, so a failure here has written nothing.
-    spdlog::error("{} failed: {}", request.file, e.what());
-    WebReply r;
-    r.status = 500;
-    r.body = "Internal Server Error";
-    return r;
+    if (!it->second.plan) return (this->*it->second.handler)(request);
+    Planned planned = (this->*it->second.plan)(request);
+    if (auto* reply = std::get_if<WebReply>(&planned)) return std::move(*reply);
+    const ReadPlan& plan = std::get<ReadPlan>(planned);
+    return plan.reply(store_.Run(plan.statement));
+  } catch (...) {
+    return Failed(request, std::current_exception());
   }
+}
+
+std::optional<Planned> Endpoints::Plan(const WebRequest& request) {
+  auto it = routes_.find(request.file);
+  if (it == routes_.end() || !it->second.plan) return std::nullopt;
+  try {
+    return (this->*it->second.plan)(request);
+  } catch (...) {
+    return Failed(request, std::current_exception());
+  }
+}
+
+WebReply Endpoints::Complete(const WebRequest& request, const ReadPlan& plan, const SqlRows& rows) {
+  try {
+    return plan.reply(rows);
+  } catch (...) {
+    return Failed(request, std::current_exception());
+  }
+}
+
+WebReply Endpoints::Failed(const WebRequest& request, std::exception_ptr error) {
+  // Every change runs in one transaction, so a failure here has written nothing.
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    spdlog::error("{} failed: {}", request.file, e.what());
+  } catch (...) {
+    spdlog::error("{} failed", request.file);
+  }
+  WebReply r;
+  r.status = 500;
+  r.body = "Internal Server Error";
+  return r;
 }
 
 }  // namespace zv::web

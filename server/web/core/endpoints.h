@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 #include "web/core/game_store.h"
+#include "web/core/rate_limiter.h"
 
 namespace zv::web {
 
@@ -18,6 +20,7 @@ struct WebRequest {
   std::string file;                            // "Login.php"
   std::multimap<std::string, std::string> query;  // decoded; the first of repeated keys counts
   std::string sessionToken;                    // from the session cookie, empty when absent
+  std::string clientAddress;                   // the peer's IP address, for per-client limits
 };
 
 struct WebReply {
@@ -27,6 +30,15 @@ struct WebReply {
   std::string newSessionToken;  // set by a successful login
   std::optional<std::int64_t> userId;  // who the request acted for, for the access log
 };
+
+// A read endpoint as its one statement and what its rows make of the reply, so that the
+// server can run the statement without a thread waiting for it.
+struct ReadPlan {
+  SqlStatement statement;
+  std::function<WebReply(const SqlRows&)> reply;
+};
+// A reply right away (bad input, no session) or a read to run.
+using Planned = std::variant<WebReply, ReadPlan>;
 
 struct EndpointSettings {
   std::string androidVersion = "4.0";  // the newest released build per platform
@@ -39,20 +51,63 @@ struct EndpointSettings {
   size_t maxPasswordBytes = 128;
   size_t maxEmailBytes = 254;  // the longest address mail systems accept
   size_t maxFeedbackBytes = 4000;
+  // Recovery without a way to send the mail would only leave a password nobody receives.
+  bool mailEnabled = false;
+  // Per client address. A carrier NAT shares an address among many players, so the login
+  // budget is far above one player's pace and far below guessing speed.
+  int loginsPerMinute = 30;
+  int recoveriesPerHour = 10;
 };
 
 class Endpoints {
  public:
   Endpoints(GameStore& store, EndpointSettings settings);
-  bool Has(const std::string& file) const { return handlers_.count(file) != 0; }
+  bool Has(const std::string& file) const { return routes_.count(file) != 0; }
+  // False for the endpoints that only read: those may answer HEAD.
+  bool ChangesData(const std::string& file) const;
+  // For the endpoints that are one read statement: the plan (never throws); nothing for
+  // the others, which go through Handle().
+  std::optional<Planned> Plan(const WebRequest& request);
+  // The reply from a plan's rows, or from its failure; never throws.
+  WebReply Complete(const WebRequest& request, const ReadPlan& plan, const SqlRows& rows);
+  WebReply Failed(const WebRequest& request, std::exception_ptr error);
   // Never throws for bad input; storage failures come back as an HTTP 500 reply.
   WebReply Handle(const WebRequest& request);
 
  private:
-  using Handler = std::function<WebReply(const WebRequest&)>;
-  void AddAccountEndpoints();
-  void AddProgressionEndpoints();
-  void AddFriendEndpoints();
+  struct Route {
+    WebReply (Endpoints::*handler)(const WebRequest&);
+    bool changesData;
+    Planned (Endpoints::*plan)(const WebRequest&) = nullptr;  // instead of `handler`
+  };
+
+  // Accounts, profile, feedback, clock, version (account_endpoints.cpp).
+  WebReply Register(const WebRequest& r);
+  WebReply Login(const WebRequest& r);
+  WebReply CheckUsernameAvailability(const WebRequest& r);
+  WebReply ValidateReferCode(const WebRequest& r);
+  WebReply ForgotPassword(const WebRequest& r);
+  Planned UserDetails(const WebRequest& r);
+  Planned CharacterDetails(const WebRequest& r);
+  WebReply ChangeUsername(const WebRequest& r);
+  WebReply Support(const WebRequest& r);
+  WebReply CurrentVersion(const WebRequest& r);
+  WebReply CurrentTime(const WebRequest& r);
+  // Characters, currency, scores, rankings, referrals (progression_endpoints.cpp).
+  WebReply UnlockCharacter(const WebRequest& r);
+  WebReply UpdateCharacters(const WebRequest& r);
+  WebReply UpdateCurrency(const WebRequest& r);
+  WebReply UpdateScore(const WebRequest& r);
+  WebReply TopPlayers(const WebRequest& r);
+  Planned MyRank(const WebRequest& r);
+  WebReply MyReferrals(const WebRequest& r);
+  // Friends (friend_endpoints.cpp).
+  Planned SearchFriends(const WebRequest& r);
+  WebReply SendFriendRequest(const WebRequest& r);
+  WebReply AcceptFriendRequest(const WebRequest& r);
+  WebReply RejectFriendRequest(const WebRequest& r);
+  Planned GetFriends(const WebRequest& r);
+  Planned GetPendingRequest(const WebRequest& r);
 
   // The request's session belongs to `userId`.
   bool ActsFor(const WebRequest& r, std::int64_t userId);
@@ -68,16 +123,25 @@ class Endpoints {
   };
   std::mutex boardMutex_;
   std::array<CachedBoard, 3> boards_;
-  std::unordered_map<std::string, Handler> handlers_;
+  std::unordered_map<std::string, Route> routes_;
+  RateLimiter loginLimiter_;
+  RateLimiter recoveryLimiter_;
 };
 
 // Query helpers shared by the endpoint files.
 namespace query {
-// The value of `key`, or nothing when it is missing or empty.
+// The value of `key`, or nothing when it is missing, empty, not UTF-8 or holds a control
+// character other than a tab or a line break.
 std::optional<std::string> Text(const WebRequest& r, const std::string& key);
 // An integer in [min, max] written in plain decimal, or nothing.
 std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std::int64_t min, std::int64_t max);
 }  // namespace query
+
+// A player name: UTF-8 of 1 to `maxBytes` bytes without controls or invisible format
+// characters, not starting or ending with a space; any other character is kept.
+bool ValidUsername(const std::string& name, size_t maxBytes);
+// One line of text (an address): no control characters.
+bool ValidLine(const std::string& s, size_t maxBytes);
 
 WebReply Text(std::string body);
 WebReply Json(std::string body);

@@ -18,68 +18,71 @@ std::string UserList(const std::vector<UserSummary>& users) {
   return list.dump();
 }
 
+// A session's list of players: refused without a live session, `none` when it is empty.
+WebReply UserListReply(const SqlRows& rows, const char* none) {
+  auto users = GameStore::SummariesOf(rows);
+  if (!users) return Refused();
+  if (users->empty()) return Text(none);
+  return Json(UserList(*users));
+}
+
 }  // namespace
 
-void Endpoints::AddFriendEndpoints() {
-  handlers_["SearchFriends.php"] = [this](const WebRequest& r) {
-    auto text = query::Text(r, "SearchString");
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!text || !id) return Text("Please provide Search Username and UserID");
-    // A text longer than any name simply matches nothing.
-    auto found = store_.SearchUsers(r.sessionToken, *id, *text, settings_.searchLimit);
-    if (!found) return Refused();
-    if (found->empty()) return Text("No such user exists");
-    return zv::web::Json(UserList(*found));
-  };
+Planned Endpoints::SearchFriends(const WebRequest& r) {
+  auto text = query::Text(r, "SearchString");
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!text || !id) return Text("Please provide Search Username and UserID");
+  // A text longer than any name simply matches nothing.
+  auto q = store_.SearchQuery(r.sessionToken, *id, *text, settings_.searchLimit);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No such user exists"); }};
+}
 
-  handlers_["SendFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto name = query::Text(r, "FriendUsername");
-    if (!id || !name) return Text("Please provide UserID and FriendUsername");
-    if (!ActsFor(r, *id)) return Refused();
-    switch (store_.SendFriendRequest(*id, *name)) {
-      case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
-      case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
-      case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
-      case GameStore::FriendRequestResult::Sent: break;
-    }
-    return Text("Friend Request Sent Successfully");
-  };
+WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto name = query::Text(r, "FriendUsername");
+  if (!id || !name) return Text("Please provide UserID and FriendUsername");
+  if (!ActsFor(r, *id)) return Refused();
+  switch (store_.SendFriendRequest(*id, *name)) {
+    case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
+    case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
+    case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
+    case GameStore::FriendRequestResult::Sent: break;
+  }
+  return Text("Friend Request Sent Successfully");
+}
 
-  handlers_["AcceptFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
-    if (!id || !friendId) return Text("Please provide UserID and FriendID");
-    if (!ActsFor(r, *id)) return Refused();
-    return Text(store_.AcceptFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Adding Friend");
-  };
+WebReply Endpoints::AcceptFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+  if (!id || !friendId) return Text("Please provide UserID and FriendID");
+  if (!ActsFor(r, *id)) return Refused();
+  return Text(store_.AcceptFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Adding Friend");
+}
 
-  handlers_["RejectFriendRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto friendId = query::Int(r, "FriendID", 1, kMaxId);
-    if (!id || !friendId) return Text("Please provide UserID and FriendID");
-    if (!ActsFor(r, *id)) return Refused();
-    // The client waits for this very text on success.
-    return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
-  };
+WebReply Endpoints::RejectFriendRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto friendId = query::Int(r, "FriendID", 1, kMaxId);
+  if (!id || !friendId) return Text("Please provide UserID and FriendID");
+  if (!ActsFor(r, *id)) return Refused();
+  // The client waits for this very text on success.
+  return Text(store_.RejectFriendRequest(*id, *friendId) ? "Added as a Friend" : "Error Rejecting Friend");
+}
 
-  handlers_["GetFriends.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!id) return Text("Please provide UserID");
-    auto friends = store_.Friends(r.sessionToken, *id);
-    if (!friends) return Refused();
-    if (friends->empty()) return Text("No Friends Yet");
-    return zv::web::Json(UserList(*friends));
-  };
+Planned Endpoints::GetFriends(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!id) return Text("Please provide UserID");
+  auto q = store_.FriendsQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Friends Yet"); }};
+}
 
-  handlers_["GetPendingRequest.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    if (!id) return Text("Please provide UserID");
-    auto pending = store_.PendingRequests(r.sessionToken, *id);
-    if (!pending) return Refused();
-    if (pending->empty()) return Text("No Pending Request Available");
-    return zv::web::Json(UserList(*pending));
-  };
+Planned Endpoints::GetPendingRequest(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  if (!id) return Text("Please provide UserID");
+  auto q = store_.PendingQuery(r.sessionToken, *id);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Pending Request Available"); }};
 }
 
 }  // namespace zv::web

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <thread>
 
 #include "web/core/catalogue.h"
 
@@ -82,6 +83,9 @@ void GameStore::AddLedger(SqlSession& s, I userId, const char* reason, Balances 
 
 GameStore::RegisterResult GameStore::Register(const std::string& username, const std::string& password,
                                               const std::string& email, const std::string& referCode) {
+  // A taken name or a wrong code costs no hash; the transaction checks both again.
+  if (UsernameExists(username)) return RegisterResult::UsernameTaken;
+  if (!referCode.empty() && !ReferCodeExists(referCode)) return RegisterResult::InvalidReferCode;
   const std::string hash = secrets_.HashPassword(password);  // slow: outside the transaction
   RegisterResult result = RegisterResult::Registered;
   try {
@@ -113,8 +117,10 @@ GameStore::RegisterResult GameStore::Register(const std::string& username, const
            StarterSelectedPerks(kStarterCharacter)});
     });
   } catch (const DbError& e) {
-    // Two registrations of one name at the same moment: the second hits the unique key.
     if (e.kind() != DbError::Kind::Constraint) throw;
+    // Two registrations of one name at the same moment: the second hits the unique key.
+    // Any other constraint is a fault, not a taken name.
+    if (!UsernameExists(username)) throw;
     return RegisterResult::UsernameTaken;
   }
   return result;
@@ -136,55 +142,124 @@ bool GameStore::ReferCodeExists(const std::string& referCode) {
   return found;
 }
 
-GameStore::LoginResult GameStore::Login(const std::string& username, const std::string& password) {
-  using Kind = LoginResult::Kind;
-  I userId = 0;
-  std::string hash;
-  Kind kind = Kind::Wrong;
+GameStore::Attempt GameStore::ReserveLoginAttempt(I userId, const std::string& clientAddress) {
+  // A check that never finished (a crash) stops counting after this long.
+  constexpr I kStalePendingSeconds = 60;
+  Attempt result = Attempt::Reserved;
   const I now = Now();
-  // The attempt is counted before the (slow) check, so parallel guesses count too.
   db_.Write([&](SqlSession& s) {
-    auto row = s.QueryOne("SELECT id, password_hash, locked_until FROM users WHERE username_key = $1",
-                          {UsernameKey(username)});
-    if (!row) return;
-    userId = row->Int(0);
-    hash = row->Text(1);
-    if (row->Int(2) > now) {
-      kind = Kind::Locked;
+    s.Query("INSERT INTO login_attempts (user_id, client_address, updated_at) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING",
+            {userId, clientAddress, now});
+    // The row lock makes the count exact under parallel attempts (SQLite has one writer).
+    std::string sql =
+        "SELECT failures, pending, pending_since, locked_until FROM login_attempts "
+        "WHERE user_id = $1 AND client_address = $2";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    auto row = s.QueryOne(sql, {userId, clientAddress});
+    I failures = row->Int(0), pending = row->Int(1), pendingSince = row->Int(2), lockedUntil = row->Int(3);
+    if (lockedUntil > now) {
+      result = Attempt::Locked;
       return;
     }
-    auto count = s.QueryOne("UPDATE users SET failed_logins = failed_logins + 1 WHERE id = $1 RETURNING failed_logins",
-                            {userId});
-    if (count->Int(0) > settings_.maxFailedLogins) {
-      s.Query("UPDATE users SET failed_logins = 0, locked_until = $2 WHERE id = $1",
-              {userId, now + settings_.loginLockSeconds});
-      kind = Kind::Locked;
+    if (lockedUntil != 0) failures = lockedUntil = 0;  // the pause is over
+    if (pending > 0 && pendingSince < now - kStalePendingSeconds) pending = 0;
+    if (failures + pending >= settings_.maxFailedLogins) {
+      result = Attempt::Busy;  // checks in progress may still free the way
+      return;
     }
+    if (pending == 0) pendingSince = now;
+    s.Query("UPDATE login_attempts SET failures = $3, pending = $4, pending_since = $5, locked_until = $6, "
+            "updated_at = $7 WHERE user_id = $1 AND client_address = $2",
+            {userId, clientAddress, failures, pending + 1, pendingSince, lockedUntil, now});
   });
-  if (kind == Kind::Locked || hash.empty()) return {kind, 0, {}};
-  if (!secrets_.VerifyPassword(hash, password)) return {Kind::Wrong, 0, {}};
+  return result;
+}
 
-  std::string rehash = secrets_.NeedsRehash(hash) ? secrets_.HashPassword(password) : std::string();
-  std::string token = Secrets::NewSessionToken();
+void GameStore::FinishLoginAttempt(I userId, const std::string& clientAddress, bool correct) {
+  const I now = Now();
   db_.Write([&](SqlSession& s) {
-    s.Query("UPDATE users SET failed_logins = 0 WHERE id = $1", {userId});
+    if (correct) {
+      s.Query("UPDATE login_attempts SET failures = 0, pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END, "
+              "updated_at = $3 WHERE user_id = $1 AND client_address = $2",
+              {userId, clientAddress, now});
+      return;
+    }
+    // The last allowed wrong password starts the pause at once.
+    s.Query("UPDATE login_attempts SET failures = failures + 1, "
+            "pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END, "
+            "locked_until = CASE WHEN failures + 1 >= $3 THEN $4 ELSE locked_until END, updated_at = $5 "
+            "WHERE user_id = $1 AND client_address = $2",
+            {userId, clientAddress, I{settings_.maxFailedLogins}, now + settings_.loginLockSeconds, now});
+  });
+}
+
+GameStore::LoginResult GameStore::Login(const std::string& username, const std::string& password,
+                                        const std::string& clientAddress) {
+  using Kind = LoginResult::Kind;
+  std::optional<SqlRow> user;
+  db_.Read([&](SqlSession& s) {
+    user = s.QueryOne(
+        "SELECT id, password_hash, temp_password_hash, temp_password_expires_at FROM users WHERE username_key = $1",
+        {UsernameKey(username)});
+  });
+  if (!user) return {Kind::Wrong, 0, {}};
+  const I userId = user->Int(0);
+  const std::string hash = user->Text(1), tempHash = user->Text(2);
+  const I tempExpires = user->Int(3);
+
+  // The attempt counts before the (slow) check, so parallel guesses count too; a correct
+  // login waiting behind checks in progress gets its turn when they end.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginWaitMs);
+  for (;;) {
+    Attempt a = ReserveLoginAttempt(userId, clientAddress);
+    if (a == Attempt::Reserved) break;
+    if (a == Attempt::Locked || std::chrono::steady_clock::now() >= giveUp) return {Kind::Locked, 0, {}};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  bool correct = false, temporary = false;
+  try {
+    correct = secrets_.VerifyPassword(hash, password);
+    if (!correct && !tempHash.empty() && tempExpires > Now()) correct = temporary = secrets_.VerifyPassword(tempHash, password);
+  } catch (...) {
+    FinishLoginAttempt(userId, clientAddress, true);  // not a wrong password: free the place
+    throw;
+  }
+  FinishLoginAttempt(userId, clientAddress, correct);
+  if (!correct) return {Kind::Wrong, 0, {}};
+
+  const std::string& used = temporary ? tempHash : hash;
+  std::string rehash = secrets_.NeedsRehash(used) ? secrets_.HashPassword(password) : std::string();
+  std::string token = Secrets::NewSessionToken();
+  const I now = Now();
+  db_.Write([&](SqlSession& s) {
+    if (temporary) {
+      // The temporary password becomes the password; sessions made with the old one end.
+      auto taken = s.QueryOne(
+          "UPDATE users SET password_hash = temp_password_hash, temp_password_hash = '', temp_password_expires_at = 0 "
+          "WHERE id = $1 AND temp_password_hash = $2 RETURNING id",
+          {userId, tempHash});
+      // Nothing when a parallel login used it a moment ago; that one ended the sessions.
+      if (taken) s.Query("DELETE FROM sessions WHERE user_id = $1", {userId});
+    }
     if (!rehash.empty()) s.Query("UPDATE users SET password_hash = $2 WHERE id = $1", {userId, rehash});
-    s.Query("DELETE FROM sessions WHERE user_id = $1 AND expires_at <= $2", {userId, now});
     s.Query("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)",
             {Secrets::TokenDigest(token), userId, now + settings_.sessionSeconds});
+    // The new session stays; of the others the latest to expire fill the remaining places.
+    const std::string digest = Secrets::TokenDigest(token);
+    s.Query("DELETE FROM sessions WHERE user_id = $1 AND token_hash <> $4 AND (expires_at <= $2 OR token_hash NOT IN "
+            "(SELECT token_hash FROM sessions WHERE user_id = $1 AND token_hash <> $4 "
+            "ORDER BY expires_at DESC, token_hash LIMIT $3))",
+            {userId, now, I{settings_.maxSessionsPerUser - 1}, digest});
   });
   return {Kind::Ok, userId, std::move(token)};
 }
 
 std::optional<I> GameStore::SessionUser(const std::string& token) {
-  std::optional<I> user;
-  db_.Read([&](SqlSession& s) {
-    if (auto row = s.QueryOne("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                              {Secrets::TokenDigest(token), Now()})) {
-      user = row->Int(0);
-    }
-  });
-  return user;
+  SqlRows rows = db_.ReadStatement("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                                   {Secrets::TokenDigest(token), Now()});
+  if (rows.empty()) return std::nullopt;
+  return rows.front().Int(0);
 }
 
 std::optional<I> GameStore::CharacterOwner(I characterId) {
@@ -195,75 +270,115 @@ std::optional<I> GameStore::CharacterOwner(I characterId) {
   return owner;
 }
 
-bool GameStore::RecoverPassword(const std::string& email) {
-  std::vector<std::pair<I, std::string>> accounts;
-  db_.Read([&](SqlSession& s) {
-    for (const auto& r : s.Query("SELECT id, username, email FROM users WHERE email_key = $1 ORDER BY id",
-                                 {UsernameKey(email)})) {
-      accounts.emplace_back(r.Int(0), r.Text(1));
+GameStore::RecoverResult GameStore::RecoverPassword(const std::string& email) {
+  const std::string key = UsernameKey(email);
+  const auto tooSoon = [&](const SqlRows& rows, I now) {
+    for (const auto& r : rows) {
+      if (r.Int(1) > now - settings_.recoveryIntervalSeconds) return true;
     }
-  });
-  if (accounts.empty()) return false;
-  struct Reset {
-    I id;
-    std::string hash, body;
+    return false;
   };
-  std::vector<Reset> resets;
-  for (const auto& [id, name] : accounts) {
-    std::string password = Secrets::NewPassword(kRecoveredPasswordLength);
-    resets.push_back({id, secrets_.HashPassword(password),
-                      "Hello " + name + ",\n\nyour new Zorvanes password is: " + password +
-                          "\n\nLog in with it; all other devices have been logged out.\n"});
-  }
-  db_.Write([&](SqlSession& s) {
-    for (const auto& r : resets) {
-      s.Query("UPDATE users SET password_hash = $2, failed_logins = 0, locked_until = 0 WHERE id = $1",
-              {r.id, r.hash});
-      s.Query("DELETE FROM sessions WHERE user_id = $1", {r.id});
-      s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
-              {email, std::string("Your new Zorvanes password"), r.body, Now()});
-    }
+  SqlRows accounts;
+  db_.Read([&](SqlSession& s) {
+    accounts = s.Query("SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id", {key});
   });
-  if (mailQueued_) mailQueued_();
-  return true;
+  if (accounts.empty()) return RecoverResult::NotRegistered;
+  if (tooSoon(accounts, Now())) return RecoverResult::TooSoon;  // before paying for a hash
+
+  // One password and one hash for every account of the address, one mail naming them all.
+  const std::string password = Secrets::NewPassword(kRecoveredPasswordLength);
+  const std::string hash = secrets_.HashPassword(password);
+  RecoverResult result = RecoverResult::Queued;
+  db_.Write([&](SqlSession& s) {
+    const I now = Now();
+    std::string sql = "SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    SqlRows rows = s.Query(sql, {key});
+    if (rows.empty()) {
+      result = RecoverResult::NotRegistered;
+      return;
+    }
+    if (tooSoon(rows, now)) {
+      result = RecoverResult::TooSoon;
+      return;
+    }
+    s.Query("UPDATE users SET temp_password_hash = $2, temp_password_expires_at = $3, recovery_requested_at = $4 "
+            "WHERE email_key = $1",
+            {key, hash, now + settings_.temporaryPasswordSeconds, now});
+    std::string names;
+    for (const auto& r : rows) names += (names.empty() ? "" : ", ") + r.Text(0);
+    const std::string body =
+        "Hello " + names + ",\n\nyour temporary Zorvanes password is: " + password + "\n\nIt works once, within " +
+        std::to_string(settings_.temporaryPasswordSeconds / 60) +
+        " minutes, and then becomes your password. Your old password keeps working; if you did not ask for this "
+        "mail, ignore it.\n";
+    s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
+            {email, std::string("Your temporary Zorvanes password"), body, now});
+  });
+  if (result == RecoverResult::Queued && mailQueued_) mailQueued_();
+  return result;
 }
 
-std::optional<SqlRows> GameStore::ReadForSession(const std::string& sql, const std::string& token, I userId,
-                                                 std::vector<SqlValue> params) {
+I GameStore::PurgeExpired() {
+  constexpr I kLoginCountKeepSeconds = 24 * 3600;  // long past any pause
+  I removed = 0;
+  const I now = Now();
+  db_.Write([&](SqlSession& s) {
+    removed += static_cast<I>(s.Query("DELETE FROM sessions WHERE expires_at <= $1 RETURNING user_id", {now}).size());
+    removed += static_cast<I>(s.Query("DELETE FROM login_attempts WHERE updated_at < $1 AND pending = 0 "
+                                      "RETURNING user_id",
+                                      {now - kLoginCountKeepSeconds})
+                                  .size());
+    s.Query("UPDATE users SET temp_password_hash = '', temp_password_expires_at = 0 "
+            "WHERE temp_password_expires_at > 0 AND temp_password_expires_at <= $1",
+            {now});
+    // Mail still waiting after its password expired carries a secret for nothing.
+    s.Query(std::string("UPDATE outbox SET body = '', failed_at = $1, last_error = 'expired before delivery' WHERE ") +
+                kWaitingMail + " AND created_at <= $2",
+            {now, now - settings_.temporaryPasswordSeconds});
+  });
+  return removed;
+}
+
+std::optional<SqlStatement> GameStore::ForSession(std::string sql, const std::string& token, I userId,
+                                                 std::vector<SqlValue> params) const {
   if (token.empty()) return std::nullopt;  // no cookie: nothing to look up
   params.insert(params.begin(), {Secrets::TokenDigest(token), userId, Now()});
-  std::optional<SqlRows> out;
-  db_.Read([&](SqlSession& s) {
-    SqlRows rows = s.Query(sql, params);
-    if (!rows.empty()) out = std::move(rows);
-  });
-  return out;
+  return SqlStatement{std::move(sql), std::move(params)};
 }
+
+SqlRows GameStore::Run(const SqlStatement& statement) { return db_.ReadStatement(statement.sql, statement.params); }
 
 // Every read below starts from the caller's live session ("sessions s" with $1..$3); a
 // list LEFT JOINs its rows to it, so a session without rows still yields one row of NULLs.
-std::optional<UserProfile> GameStore::Profile(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::ProfileQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.username, u.refer_code, u.email, u.xp, u.diamonds, u.match_played, u.wins, u.goals, u.mvp, "
       "u.first_goal, u.fastest_goal, u.hattrick, u.winning_goal, u.overtime_goal "
       "FROM sessions s JOIN users u ON u.id = s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
       token, userId);
-  if (!rows) return std::nullopt;
-  const SqlRow& r = rows->front();
+}
+
+std::optional<UserProfile> GameStore::ProfileOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  const SqlRow& r = rows.front();
   return UserProfile{r.Text(0), r.Text(1), r.Text(2), r.Int(3),  r.Int(4),  r.Int(5),  r.Int(6),
                      r.Int(7),  r.Int(8),  r.Int(9),  r.Int(10), r.Int(11), r.Int(12), r.Int(13)};
 }
 
-std::optional<std::vector<CharacterRecord>> GameStore::Characters(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::CharactersQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT c.id, c.char_index, c.level, c.perks, c.selected_perk "
       "FROM sessions s LEFT JOIN characters c ON c.user_id = s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY c.id",
       token, userId);
-  if (!rows) return std::nullopt;
+}
+
+std::optional<std::vector<CharacterRecord>> GameStore::CharactersOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
   std::vector<CharacterRecord> out;
-  for (const auto& r : *rows) {
+  for (const auto& r : rows) {
     if (r.IsNull(0)) continue;
     out.push_back({r.Int(0), static_cast<int>(r.Int(1)), static_cast<int>(r.Int(2)), r.Text(3), r.Text(4)});
   }
@@ -340,13 +455,20 @@ bool GameStore::UploadMatch(I userId, const MatchResult& m) {
     if (!b) return;
     Balances after{b->xp + m.xp, b->diamonds + m.diamonds};
     if (after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
-    s.Query(
-        "UPDATE users SET xp = $2, diamonds = $3, match_played = match_played + 1, wins = wins + $4, "
-        "goals = goals + $5, mvp = mvp + $6, first_goal = first_goal + $7, fastest_goal = fastest_goal + $8, "
-        "hattrick = hattrick + $9, winning_goal = winning_goal + $10, overtime_goal = overtime_goal + $11 "
-        "WHERE id = $1",
-        {userId, after.xp, after.diamonds, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal, m.hattrick,
-         m.winningGoal, m.overtimeGoal});
+    // Statistics stop at the client's 32-bit range instead of refusing the match.
+    static const std::string sql = [] {
+      const char* columns[] = {"match_played", "wins", "goals", "mvp", "first_goal", "fastest_goal",
+                               "hattrick", "winning_goal", "overtime_goal"};
+      std::string q = "UPDATE users SET xp = $2, diamonds = $3";
+      int param = 4;
+      for (const char* c : columns) {
+        const std::string p = "$" + std::to_string(param++), col(c);
+        q += ", " + col + " = CASE WHEN " + col + " > $13 - " + p + " THEN $13 ELSE " + col + " + " + p + " END";
+      }
+      return q + " WHERE id = $1";
+    }();
+    s.Query(sql, {userId, after.xp, after.diamonds, I{1}, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal,
+                  m.hattrick, m.winningGoal, m.overtimeGoal, kMaxBalance});
     AddLedger(s, userId, "match", {m.xp, m.diamonds}, after);
     ok = true;
   });
@@ -366,20 +488,23 @@ std::vector<LeaderRow> GameStore::Leaderboard(Ranking by, int limit) {
   return out;
 }
 
-std::optional<I> GameStore::Place(const std::string& token, I userId, Ranking by) {
+std::optional<SqlStatement> GameStore::PlaceQuery(const std::string& token, I userId, Ranking by) const {
   // The column comes from the fixed list above, never from the request.
   const std::string col = RankingColumn(by);
-  auto rows = ReadForSession("SELECT (SELECT COUNT(*) FROM users o WHERE o." + col + " > u." + col + " OR (o." +
-                                 col + " = u." + col + " AND o.id < u.id)) + 1 "
-                                 "FROM sessions s JOIN users u ON u.id = s.user_id "
-                                 "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
-                             token, userId);
-  if (!rows) return std::nullopt;
-  return rows->front().Int(0);
+  return ForSession("SELECT (SELECT COUNT(*) FROM users o WHERE o." + col + " > u." + col + " OR (o." + col +
+                        " = u." + col + " AND o.id < u.id)) + 1 "
+                        "FROM sessions s JOIN users u ON u.id = s.user_id "
+                        "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
+                    token, userId);
 }
 
-std::optional<std::vector<UserSummary>> GameStore::SearchUsers(const std::string& token, I userId,
-                                                               const std::string& text, int limit) {
+std::optional<I> GameStore::PlaceOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return rows.front().Int(0);
+}
+
+std::optional<SqlStatement> GameStore::SearchQuery(const std::string& token, I userId, const std::string& text,
+                                                  int limit) const {
   // Substring match on the folded name; the search text's own % and _ match literally.
   std::string pattern = "%";
   for (char c : UsernameKey(text)) {
@@ -387,13 +512,16 @@ std::optional<std::vector<UserSummary>> GameStore::SearchUsers(const std::string
     pattern += c;
   }
   pattern += '%';
-  auto rows = ReadForSession(
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN users u ON u.username_key LIKE $4 ESCAPE '\\' AND u.id <> s.user_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id LIMIT $5",
       token, userId, {pattern, I{limit}});
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
+}
+
+std::optional<std::vector<UserSummary>> GameStore::SummariesOf(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  return Summaries(rows);
 }
 
 GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std::string& friendName) {
@@ -409,6 +537,10 @@ GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std:
       if (friendId == userId) {
         result = FriendRequestResult::Self;
         return;
+      }
+      // Two players asking each other at once: the second waits and sees the first request.
+      if (db_.dialect() == Dialect::Postgres) {
+        s.Query("SELECT id FROM users WHERE id IN ($1, $2) ORDER BY id FOR UPDATE", {userId, friendId});
       }
       if (s.QueryOne("SELECT user_id FROM friendships WHERE user_id = $1 AND friend_id = $2", {userId, friendId})) {
         result = FriendRequestResult::AlreadySent;
@@ -461,24 +593,20 @@ bool GameStore::RejectFriendRequest(I userId, I friendId) {
   return ok;
 }
 
-std::optional<std::vector<UserSummary>> GameStore::Friends(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::FriendsQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN friendships f ON f.user_id = s.user_id LEFT JOIN users u ON u.id = f.friend_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
       token, userId);
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
 }
 
-std::optional<std::vector<UserSummary>> GameStore::PendingRequests(const std::string& token, I userId) {
-  auto rows = ReadForSession(
+std::optional<SqlStatement> GameStore::PendingQuery(const std::string& token, I userId) const {
+  return ForSession(
       "SELECT u.id, u.username, u.goals FROM sessions s "
       "LEFT JOIN friend_requests r ON r.to_id = s.user_id LEFT JOIN users u ON u.id = r.from_id "
       "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
       token, userId);
-  if (!rows) return std::nullopt;
-  return Summaries(*rows);
 }
 
 GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& username) {
@@ -505,6 +633,13 @@ GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& u
     });
   } catch (const DbError& e) {
     if (e.kind() != DbError::Kind::Constraint) throw;
+    // Only the unique name makes a constraint error a taken name.
+    bool taken = false;
+    db_.Read([&](SqlSession& s) {
+      taken = s.QueryOne("SELECT id FROM users WHERE username_key = $1 AND id <> $2", {UsernameKey(username), userId})
+                  .has_value();
+    });
+    if (!taken) throw;
     return RenameResult::Taken;
   }
   return result;

@@ -57,9 +57,16 @@ struct MailItem {
 enum class Ranking { Wins, Goals, Mvp };
 
 struct StoreSettings {
-  int maxFailedLogins = 5;          // wrong passwords in a row before the account pauses
+  int maxFailedLogins = 5;          // wrong passwords in a row (per client address) before a pause
   std::int64_t loginLockSeconds = 60;  // long enough to stop guessing, short enough for a typo-prone player
   std::int64_t sessionSeconds = 30LL * 24 * 3600;  // a phone stays logged in for a month
+  // A player has a phone, a tablet and a few reinstalls; older sessions beyond this end.
+  int maxSessionsPerUser = 20;
+  std::int64_t temporaryPasswordSeconds = 30 * 60;  // time to open the mail and log in
+  // One recovery mail per address in this time: enough for a lost mail, useless for flooding.
+  std::int64_t recoveryIntervalSeconds = 5 * 60;
+  // A login still waiting this long for parallel checks of the same account gives up.
+  std::int64_t loginWaitMs = 3000;
 };
 
 class GameStore {
@@ -78,25 +85,37 @@ class GameStore {
     std::int64_t userId = 0;
     std::string token;
   };
-  LoginResult Login(const std::string& username, const std::string& password);
+  // Wrong passwords count per account and client address, so a guesser elsewhere cannot
+  // lock a player out; a check in progress counts too, so parallel guesses get no more.
+  LoginResult Login(const std::string& username, const std::string& password, const std::string& clientAddress);
   std::optional<std::int64_t> SessionUser(const std::string& token);
   std::optional<std::int64_t> CharacterOwner(std::int64_t characterId);
 
-  // Sets a new random password on every account with this address and queues one mail
-  // per account. Returns false when no account has the address.
-  bool RecoverPassword(const std::string& email);
+  // Gives every account with this address one temporary password (hashed once; valid for
+  // a while, replacing the password when used) and queues one mail. The old password stays.
+  enum class RecoverResult { Queued, NotRegistered, TooSoon };
+  RecoverResult RecoverPassword(const std::string& email);
+  // Ends expired sessions, temporary passwords and stale login counts; returns rows removed.
+  std::int64_t PurgeExpired();
 
-  // Reads for a request acting as `userId` with session `token`: the session check is part
-  // of the same statement, so it costs no extra round trip and a revoked or expired session
-  // is refused by the very query that would read the data. Nothing when `token` is not a
-  // live session of `userId`.
-  std::optional<UserProfile> Profile(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<CharacterRecord>> Characters(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> Friends(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> PendingRequests(const std::string& token, std::int64_t userId);
-  std::optional<std::vector<UserSummary>> SearchUsers(const std::string& token, std::int64_t userId,
-                                                      const std::string& text, int limit);
-  std::optional<std::int64_t> Place(const std::string& token, std::int64_t userId, Ranking by);
+  // Reads for a request acting as `userId` with session `token`, each one statement and
+  // the parse of its rows, so that the server may run the statement on its event loop.
+  // The session check is part of the statement: a revoked or expired session is refused by
+  // the very query that would read the data. No statement when there is no token; no
+  // result from the parse when `token` is not a live session of `userId`.
+  std::optional<SqlStatement> ProfileQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> CharactersQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> FriendsQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> PendingQuery(const std::string& token, std::int64_t userId) const;
+  std::optional<SqlStatement> SearchQuery(const std::string& token, std::int64_t userId, const std::string& text,
+                                          int limit) const;
+  std::optional<SqlStatement> PlaceQuery(const std::string& token, std::int64_t userId, Ranking by) const;
+  static std::optional<UserProfile> ProfileOf(const SqlRows& rows);
+  static std::optional<std::vector<CharacterRecord>> CharactersOf(const SqlRows& rows);
+  static std::optional<std::vector<UserSummary>> SummariesOf(const SqlRows& rows);
+  static std::optional<std::int64_t> PlaceOf(const SqlRows& rows);
+  // Runs one read statement here and now.
+  SqlRows Run(const SqlStatement& statement);
 
   struct UnlockResult {
     enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NoUser } kind;
@@ -146,11 +165,14 @@ class GameStore {
   std::int64_t Now() const;  // Unix seconds, or the injected clock
 
  private:
-  // Runs `sql` with the session parameters $1 (token digest), $2 (user id), $3 (now)
-  // followed by `params`; nothing when no row came back, that is, no live session.
-  std::optional<SqlRows> ReadForSession(const std::string& sql, const std::string& token, std::int64_t userId,
-                                        std::vector<SqlValue> params = {});
+  // `sql` with the session parameters $1 (token digest), $2 (user id), $3 (now) followed
+  // by `params`; nothing without a token.
+  std::optional<SqlStatement> ForSession(std::string sql, const std::string& token, std::int64_t userId,
+                                         std::vector<SqlValue> params = {}) const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
+  enum class Attempt { Reserved, Busy, Locked };
+  Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);
+  void FinishLoginAttempt(std::int64_t userId, const std::string& clientAddress, bool correct);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
 
   Database& db_;

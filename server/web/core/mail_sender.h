@@ -20,8 +20,9 @@ struct MailSenderOptions {
   // The first wait after a temporary failure; it doubles with each failure up to the maximum.
   std::chrono::seconds retryDelay{30};
   std::chrono::seconds maxRetryDelay{3600};
-  // A new password that took a day to arrive is stale: the player will have asked again.
-  std::chrono::seconds giveUpAfter{24 * 3600};
+  // A mail that arrives after its temporary password expired is useless; the server sets
+  // this to the password's lifetime.
+  std::chrono::seconds giveUpAfter{30 * 60};
 };
 
 class MailSender {

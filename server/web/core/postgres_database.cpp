@@ -2,20 +2,19 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <unordered_map>
 
 #include "web/core/connection_pool.h"
+#include "web/core/postgres_values.h"
 
 namespace zv::web {
 namespace {
 
-constexpr Oid kInt8Oid = 20;
-constexpr Oid kTextOid = 25;
-
-struct ResultGuard {
-  PGresult* r;
-  ~ResultGuard() { PQclear(r); }
-};
 
 class PostgresConnection final : public SqlSession {
  public:
@@ -31,56 +30,72 @@ class PostgresConnection final : public SqlSession {
   }
   ~PostgresConnection() override { PQfinish(conn_); }
 
-  bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+  bool healthy() const { return !dropped_ && PQstatus(conn_) == CONNECTION_OK; }
+  // Statements sent since the pool lent the connection out.
+  int statements = 0;
 
   void Exec(const char* sql) {
+    ++statements;
     ResultGuard g{PQexec(conn_, sql)};
     Check(g.r);
   }
 
   SqlRows Query(std::string_view sql, const std::vector<SqlValue>& params) override {
-    std::vector<std::string> texts(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<Oid> types(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-      if (auto* n = std::get_if<std::int64_t>(&params[i])) {
-        texts[i] = std::to_string(*n);
-        values[i] = texts[i].c_str();
-        types[i] = kInt8Oid;
-      } else if (auto* s = std::get_if<std::string>(&params[i])) {
-        values[i] = s->c_str();
-        types[i] = kTextOid;
-      } else {
-        values[i] = nullptr;
-        types[i] = 0;  // let the server infer the column's type
-      }
-    }
-    const std::string& name = Prepare(sql, types);
-    ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+    PgParams b = BindPg(params);
+    ++statements;
+    const std::string& name = Prepare(sql, b.types);
+    ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
                                  nullptr, 0)};
     Check(g.r);
-    SqlRows rows;
-    int n = PQntuples(g.r), cols = PQnfields(g.r);
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
-      SqlRow row;
-      row.cols.reserve(cols);
-      for (int c = 0; c < cols; ++c) {
-        if (PQgetisnull(g.r, r, c)) {
-          row.cols.emplace_back(nullptr);
-        } else {
-          row.cols.emplace_back(std::string(PQgetvalue(g.r, r, c), PQgetlength(g.r, r, c)));
+    return PgRows(g.r);
+  }
+
+  // Sends each statement without waiting, then reads the answers in order: one round trip
+  // and one wake-up of the server process for the whole batch. Fills `out` and `errors`.
+  void Pipeline(const std::vector<std::pair<std::string_view, const std::vector<SqlValue>*>>& statements,
+                std::vector<SqlRows>& out, std::vector<std::exception_ptr>& errors) {
+    std::vector<PgParams> bound;
+    std::vector<const std::string*> names;
+    for (const auto& [sql, params] : statements) {
+      bound.push_back(BindPg(*params));
+      names.push_back(&Prepare(sql, bound.back().types));  // outside the pipeline, once per statement
+    }
+    if (PQenterPipelineMode(conn_) != 1) Check(nullptr);
+    for (size_t i = 0; i < statements.size(); ++i) {
+      if (PQsendQueryPrepared(conn_, names[i]->c_str(), static_cast<int>(bound[i].values.size()),
+                              bound[i].values.data(), nullptr, nullptr, 0) != 1) {
+        Check(nullptr);
+      }
+    }
+    if (PQpipelineSync(conn_) != 1) Check(nullptr);
+    out.assign(statements.size(), {});
+    errors.assign(statements.size(), nullptr);
+    for (size_t i = 0; i < statements.size(); ++i) {
+      ResultGuard g{PQgetResult(conn_)};
+      if (!g.r) Check(nullptr);  // the connection went away
+      if (PQresultStatus(g.r) == PGRES_TUPLES_OK || PQresultStatus(g.r) == PGRES_COMMAND_OK) {
+        out[i] = PgRows(g.r);
+      } else {
+        try {
+          Check(g.r);
+        } catch (...) {
+          errors[i] = std::current_exception();
+          if (!healthy()) throw;
         }
       }
-      rows.push_back(std::move(row));
+      ResultGuard end{PQgetResult(conn_)};  // the NULL after each statement's result
     }
-    return rows;
+    for (;;) {
+      ResultGuard g{PQgetResult(conn_)};
+      if (!g.r) Check(nullptr);
+      if (PQresultStatus(g.r) == PGRES_PIPELINE_SYNC) break;
+    }
+    PQexitPipelineMode(conn_);
   }
 
  private:
   const std::string& Prepare(std::string_view sql, const std::vector<Oid>& types) {
-    std::string key(sql);
-    for (Oid t : types) key += t == kInt8Oid ? 'i' : t == kTextOid ? 't' : 'n';  // one plan per parameter type list
+    std::string key = PgStatementKey(sql, types);
     auto it = prepared_.find(key);
     if (it != prepared_.end()) return it->second;
     std::string name = "zv" + std::to_string(prepared_.size());
@@ -96,6 +111,9 @@ class PostgresConnection final : public SqlSession {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     std::string msg = PQerrorMessage(conn_);
     DbError::Kind kind = DbError::Kind::Other;
+    // A server shutting down or ending the session says so before it closes the socket.
+    const std::string_view code = state ? state : "";
+    if (code.substr(0, 2) == "08" || code == "57P01" || code == "57P02" || code == "57P03") dropped_ = true;
     if (!healthy()) {
       kind = DbError::Kind::Unavailable;
     } else if (state && state[0] == '2' && state[1] == '3') {
@@ -107,43 +125,142 @@ class PostgresConnection final : public SqlSession {
   }
 
   PGconn* conn_;
+  bool dropped_ = false;
   std::unordered_map<std::string, std::string> prepared_;
+};
+
+// Concurrent single-statement reads share a few connections: the first caller to find a
+// lane idle leads, sends everything queued there in one pipeline and hands each caller its
+// rows; the others wait. Under load a batch holds many reads, so each costs the database a
+// fraction of a round trip and a wake-up instead of one each.
+class ReadLanes {
+ public:
+  ReadLanes(std::string url, size_t lanes) : url_(std::move(url)), lanes_(lanes ? lanes : 1) {}
+
+  SqlRows Run(std::string_view sql, const std::vector<SqlValue>& params) {
+    Item item{sql, &params, {}, nullptr, false};
+    Lane& lane = lanes_[next_++ % lanes_.size()];
+    std::unique_lock lock(lane.mutex);
+    lane.queue.push_back(&item);
+    while (!item.done) {
+      if (lane.leading) {
+        lane.finished.wait(lock);
+        continue;
+      }
+      lane.leading = true;
+      const size_t n = std::min(lane.queue.size(), kMaxBatch);
+      std::vector<Item*> batch(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(n));
+      lane.queue.erase(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(n));
+      lock.unlock();
+      Execute(lane, batch);
+      lock.lock();
+      for (Item* b : batch) b->done = true;
+      lane.leading = false;
+      lane.finished.notify_all();
+    }
+    if (item.error) std::rethrow_exception(item.error);
+    return std::move(item.rows);
+  }
+
+ private:
+  // Enough to fill a round trip; more would make the first caller of a batch wait long.
+  static constexpr size_t kMaxBatch = 64;
+  struct Item {
+    std::string_view sql;
+    const std::vector<SqlValue>* params;
+    SqlRows rows;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  struct Lane {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<Item*> queue;
+    bool leading = false;
+    std::unique_ptr<PostgresConnection> conn;  // used by the leader only
+  };
+
+  void Execute(Lane& lane, const std::vector<Item*>& batch) {
+    std::vector<std::pair<std::string_view, const std::vector<SqlValue>*>> statements;
+    for (Item* i : batch) statements.emplace_back(i->sql, i->params);
+    std::vector<SqlRows> rows;
+    std::vector<std::exception_ptr> errors;
+    // A connection the server dropped while idle fails at once: the batch goes again on a new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        if (!lane.conn || !lane.conn->healthy()) lane.conn = std::make_unique<PostgresConnection>(url_);
+        lane.conn->Pipeline(statements, rows, errors);
+        for (size_t k = 0; k < batch.size(); ++k) {
+          batch[k]->rows = std::move(rows[k]);
+          batch[k]->error = errors[k];
+        }
+        return;
+      } catch (...) {
+        lane.conn.reset();  // in an unknown state
+        if (attempt == 1) {
+          for (Item* i : batch) i->error = std::current_exception();
+        }
+      }
+    }
+  }
+
+  std::string url_;
+  std::vector<Lane> lanes_;
+  std::atomic<size_t> next_{0};
 };
 
 class PostgresDatabase final : public Database {
  public:
   PostgresDatabase(const std::string& url, const DatabaseOptions& options)
-      : pool_(options.poolSize, [url] { return std::make_unique<PostgresConnection>(url); }) {
+      : poolSize_(options.poolSize),
+        pool_(options.poolSize, [url] { return std::make_unique<PostgresConnection>(url); }),
+        reads_(url, kReadLanes) {
     // Fail at start-up, not at the first request, when the server is unreachable.
     pool_.Release(pool_.Acquire());
   }
 
   Dialect dialect() const override { return Dialect::Postgres; }
+  SqlRows ReadStatement(std::string_view sql, const std::vector<SqlValue>& params) override {
+    return reads_.Run(sql, params);
+  }
 
   void Read(const std::function<void(SqlSession&)>& fn) override { Run(false, fn); }
   void Write(const std::function<void(SqlSession&)>& fn) override { Run(true, fn); }
 
  private:
   void Run(bool transaction, const std::function<void(SqlSession&)>& fn) {
-    auto c = pool_.Acquire();
-    try {
-      if (transaction) c->Exec("BEGIN");
-      fn(*c);
-      if (transaction) c->Exec("COMMIT");
-    } catch (...) {
-      if (transaction && c->healthy()) {
-        try {
-          c->Exec("ROLLBACK");
-        } catch (...) {
+    // Each retry drops one dead connection, so the pool bounds the retries.
+    for (size_t attempt = 0;; ++attempt) {
+      auto c = pool_.Acquire();
+      c->statements = 0;
+      try {
+        if (transaction) c->Exec("BEGIN");
+        fn(*c);
+        if (transaction) c->Exec("COMMIT");
+        pool_.Release(std::move(c));
+        return;
+      } catch (...) {
+        const bool broken = !c->healthy();
+        // A pooled connection that the server dropped while it was idle (a restart) fails
+        // its first statement; nothing ran yet, so it runs again on another connection.
+        const bool retry = broken && c->statements == 1 && attempt <= poolSize_;
+        if (transaction && !broken) {
+          try {
+            c->Exec("ROLLBACK");
+          } catch (...) {
+          }
         }
+        pool_.Release(broken ? nullptr : std::move(c));
+        if (!retry) throw;
       }
-      pool_.Release(c->healthy() ? std::move(c) : nullptr);
-      throw;
     }
-    pool_.Release(std::move(c));
   }
 
+  // Two batches in flight keep the database busy while the other's answers are read.
+  static constexpr size_t kReadLanes = 2;
+  size_t poolSize_;
   ConnectionPool<PostgresConnection> pool_;
+  ReadLanes reads_;
 };
 
 }  // namespace

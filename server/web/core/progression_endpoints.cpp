@@ -56,113 +56,115 @@ std::string Endpoints::LeaderboardJson(Ranking by) {
   return json;
 }
 
-void Endpoints::AddProgressionEndpoints() {
-  handlers_["UnlockCharacter.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto character = CharacterParam(r, 1, 1);
-    auto perks = query::Text(r, "Perks");
-    auto selected = query::Text(r, "SelectedPerk");
-    auto price = query::Int(r, "Diamonds", 0, kMaxAmount);
-    if (!id || !perks || !selected || !price || !character) return Text("Please provide all data");
-    if (!ActsFor(r, *id)) return Refused();
-    // The new record gets the server's own starting perks, whatever the request says.
-    auto result = store_.UnlockCharacter(*id, character->index, *price);
-    using Kind = GameStore::UnlockResult::Kind;
-    switch (result.kind) {
-      case Kind::PriceTooLow:
-      case Kind::NoUser: return Text("Please provide all data");
-      case Kind::NotEnoughDiamonds: return Text("You dont have sufficient diamonds to unlock this character");
-      case Kind::AlreadyOwned:
-      case Kind::Unlocked: break;
-    }
-    WebReply reply = Text(std::to_string(result.characterId));
-    reply.userId = *id;
-    return reply;
-  };
+WebReply Endpoints::UnlockCharacter(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto character = CharacterParam(r, 1, 1);
+  auto perks = query::Text(r, "Perks");
+  auto selected = query::Text(r, "SelectedPerk");
+  auto price = query::Int(r, "Diamonds", 0, kMaxAmount);
+  if (!id || !perks || !selected || !price || !character) return Text("Please provide all data");
+  if (!ActsFor(r, *id)) return Refused();
+  // The new record gets the server's own starting perks, whatever the request says.
+  auto result = store_.UnlockCharacter(*id, character->index, *price);
+  using Kind = GameStore::UnlockResult::Kind;
+  switch (result.kind) {
+    case Kind::PriceTooLow:
+    case Kind::NoUser: return Text("Please provide all data");
+    case Kind::NotEnoughDiamonds: return Text("You dont have sufficient diamonds to unlock this character");
+    case Kind::AlreadyOwned:
+    case Kind::Unlocked: break;
+  }
+  WebReply reply = Text(std::to_string(result.characterId));
+  reply.userId = *id;
+  return reply;
+}
 
-  handlers_["UpdateCharacters.php"] = [this](const WebRequest& r) {
-    auto characterId = query::Int(r, "CharacterID", 1, std::numeric_limits<I>::max());
-    auto character = CharacterParam(r, 1, kMaxCharacterLevel);
-    auto perks = query::Text(r, "Perks");
-    auto selected = query::Text(r, "SelectedPerk");
-    if (!characterId || !perks || !selected || !character || !ValidPerkList(*perks) ||
-        !ValidSelectedPerks(*selected)) {
-      return Text("Please provide all data");
-    }
-    auto owner = store_.CharacterOwner(*characterId);
-    if (!owner || !ActsFor(r, *owner)) return Refused();
-    if (!store_.UpdateCharacter(*characterId, character->index, character->level, *perks, *selected)) {
-      return Text("Please provide all data");
-    }
-    WebReply reply = Text("Character updated successfully");
-    reply.userId = *owner;
-    return reply;
-  };
+WebReply Endpoints::UpdateCharacters(const WebRequest& r) {
+  auto characterId = query::Int(r, "CharacterID", 1, std::numeric_limits<I>::max());
+  auto character = CharacterParam(r, 1, kMaxCharacterLevel);
+  auto perks = query::Text(r, "Perks");
+  auto selected = query::Text(r, "SelectedPerk");
+  if (!characterId || !perks || !selected || !character || !ValidPerkList(*perks) ||
+      !ValidSelectedPerks(*selected)) {
+    return Text("Please provide all data");
+  }
+  auto owner = store_.CharacterOwner(*characterId);
+  if (!owner || !ActsFor(r, *owner)) return Refused();
+  if (!store_.UpdateCharacter(*characterId, character->index, character->level, *perks, *selected)) {
+    return Text("Please provide all data");
+  }
+  WebReply reply = Text("Character updated successfully");
+  reply.userId = *owner;
+  return reply;
+}
 
-  handlers_["UpdateCurrency.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto xp = query::Int(r, "XP", 0, kMaxAmount);
-    auto diamonds = query::Int(r, "Diamonds", 0, kMaxAmount);
-    auto op = query::Text(r, "Operation");
-    if (!id || !xp || !diamonds || !op || (*op != "Add" && *op != "Sub")) return Text("Please provide all data");
-    if (!ActsFor(r, *id)) return Refused();
-    auto balances = store_.ChangeCurrency(*id, *xp, *diamonds, *op == "Add");
-    if (!balances) return Text("Error Inserting Data");
-    JsonDoc row = JsonDoc::object();
-    row["XP"] = balances->xp;
-    row["Diamonds"] = balances->diamonds;
-    WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
-    reply.userId = *id;
-    return reply;
-  };
+WebReply Endpoints::UpdateCurrency(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto xp = query::Int(r, "XP", 0, kMaxAmount);
+  auto diamonds = query::Int(r, "Diamonds", 0, kMaxAmount);
+  auto op = query::Text(r, "Operation");
+  if (!id || !xp || !diamonds || !op || (*op != "Add" && *op != "Sub")) return Text("Please provide all data");
+  if (!ActsFor(r, *id)) return Refused();
+  auto balances = store_.ChangeCurrency(*id, *xp, *diamonds, *op == "Add");
+  if (!balances) return Text("Error Inserting Data");
+  JsonDoc row = JsonDoc::object();
+  row["XP"] = balances->xp;
+  row["Diamonds"] = balances->diamonds;
+  WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
+  reply.userId = *id;
+  return reply;
+}
 
-  handlers_["UpdateScore.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto count = [&](const char* key) { return query::Int(r, key, 0, kMaxAmount); };
-    auto flag = [&](const char* key) { return query::Int(r, key, 0, 1); };
-    auto wins = flag("Wins"), mvp = flag("MVP");
-    auto goals = count("Goals"), xp = count("XP"), diamonds = count("Diamonds"), first = count("FirstGoal"),
-         fastest = count("FastestGoal"), hattrick = count("Hattrick"), winning = count("WinningGoal"),
-         overtime = count("OvertimeGoal");
-    if (!id || !wins || !mvp || !goals || !xp || !diamonds || !first || !fastest || !hattrick || !winning ||
-        !overtime) {
-      return Text("Please provide all data");
-    }
-    if (!ActsFor(r, *id)) return Refused();
-    MatchResult m{*wins, *goals, *mvp, *xp, *diamonds, *first, *fastest, *hattrick, *winning, *overtime};
-    if (!store_.UploadMatch(*id, m)) return Text("Please provide all data");
-    WebReply reply = Text("Data Updated Successfully");
-    reply.userId = *id;
-    return reply;
-  };
+WebReply Endpoints::UpdateScore(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto count = [&](const char* key) { return query::Int(r, key, 0, kMaxAmount); };
+  auto flag = [&](const char* key) { return query::Int(r, key, 0, 1); };
+  auto wins = flag("Wins"), mvp = flag("MVP");
+  auto goals = count("Goals"), xp = count("XP"), diamonds = count("Diamonds"), first = count("FirstGoal"),
+       fastest = count("FastestGoal"), hattrick = count("Hattrick"), winning = count("WinningGoal"),
+       overtime = count("OvertimeGoal");
+  if (!id || !wins || !mvp || !goals || !xp || !diamonds || !first || !fastest || !hattrick || !winning ||
+      !overtime) {
+    return Text("Please provide all data");
+  }
+  if (!ActsFor(r, *id)) return Refused();
+  MatchResult m{*wins, *goals, *mvp, *xp, *diamonds, *first, *fastest, *hattrick, *winning, *overtime};
+  if (!store_.UploadMatch(*id, m)) return Text("Please provide all data");
+  WebReply reply = Text("Data Updated Successfully");
+  reply.userId = *id;
+  return reply;
+}
 
-  handlers_["TopPlayers.php"] = [this](const WebRequest& r) {
-    auto order = query::Text(r, "OrderBy");
-    if (!order) return Text("Please provide sorting detail");
-    auto by = ParseRanking(*order);
-    if (!by) return Text("Invalid Input");
-    return zv::web::Json(LeaderboardJson(*by));
-  };
+WebReply Endpoints::TopPlayers(const WebRequest& r) {
+  auto order = query::Text(r, "OrderBy");
+  if (!order) return Text("Please provide sorting detail");
+  auto by = ParseRanking(*order);
+  if (!by) return Text("Invalid Input");
+  return zv::web::Json(LeaderboardJson(*by));
+}
 
-  handlers_["MyRank.php"] = [this](const WebRequest& r) {
-    auto id = query::Int(r, "UserID", 1, kMaxId);
-    auto order = query::Text(r, "OrderBy");
-    auto by = order ? ParseRanking(*order) : std::nullopt;
-    if (!id || !by) return BadRequest();
-    auto place = store_.Place(r.sessionToken, *id, *by);
-    if (!place) return Refused();
-    return Text(std::to_string(*place));
-  };
+Planned Endpoints::MyRank(const WebRequest& r) {
+  auto id = query::Int(r, "UserID", 1, kMaxId);
+  auto order = query::Text(r, "OrderBy");
+  auto by = order ? ParseRanking(*order) : std::nullopt;
+  if (!id || !by) return BadRequest();
+  auto q = store_.PlaceQuery(r.sessionToken, *id, *by);
+  if (!q) return Refused();
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    auto place = GameStore::PlaceOf(rows);
+                    if (!place) return Refused();
+                    return Text(std::to_string(*place));
+                  }};
+}
 
-  handlers_["MyReferrals.php"] = [this](const WebRequest& r) {
-    auto code = query::Text(r, "ReferCode");
-    if (!code) return Text("Please provide ReferCode");
-    auto names = store_.Referrals(*code);
-    if (names.empty()) return Text("No Referrals Yet");
-    JsonDoc list = JsonDoc::array();
-    for (const auto& n : names) list.push_back({{"Username", n}});
-    return zv::web::Json(list.dump());
-  };
+WebReply Endpoints::MyReferrals(const WebRequest& r) {
+  auto code = query::Text(r, "ReferCode");
+  if (!code) return Text("Please provide ReferCode");
+  auto names = store_.Referrals(*code);
+  if (names.empty()) return Text("No Referrals Yet");
+  JsonDoc list = JsonDoc::array();
+  for (const auto& n : names) list.push_back({{"Username", n}});
+  return zv::web::Json(list.dump());
 }
 
 }  // namespace zv::web

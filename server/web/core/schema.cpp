@@ -96,6 +96,27 @@ const std::vector<std::vector<std::string>>& Migrations() {
           "ALTER TABLE outbox ADD COLUMN last_error TEXT NOT NULL DEFAULT ''",
           "CREATE INDEX outbox_pending ON outbox(next_attempt_at) WHERE sent_at IS NULL AND failed_at IS NULL",
       },
+      {
+          // Recovery mails a temporary password (only its hash is kept) beside the old one.
+          "ALTER TABLE users ADD COLUMN temp_password_hash TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE users ADD COLUMN temp_password_expires_at %INT% NOT NULL DEFAULT 0",
+          "ALTER TABLE users ADD COLUMN recovery_requested_at %INT% NOT NULL DEFAULT 0",
+          // Mail queued by the earlier recovery held a password in clear.
+          "UPDATE outbox SET body = '', failed_at = created_at, last_error = 'withdrawn: held a password in clear' "
+          "WHERE sent_at IS NULL AND failed_at IS NULL",
+          // Failed logins per account and client address; `pending` counts checks in progress.
+          R"(CREATE TABLE login_attempts (
+            user_id %INT% NOT NULL REFERENCES users(id),
+            client_address TEXT NOT NULL,
+            failures %INT% NOT NULL DEFAULT 0,
+            pending %INT% NOT NULL DEFAULT 0,
+            pending_since %INT% NOT NULL DEFAULT 0,
+            locked_until %INT% NOT NULL DEFAULT 0,
+            updated_at %INT% NOT NULL,
+            PRIMARY KEY (user_id, client_address)))",
+          "CREATE INDEX login_attempts_updated ON login_attempts(updated_at)",
+          "CREATE INDEX sessions_expires ON sessions(expires_at)",
+      },
   };
   return kMigrations;
 }

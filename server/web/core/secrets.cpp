@@ -13,7 +13,27 @@ HashCost ParseHashCost(const std::string& name) {
   throw std::invalid_argument("unknown password hash cost: " + name);
 }
 
-Secrets::Secrets(HashCost cost) {
+// Holds one of the hashing places for the duration of a hash or a check.
+class Secrets::Slot {
+ public:
+  explicit Slot(const Secrets& s) : s_(s) {
+    std::unique_lock lock(s_.slotMutex_);
+    s_.slotFreed_.wait(lock, [&] { return s_.busySlots_ < s_.hashSlots_; });
+    ++s_.busySlots_;
+  }
+  ~Slot() {
+    {
+      std::lock_guard lock(s_.slotMutex_);
+      --s_.busySlots_;
+    }
+    s_.slotFreed_.notify_one();
+  }
+
+ private:
+  const Secrets& s_;
+};
+
+Secrets::Secrets(HashCost cost, size_t hashSlots) : hashSlots_(hashSlots ? hashSlots : 1) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
   switch (cost) {
     case HashCost::Min:
@@ -33,6 +53,7 @@ Secrets::Secrets(HashCost cost) {
 
 std::string Secrets::HashPassword(const std::string& password) const {
   char out[crypto_pwhash_argon2id_STRBYTES];
+  Slot slot(*this);
   if (crypto_pwhash_argon2id_str(out, password.data(), password.size(), opsLimit_, memLimit_) != 0) {
     throw std::runtime_error("password hashing ran out of memory");
   }
@@ -40,6 +61,7 @@ std::string Secrets::HashPassword(const std::string& password) const {
 }
 
 bool Secrets::VerifyPassword(const std::string& hash, const std::string& password) const {
+  Slot slot(*this);
   return crypto_pwhash_argon2id_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

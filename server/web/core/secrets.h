@@ -1,5 +1,8 @@
 #pragma once
 // Password hashing (Argon2id) and random tokens; libsodium underneath.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace zv::web {
@@ -9,9 +12,15 @@ enum class HashCost { Min, Interactive, Moderate };
 // Throws std::invalid_argument for an unknown name ("min", "interactive", "moderate").
 HashCost ParseHashCost(const std::string& name);
 
+// Each Argon2id call takes its memory cost (64 MiB at "interactive") for its whole run;
+// four at once keep a burst of registrations within a quarter of a gigabyte and the
+// cores free for requests.
+inline constexpr size_t kDefaultHashSlots = 4;
+
 class Secrets {
  public:
-  explicit Secrets(HashCost cost);  // initialises libsodium
+  // Initialises libsodium; at most `hashSlots` hashes or checks run at once, the rest wait.
+  explicit Secrets(HashCost cost, size_t hashSlots = kDefaultHashSlots);
   std::string HashPassword(const std::string& password) const;
   bool VerifyPassword(const std::string& hash, const std::string& password) const;
   bool NeedsRehash(const std::string& hash) const;
@@ -24,8 +33,13 @@ class Secrets {
   static std::string RandomText(size_t length, const std::string& alphabet);
 
  private:
+  class Slot;
   unsigned long long opsLimit_;
   size_t memLimit_;
+  size_t hashSlots_;
+  mutable std::mutex slotMutex_;
+  mutable std::condition_variable slotFreed_;
+  mutable size_t busySlots_ = 0;
 };
 
 }  // namespace zv::web

@@ -1,45 +1,22 @@
 #include "web/core/smtp_client.h"
 
 #include <arpa/inet.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <unistd.h>
+#include <curl/curl.h>
+#include <poll.h>
 
-#include <algorithm>
 #include <cctype>
-#include <optional>
-#include <vector>
-
-#include "web/core/smtp_socket.h"
+#include <cstring>
+#include <memory>
 
 namespace zv::web {
 namespace {
 
 using Kind = SmtpOutcome::Kind;
-using Clock = SmtpSocket::Clock;
 
-// Generous against the 512 of the standard; a longer line is not a mail server.
-constexpr size_t kMaxReplyLine = 2048;
-constexpr size_t kMaxReplyLines = 100;
 // How much of a server's reply text goes into the log and the outbox row.
 constexpr size_t kMaxDetail = 200;
-// QUIT after the mail is accepted is a courtesy; it must not hold the sender.
-constexpr std::chrono::seconds kQuitTimeout{2};
-
-struct Reply {
-  int code = 0;
-  std::vector<std::string> lines;  // text after the code and separator
-  bool Has(std::string_view word) const;
-};
-
-bool Reply::Has(std::string_view word) const {
-  for (const auto& l : lines) {
-    std::string upper = l.substr(0, l.find(' '));
-    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    if (upper == word) return true;
-  }
-  return false;
-}
+// A session waits for about this many replies; the whole session gets that many timeouts.
+constexpr long kRepliesPerSession = 12;
 
 // Printable and short: a server's text ends up in the log.
 std::string Clean(std::string_view s) {
@@ -51,17 +28,78 @@ std::string Clean(std::string_view s) {
   return out;
 }
 
-std::string Base64(std::string_view raw) {
-  std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
+// Follows the dialogue from libcurl's trace: the verb of the last command and the last
+// reply line, so that an outcome can say which stage failed. Command arguments (AUTH
+// carries the password) and the message text are never kept.
+struct Dialogue {
+  std::string stage = "connect";
+  std::string reply;  // last complete reply line
+  int code = 0;
+  bool dataSent = false;
+  bool quitting = false;
+
+  static int Trace(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto& d = *static_cast<Dialogue*>(self);
+    std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+      std::string verb(text.substr(0, text.find_first_of(" \r\n:")));
+      for (auto& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // QUIT closes whatever happened; the stage that failed (or the message) stays.
+      if (verb == "QUIT") d.quitting = true;
+      if (d.quitting || d.dataSent) return 0;
+      d.stage = verb == "MAIL" ? "MAIL FROM" : verb == "RCPT" ? "RCPT TO" : verb;
+      if (verb != "EHLO" && verb != "HELO" && verb != "STARTTLS" && verb != "MAIL" && verb != "RCPT" &&
+          verb != "DATA" && verb != "QUIT" && verb != "AUTH") {
+        d.stage = "AUTH";  // the continuation lines of AUTH LOGIN
+      }
+      d.code = 0;
+    } else if (type == CURLINFO_HEADER_IN && !d.quitting) {
+      if (d.stage == "connect") d.stage = "greeting";
+      if (text.size() >= 3 && std::isdigit(static_cast<unsigned char>(text[0]))) {
+        d.code = std::atoi(std::string(text.substr(0, 3)).c_str());
+        d.reply = Clean(text.substr(0, text.find_first_of("\r\n")));
+      }
+    } else if (type == CURLINFO_DATA_OUT && !d.dataSent) {
+      d.dataSent = true;
+      d.stage = "end of DATA";
+      d.code = 0;
+      d.reply.clear();
+    }
+    return 0;
+  }
+};
+
+struct Upload {
+  std::string text;
+  size_t offset = 0;
+  static size_t Read(char* buffer, size_t size, size_t count, void* self) {
+    auto& u = *static_cast<Upload*>(self);
+    size_t n = std::min(size * count, u.text.size() - u.offset);
+    std::memcpy(buffer, u.text.data() + u.offset, n);
+    u.offset += n;
+    return n;
+  }
+};
+
+// Called by libcurl at least once a second: a readable cancel descriptor ends the session.
+int CheckCancel(void* fdPtr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const int fd = *static_cast<int*>(fdPtr);
+  if (fd < 0) return 0;
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 ? 1 : 0;
 }
 
-void Wipe(std::string& s) {
-  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
-  s.clear();
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+std::string Url(const SmtpSettings& s) {
+  const std::string host = s.host.find(':') != std::string::npos ? "[" + s.host + "]" : s.host;
+  // The path is the name given in EHLO.
+  return "smtp://" + host + ":" + std::to_string(s.port) + "/" + (s.heloName.empty() ? "localhost" : s.heloName);
 }
 
 std::string HostName() {
@@ -74,160 +112,30 @@ std::string HostName() {
   return name.empty() ? "localhost" : name;
 }
 
-class Session {
- public:
-  Session(const SmtpSettings& s, int cancelFd) : settings_(s), sock_(cancelFd) {}
-
-  SmtpOutcome Run(const MailMessage& mail, const std::string& text) {
-    if (!sock_.Connect(settings_.host, settings_.port, Deadline())) return SessionFailure("connect: " + Error());
-    Reply r;
-    if (!Read(r)) return SessionFailure("greeting: " + Error());
-    if (r.code != 220) return SessionFailure("greeting: " + Text(r));
-    Reply caps;
-    if (auto failed = Hello(caps)) return *failed;
-    if (settings_.startTls) {
-      if (!caps.Has("STARTTLS")) return SessionFailure("the server does not offer STARTTLS");
-      if (!Command("STARTTLS", r)) return SessionFailure("STARTTLS: " + Error());
-      if (r.code != 220) return SessionFailure("STARTTLS: " + Text(r));
-      if (!sock_.StartTls(settings_.host, settings_.caFile, Deadline())) return SessionFailure(Error());
-      if (auto failed = Hello(caps)) return *failed;
-    }
-    if (!settings_.user.empty()) {
-      if (auto failed = Authenticate(caps)) return *failed;
-    }
-    if (!Command("MAIL FROM:<" + mail.from + ">", r)) return SessionFailure("MAIL FROM: " + Error());
-    // The sender address is the same for every mail: a refusal is the session's.
-    if (r.code / 100 != 2) return SessionFailure("MAIL FROM: " + Text(r));
-    if (!Command("RCPT TO:<" + mail.to + ">", r)) return SessionFailure("RCPT TO: " + Error());
-    if (r.code / 100 != 2) return Judged(r, "RCPT TO");
-    if (!Command("DATA", r)) return SessionFailure("DATA: " + Error());
-    if (r.code != 354) return Judged(r, "DATA");
-    if (!sock_.WriteAll(DotStuff(text) + ".\r\n", Deadline()) || !Read(r)) {
-      // Whether the server took it is unknown: sending again risks a duplicate, not a loss.
-      return {Kind::Temporary, true, "end of DATA: " + Error()};
-    }
-    if (r.code != 250) return Judged(r, "end of DATA");
-    Quit();
-    return {Kind::Sent, false, Text(r)};
+// What a failed session means for this mail: a refusal of this mail (RCPT TO, DATA, end
+// of DATA) is judged by its code; anything before it is the session's.
+SmtpOutcome Judge(CURLcode rc, const Dialogue& d, const char* error, bool cancelled) {
+  if (cancelled) return {Kind::Temporary, true, "cancelled by shutdown"};
+  const bool aboutThisMail = d.stage == "RCPT TO" || d.stage == "DATA" || d.stage == "end of DATA";
+  if (d.code >= 400 && aboutThisMail) {
+    const std::string why = d.stage + ": " + d.reply;
+    if (d.code == 421) return {Kind::Temporary, true, why};
+    return {d.code >= 500 ? Kind::Permanent : Kind::Temporary, false, why};
   }
-
- private:
-  Clock::time_point Deadline() const { return Clock::now() + settings_.timeout; }
-
-  static std::string Text(const Reply& r) {
-    std::string t = std::to_string(r.code);
-    if (!r.lines.empty()) t += " " + r.lines.front();
-    return Clean(t);
+  std::string why = d.stage + ": ";
+  if (d.code >= 400) {
+    why += d.reply;
+  } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+    why += std::string("timed out (") + Clean(error) + ")";
+  } else if (rc == CURLE_USE_SSL_FAILED) {
+    why += "the server does not offer STARTTLS";
+  } else {
+    why += Clean(*error ? error : curl_easy_strerror(rc));
   }
-
-  SmtpOutcome SessionFailure(const std::string& why) { return {Kind::Temporary, true, Clean(why)}; }
-
-  // A reply about this mail: 5xx refuses it for good, anything else is for later,
-  // except 421, which closes the whole session.
-  SmtpOutcome Judged(const Reply& r, const char* stage) {
-    std::string why = std::string(stage) + ": " + Text(r);
-    if (r.code == 421) return SessionFailure(why);
-    return {r.code / 100 == 5 ? Kind::Permanent : Kind::Temporary, false, Clean(why)};
-  }
-
-  bool Read(Reply& r) {
-    r = {};
-    auto deadline = Deadline();
-    for (;;) {
-      std::string line;
-      if (!sock_.ReadLine(line, kMaxReplyLine, deadline)) return false;
-      if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
-          !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2])) ||
-          (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
-        sock_.Close();
-        failure_ = "malformed reply";
-        return false;
-      }
-      const int code = std::stoi(line.substr(0, 3));
-      if (r.code != 0 && code != r.code) {
-        failure_ = "malformed reply";
-        return false;
-      }
-      r.code = code;
-      r.lines.push_back(line.size() > 4 ? line.substr(4) : "");
-      if (line.size() == 3 || line[3] == ' ') return true;
-      if (r.lines.size() >= kMaxReplyLines) {
-        failure_ = "reply too long";
-        return false;
-      }
-    }
-  }
-
-  bool Command(const std::string& line, Reply& r) { return sock_.WriteAll(line + "\r\n", Deadline()) && Read(r); }
-
-  std::optional<SmtpOutcome> Hello(Reply& caps) {
-    const std::string name = settings_.heloName.empty() ? HostName() : settings_.heloName;
-    if (!Command("EHLO " + name, caps)) return SessionFailure("EHLO: " + Error());
-    if (caps.code == 250) return std::nullopt;
-    // A server without extensions: plain HELO still delivers, without TLS or AUTH.
-    if (caps.code / 100 == 5 && !settings_.startTls && settings_.user.empty()) {
-      if (!Command("HELO " + name, caps)) return SessionFailure("HELO: " + Error());
-      if (caps.code == 250) {
-        caps.lines.clear();
-        return std::nullopt;
-      }
-    }
-    return SessionFailure("EHLO: " + Text(caps));
-  }
-
-  std::optional<SmtpOutcome> Authenticate(const Reply& caps) {
-    std::vector<std::string> mechanisms;
-    for (const auto& l : caps.lines) {
-      std::string upper = l;
-      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-      if (upper.rfind("AUTH ", 0) != 0 && upper.rfind("AUTH=", 0) != 0) continue;
-      size_t pos = 5;
-      while (pos < upper.size()) {
-        size_t end = upper.find(' ', pos);
-        if (end == std::string::npos) end = upper.size();
-        if (end > pos) mechanisms.push_back(upper.substr(pos, end - pos));
-        pos = end + 1;
-      }
-    }
-    auto offered = [&](const char* m) {
-      return std::find(mechanisms.begin(), mechanisms.end(), m) != mechanisms.end();
-    };
-    Reply r;
-    bool sent = false;
-    if (offered("PLAIN")) {
-      std::string raw = std::string(1, '\0') + settings_.user + std::string(1, '\0') + settings_.password;
-      std::string line = "AUTH PLAIN " + Base64(raw);
-      sent = Command(line, r);
-      Wipe(raw);
-      Wipe(line);
-    } else if (offered("LOGIN")) {
-      sent = Command("AUTH LOGIN", r);
-      if (sent && r.code == 334) sent = Command(Base64(settings_.user), r);
-      if (sent && r.code == 334) {
-        std::string line = Base64(settings_.password);
-        sent = Command(line, r);
-        Wipe(line);
-      }
-    } else {
-      return SessionFailure("the server offers neither AUTH PLAIN nor AUTH LOGIN");
-    }
-    if (!sent) return SessionFailure("AUTH: " + Error());
-    if (r.code != 235) return SessionFailure("AUTH: " + Text(r));
-    return std::nullopt;
-  }
-
-  void Quit() {
-    if (!sock_.WriteAll("QUIT\r\n", Clock::now() + kQuitTimeout)) return;
-    std::string line;
-    sock_.ReadLine(line, kMaxReplyLine, Clock::now() + kQuitTimeout);
-  }
-
-  std::string Error() const { return failure_.empty() ? sock_.error() : failure_; }
-
-  const SmtpSettings& settings_;
-  SmtpSocket sock_;
-  std::string failure_;
-};
+  // After the message went out, whether the server took it is unknown: sending again risks
+  // a duplicate, not a loss.
+  return {Kind::Temporary, true, why};
+}
 
 }  // namespace
 
@@ -239,17 +147,61 @@ bool IsLoopbackHost(const std::string& host) {
   return host == "localhost" || host == "::1";
 }
 
-SmtpClient::SmtpClient(SmtpSettings settings) : settings_(std::move(settings)) {}
+SmtpClient::SmtpClient(SmtpSettings settings) : settings_(std::move(settings)) {
+  if (settings_.heloName.empty()) settings_.heloName = HostName();
+}
 
 SmtpOutcome SmtpClient::Send(const MailMessage& mail, int cancelFd) const {
-  std::string text;
+  Upload upload;
   try {
-    text = FormatMail(mail);
+    upload.text = FormatMail(mail);  // libcurl adds the dot-stuffing and the final "."
   } catch (const MailFormatError& e) {
     return {Kind::Permanent, false, std::string("not sendable: ") + e.what()};
   }
-  Session session(settings_, cancelFd);
-  return session.Run(mail, text);
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return {Kind::Temporary, true, "cannot start libcurl"};
+  CURL* c = curl.get();
+  const std::string url = Url(settings_), from = "<" + mail.from + ">";
+  std::unique_ptr<curl_slist, ListDeleter> rcpt(curl_slist_append(nullptr, ("<" + mail.to + ">").c_str()));
+  Dialogue dialogue;
+  char error[CURL_ERROR_SIZE] = {};
+  const long timeout = static_cast<long>(settings_.timeout.count());
+
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, &Upload::Read);
+  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.text.size()));
+  // Name lookup and connection, each reply, and the whole session have their limits.
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout * kRepliesPerSession);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);  // feeds the trace below, which keeps no secret
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Dialogue::Trace);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &dialogue);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckCancel);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &cancelFd);
+  if (settings_.startTls) {
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
+  }
+  if (!settings_.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, settings_.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, settings_.password.c_str());
+    curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=PLAIN;AUTH=LOGIN");
+    curl_easy_setopt(c, CURLOPT_SASL_IR, 1L);  // "AUTH PLAIN <credentials>" in one line
+  }
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc == CURLE_OK) return {Kind::Sent, false, dialogue.reply};
+  return Judge(rc, dialogue, error, rc == CURLE_ABORTED_BY_CALLBACK);
 }
 
 }  // namespace zv::web
