@@ -42,6 +42,7 @@ class DailyMissionManager : public Component {
   void SelectMission(int i);
 
   bool claiming() const { return IsRunning(claim_); }
+  bool checkingDay() const { return IsRunning(clock_); }
 
  private:
   Routine GetDateTime();
