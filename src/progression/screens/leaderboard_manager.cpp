@@ -18,6 +18,8 @@ namespace {
 
 // The list stays under the waiting screen this long after it scrolled to the top.
 constexpr double kSettleSeconds = 2.0;
+// An error reply's message stays readable this long before "Loading my rank" replaces it.
+constexpr double kErrorMessageSeconds = 1.5;
 
 const ui::Color kActiveTabBg = ui::Color::White();
 const ui::Color kActiveTabText = ui::Color::Bytes(20, 33, 75, 255);
@@ -113,6 +115,7 @@ Routine LeaderboardManager::GetLeaderboardData() {
   } else if (int status = WebServices::MatchStatus(r.text, {"Please provide sorting detail", "Invalid Input"});
              status >= 0) {
     ShowWaiting(status == 0 ? "Please provide sort string." : "Invalid Input. Try Again");
+    co_await Wait(kErrorMessageSeconds);
   } else if (auto rows = ReadLeaderboardRows(r.text)) {
     std::vector<int> listed;
     int place = 0;
