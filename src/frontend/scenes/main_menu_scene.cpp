@@ -1,5 +1,8 @@
 // The main menu: registration and login, the main screen with its navigation, the
 // profile and settings screens, and the shared overlays.
+#include "account/screens/friends.h"
+#include "account/screens/friends_build.h"
+#include "account/screens/login_handoff.h"
 #include "account/screens/user_login.h"
 #include "account/screens/user_register.h"
 #include "frontend/scenes/front_end_scenes.h"
@@ -11,6 +14,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
+#include "progression/screens/daily_mission_manager.h"
+#include "progression/screens/leaderboard_manager.h"
+#include "progression/screens/mission_leaderboard_build.h"
 #include "rooms/menu_screens.h"
 
 namespace zv::game {
@@ -105,7 +111,13 @@ void BuildLoginCard(Scene& s, GameObject* panel, UserLogin& login) {
       ->onClick.AddListener([&login] { login.ForgotPassword(); });
 }
 
-GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, MenuSettings& settings) {
+struct MenuPanels {
+  DailyMissionManager& missions;
+  LeaderboardManager& leaderboard;
+  Friends& friends;
+};
+
+GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, MenuSettings& settings, MenuPanels panels) {
   GameObject* screen = Node(s, "MainScreen", canvas, {0.f, 0.f}, {1920.f, 1080.f});
   screen->GetComponent<ui::RectTransform>()->StretchToParent();
   GameObject* bar = Panel(s, "ProfileBar", screen, {0.f, 0.f}, {1920.f, 170.f}, kCard);
@@ -133,8 +145,8 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
   };
   const Nav nav[] = {{"MatchMakingButton", "Play", false},      {"CustomButton", "Custom Room", false},
                      {"CharactersButton", "Characters", false}, {"PerksButton", "Perks", false},
-                     {"MissionsButton", "Daily Missions", false}, {"LeaderboardButton", "Leaderboard", false},
-                     {"FriendsButton", "Friends", false},       {"ProfileButton", "Profile", true},
+                     {"MissionsButton", "Daily Missions", true}, {"LeaderboardButton", "Leaderboard", true},
+                     {"FriendsButton", "Friends", true},       {"ProfileButton", "Profile", true},
                      {"SettingsButton", "Settings", true}};
   constexpr Vec2 kNavSize{500.f, 130.f};
   constexpr float kNavLeft = (1920.f - 3 * kNavSize.x - 2 * 60.f) / 2;
@@ -144,6 +156,9 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
     buttons[i] = Button(s, nav[i].name, screen, at, kNavSize, nav[i].text, i < 2 ? kOrange : kBlue, kHeadingSize);
     if (!nav[i].ready) Dim(buttons[i]);
   }
+  buttons[4]->onClick.AddListener([m = &panels.missions] { m->OpenDailyMissionPanel(); });
+  buttons[5]->onClick.AddListener([b = &panels.leaderboard] { b->OpenLeaderboard(); });
+  buttons[6]->onClick.AddListener([f = &panels.friends] { f->OpenFriendsScreen(); });
   buttons[7]->onClick.AddListener([&settings] { settings.OpenProfile(); });
   buttons[8]->onClick.AddListener([&settings] { settings.OpenSettings(true); });
   return screen;
@@ -159,6 +174,14 @@ void BuildMainMenuScene(Scene& s) {
   auto* login = managers->AddComponent<UserLogin>();
   auto* reg = managers->AddComponent<UserRegister>();
   auto* settings = managers->AddComponent<MenuSettings>();
+  auto* missions = managers->AddComponent<DailyMissionManager>();
+  auto* leaderboard = managers->AddComponent<LeaderboardManager>();
+  auto* friends = managers->AddComponent<Friends>();
+  missions->onBalancesChanged = [login] { login->ShowProfile(); };
+  // Looked up when the login calls, so a handoff kept past this scene finds no stale panel.
+  s.app().Service<LoginHandoff>().getTodayMission = [] {
+    if (DailyMissionManager* m = DailyMissionManager::Instance()) m->GetTodayMission();
+  };
 
   GameObject* registration = Node(s, "RegistrationPanel", canvas, {0.f, 0.f}, {1920.f, 1080.f});
   registration->GetComponent<ui::RectTransform>()->StretchToParent();
@@ -168,12 +191,15 @@ void BuildMainMenuScene(Scene& s) {
   BuildLoginCard(s, registration, *login);
   screens->registrationPanel.Reset(registration);
 
-  GameObject* main = BuildMainScreen(s, canvas, *login, *settings);
+  GameObject* main = BuildMainScreen(s, canvas, *login, *settings, {*missions, *leaderboard, *friends});
   main->SetActive(false);
   screens->mainScreen.Reset(main);
 
   BuildProfileScreen(s, *canvas, *settings);
   BuildSettingsScreen(s, *canvas, *settings);
+  BuildDailyMissionScreen(s, *canvas, *missions);
+  BuildLeaderboardScreen(s, *canvas, *leaderboard);
+  BuildFriendsScreen(s, *canvas, *friends);
   BuildMenuOverlays(s, *canvas, *screens, *login);
   BuildLoadingScreen(s, *canvas);
 }
