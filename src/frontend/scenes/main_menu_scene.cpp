@@ -1,5 +1,6 @@
 // The main menu: registration and login, the main screen with its navigation, the
 // profile and settings screens, and the shared overlays.
+#include "account/screens/login_handoff.h"
 #include "account/screens/user_login.h"
 #include "account/screens/user_register.h"
 #include "frontend/scenes/front_end_scenes.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
+#include "progression/screens/character_selection.h"
+#include "progression/screens/roster_screens.h"
 #include "rooms/menu_screens.h"
 
 namespace zv::game {
@@ -132,7 +135,7 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
     bool ready;
   };
   const Nav nav[] = {{"MatchMakingButton", "Play", false},      {"CustomButton", "Custom Room", false},
-                     {"CharactersButton", "Characters", false}, {"PerksButton", "Perks", false},
+                     {"CharactersButton", "Characters", true},  {"PerksButton", "Perks", true},
                      {"MissionsButton", "Daily Missions", false}, {"LeaderboardButton", "Leaderboard", false},
                      {"FriendsButton", "Friends", false},       {"ProfileButton", "Profile", true},
                      {"SettingsButton", "Settings", true}};
@@ -174,6 +177,10 @@ void BuildMainMenuScene(Scene& s) {
 
   BuildProfileScreen(s, *canvas, *settings);
   BuildSettingsScreen(s, *canvas, *settings);
+  Ref<CharacterSelection> roster(BuildRosterScreens(s, {canvas, main, login->xpTexts, login->diamondTexts}));
+  s.app().Service<LoginHandoff>().applyRosterDefaults = [roster] {
+    if (CharacterSelection* r = roster.get()) r->SetDefaults();
+  };
   BuildMenuOverlays(s, *canvas, *screens, *login);
   BuildLoadingScreen(s, *canvas);
 }
