@@ -39,6 +39,13 @@ void SetSlider(const Ref<ui::Slider>& s, float v) {
 
 std::string LevelText(int level) { return "Level " + std::to_string(level); }
 
+std::string CharacterUpdateUrl(const CharacterData& c) {
+  return WebServices::Query(
+      UrlType::UpdateCharacterDetails,
+      {{"CharacterID", std::int64_t{c.characterID}}, {"Zorvane", std::to_string(c.index) + "-" + std::to_string(c.level)},
+       {"Perks", PerksText(c.weaponData)}, {"SelectedPerk", SelectedPerkText(c.selectedPerks)}});
+}
+
 }  // namespace
 
 CharacterSelection* CharacterSelection::Instance() { return SceneInstance<CharacterSelection>(); }
@@ -345,10 +352,7 @@ Routine CharacterSelection::UploadAll() {
   PlayerData& profile = app().Service<PlayerData>();
   std::vector<CharacterData> owned = profile.characterData;
   for (const CharacterData& c : owned) {
-    const std::string url = WebServices::Query(
-        UrlType::UpdateCharacterDetails,
-        {{"CharacterID", std::int64_t{c.characterID}}, {"Zorvane", std::to_string(c.index) + "-" + std::to_string(c.level)},
-         {"Perks", PerksText(c.weaponData)}, {"SelectedPerk", SelectedPerkText(c.selectedPerks)}});
+    const std::string url = CharacterUpdateUrl(c);
     HttpResult r = co_await WebServices::Get(url);
     if (!r.ok()) {
       WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);
@@ -376,10 +380,7 @@ bool CharacterSelection::PaidChangesRunning() {
 Routine CharacterSelection::SendCharacter(int characterIndex) {
   const CharacterData* c = FindOwned(app().Service<PlayerData>(), characterIndex);
   if (!c) co_return;
-  const std::string url = WebServices::Query(
-      UrlType::UpdateCharacterDetails,
-      {{"CharacterID", std::int64_t{c->characterID}}, {"Zorvane", std::to_string(c->index) + "-" + std::to_string(c->level)},
-       {"Perks", PerksText(c->weaponData)}, {"SelectedPerk", SelectedPerkText(c->selectedPerks)}});
+  const std::string url = CharacterUpdateUrl(*c);
   HttpResult r = co_await WebServices::Get(url);
   if (!r.ok()) {
     WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);

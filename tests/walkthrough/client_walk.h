@@ -1,0 +1,179 @@
+#pragma once
+// Runs the real client (headless, or in a window when the parameter is true) through
+// --script files against real zorvanes-web and zorvanes-realtime processes on loopback,
+// and calls the backend from the test's own app for setup and read-back.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "account/web_services.h"
+#include "platform/core/app.h"
+#include "platform/http/http_client.h"
+#include "support/quiet_app.h"
+#include "web/server_process.h"
+
+namespace zv::game::walkthrough {
+
+using test::ReadFile;
+
+inline constexpr int kClientTimeoutSeconds = 240;
+inline constexpr int kStartWaitMs = 20000;
+
+inline bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+// A child process with its output in a file; stopped by its pid when the object goes.
+class Child {
+ public:
+  bool Start(const std::vector<std::string>& argv, const std::string& outPath) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  // The exit code, or -1 when it did not end within `seconds`.
+  int Wait(int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+inline bool WaitForFile(const std::string& path, const std::string& fragment, int ms) {
+  for (int i = 0; i < ms / 50; ++i) {
+    if (ReadFile(path).find(fragment) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+inline int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline std::string Replace(std::string s, const std::string& from, const std::string& to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  return s;
+}
+
+class ClientWalk : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    windowed_ = GetParam();
+    if (windowed_ && !HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
+    std::filesystem::create_directories(ZV_SCREENSHOT_DIR);
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"}, tmp_.path() + "/web.log"))
+        << ReadFile(tmp_.path() + "/web.log");
+    const std::string rtOut = tmp_.path() + "/rt.out";
+    ASSERT_TRUE(realtime_.Start({ZV_REALTIME_EXE, "--listen", "127.0.0.1:0"}, rtOut));
+    ASSERT_TRUE(WaitForFile(rtOut, "listening ", kStartWaitMs)) << ReadFile(rtOut);
+    const std::string line = ReadFile(rtOut);
+    const size_t at = line.find("listening ") + 10;
+    rtAddress_ = line.substr(at, line.find(' ', at) - at);
+  }
+
+  std::string Shots() const { return std::string(ZV_SCREENSHOT_DIR) + (windowed_ ? "/front_" : "/front_headless_"); }
+  std::string Profile(const std::string& name) const { return tmp_.path() + "/profiles/" + name; }
+
+  std::vector<std::string> ClientArgs(const std::string& profile, const std::string& web, const std::string& script) {
+    const std::string path = tmp_.path() + "/" + profile + std::to_string(runs_) + ".script";
+    std::ofstream(path) << Replace(Replace(script, "{SHOTS}", Shots()), "{TMP}", tmp_.path());
+    std::vector<std::string> a = {ZV_CLIENT_EXE, "--no-audio", "--data-dir", tmp_.path() + "/profiles", "--profile",
+                                  profile,       "--web",      web,          "--realtime", rtAddress_,
+                                  "--script",    path};
+    if (windowed_) {
+      a.insert(a.end(), {"--width", "1280", "--height", "720"});
+    } else {
+      a.push_back("--headless");
+    }
+    return a;
+  }
+  void Environment() const {
+    if (windowed_) {
+      setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  // Runs the client through the script to its end; its exit code (0: every step passed).
+  int RunClient(const std::string& profile, const std::string& script, std::string web = {}) {
+    Child client;
+    const std::string out = tmp_.path() + "/client" + std::to_string(++runs_) + ".out";
+    const std::string display = HaveDisplay() ? std::getenv("DISPLAY") : "";
+    Environment();
+    EXPECT_TRUE(client.Start(ClientArgs(profile, web.empty() ? web_.url() : web, script), out));
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    const int rc = client.Wait(kClientTimeoutSeconds);
+    output_ = ReadFile(out);
+    allOutput_ += output_;
+    return rc;
+  }
+
+  // One backend call from the test's own app (its own session cookie).
+  std::string Http(const std::string& url) {
+    AppScope scope(app_);
+    auto f = app_.Service<HttpClient>().Get(url);
+    for (int i = 0; i < 20000 && !f.ready(); ++i) {
+      app_.Step(1.0 / 60.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(f.ready());
+    return f.ready() ? std::string(WebServices::Trim(f.get().ok() ? f.get().text : f.get().error)) : std::string();
+  }
+  std::string Url(UrlType t, std::initializer_list<std::pair<std::string_view, WebServices::Value>> q) {
+    return WebServices::WithQuery(WebServices::FetchUrl(web_.url(), static_cast<int>(t)), q);
+  }
+
+  bool windowed_ = false;
+  test::TempDir tmp_;
+  test::ServerProcess web_;
+  Child realtime_;
+  std::string rtAddress_;
+  App app_{test_support::QuietApp()};
+  int runs_ = 0;
+  std::string output_, allOutput_;
+};
+
+}  // namespace zv::game::walkthrough
