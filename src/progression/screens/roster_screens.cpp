@@ -164,7 +164,7 @@ void BuildRoster(Scene& s, GameObject* screen, CharacterSelection& cs) {
     panel->SetActive(false);
     cs.obj[static_cast<size_t>(i)].Reset(panel);
   }
-  ui::Text* flash = Label(s, "LevelUpParticle", screen, {460.f, 170.f}, {1000.f, 120.f}, "Level Up!", 96.f,
+  ui::Text* flash = Label(s, "LevelUpParticle", screen, {920.f, 830.f}, {540.f, 110.f}, "Level Up!", 72.f,
                           ui::TextAnchor::MiddleCenter, kOrange);
   flash->fontStyle = ui::font_style::kBold;
   flash->gameObject().SetActive(false);
