@@ -28,7 +28,7 @@ void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.url; }
 
 class OpenableUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
-TEST_P(OpenableUrlTest, OnlyHttpAndHttpsWithAHost) {
+TEST_P(OpenableUrlTest, HttpAndHttpsWithAHostAndMailtoOfUriCharacters) {
   EXPECT_EQ(IsOpenableUrl(GetParam().url), GetParam().openable) << GetParam().url;
 }
 
@@ -42,7 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"file:///etc/passwd", false},
                       UrlCase{"javascript:alert(1)", false},
                       UrlCase{"ftp://example.test/", false},
-                      UrlCase{"mailto:a@example.test", false},
+                      UrlCase{"mailto:a@example.test", true},
+                      UrlCase{"MAILTO:a@example.test", true},
+                      UrlCase{"mailto:?subject=&body=Hey%2C%20check%20out%0A", true},
+                      UrlCase{"mailto:", false},
+                      UrlCase{"mailto:a@example.test?body=a b", false},
+                      UrlCase{"mailto:a@example.test\n--flag", false},
+                      UrlCase{"mailto:\"a\"@example.test", false},
+                      UrlCase{"mailto:<a@example.test>", false},
+                      UrlCase{"mailto:a@example.test|id", false},
+                      UrlCase{"mailto:`id`@example.test", false},
+                      UrlCase{"mailto:a@example.test?body=%zz", false},
+                      UrlCase{"mailto:a@example.test?body=%4", false},
+                      UrlCase{"mailto:a@ex\xC3\xA4mple.test", false},
+                      UrlCase{"mailto:a\\b@example.test", false},
                       UrlCase{"--help", false},
                       UrlCase{"https://", false},
                       UrlCase{"https:///path", false},
@@ -106,6 +119,21 @@ TEST_F(UrlLaunchTest, AddressReachesTheOpenerAsOneArgumentWithoutAShell) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
 }
 
+TEST_F(UrlLaunchTest, MailAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
+  Log log(QuietLog());
+  DeviceSettings settings;
+  settings.launchUrls = true;
+  settings.urlOpener = opener_.string();
+  Device device(log, settings);
+  const std::string url = "mailto:?subject=&body=$(touch%20" + (dir_ / "pwned").string() + ");id&x='y'";
+  ASSERT_TRUE(IsOpenableUrl(url)) << url;
+  EXPECT_EQ(device.OpenURL(url), OpenUrlResult::Launched);
+  EXPECT_EQ(WaitForOutput(), "1\n" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
+  EXPECT_EQ(device.OpenURL("mailto:a@example.test?body=a b"), OpenUrlResult::Refused);
+  EXPECT_EQ(device.lastOpenedUrl(), url);
+}
+
 TEST_F(UrlLaunchTest, RefusedAddressNeverReachesTheOpener) {
   Log log(QuietLog());
   DeviceSettings settings;
@@ -125,6 +153,27 @@ TEST_F(UrlLaunchTest, MissingOpenerIsReportedAsAFailure) {
   Device device(log, settings);
   EXPECT_EQ(device.OpenURL("https://example.test/"), OpenUrlResult::LaunchFailed);
   EXPECT_TRUE(log.Contains("could not run"));
+}
+
+TEST(Device, ClipboardKeepsTheTextAndHandsItToTheWindowsWriter) {
+  Log log(QuietLog());
+  Device device(log);
+  device.SetClipboardText("refer code AB23CD45");
+  EXPECT_EQ(device.clipboardText(), "refer code AB23CD45");  // headless: kept here only
+
+  std::vector<std::string> written;
+  device.SetClipboardWriter([&written](const std::string& t) {
+    written.push_back(t);
+    return true;
+  });
+  device.SetClipboardText("second");
+  EXPECT_EQ(written, std::vector<std::string>{"second"});
+  EXPECT_FALSE(log.Contains("clipboard"));
+
+  device.SetClipboardWriter([](const std::string&) { return false; });
+  device.SetClipboardText("third");
+  EXPECT_EQ(device.clipboardText(), "third");
+  EXPECT_TRUE(log.Contains("the clipboard did not take the text"));
 }
 
 TEST(Device, StateDefaultsAndLimits) {

@@ -124,6 +124,7 @@ RunResult Client::RunWindowed() {
   }
   Device& device = app_.Service<Device>();
   if (options_.quality >= 0) device.SetQualityLevel(options_.quality);
+  device.SetClipboardWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
   WindowInput input(app_);
   overlay_.SetTouch(options_.touch);
   auto start = Clock::now();
@@ -161,6 +162,7 @@ RunResult Client::RunWindowed() {
     if (lastFrame) running = false;
     Pace(device, frameStart);
   }
+  device.SetClipboardWriter({});  // SDL goes with the window
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return r;
 }

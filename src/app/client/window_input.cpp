@@ -48,9 +48,15 @@ void WindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   if (!ui.focusedField()) app_.Service<Input>().KeyDown(KeyFromScancode(k.keysym.scancode));
 }
 
+ui::UiSystem& WindowInput::UiAt(Vec2 p) {
+  // What survives scene loads (the ad overlay) lies over the scene's own interface.
+  ui::UiSystem& over = app_.persistentScene().System<ui::UiSystem>();
+  return over.PointerCaptured() || over.Raycast(p) ? over : app_.scene().System<ui::UiSystem>();
+}
+
 void WindowInput::PointerDown(Vec2 p) {
   Input& input = app_.Service<Input>();
-  ui::UiSystem& ui = app_.scene().System<ui::UiSystem>();
+  ui::UiSystem& ui = UiAt(p);
   // The interface comes first: a panel over the on-screen buttons takes the press.
   bool took = ui.PointerDown(p);
   if (!took) {
@@ -69,7 +75,8 @@ void WindowInput::PointerUp(Vec2 p) {
   Input& input = app_.Service<Input>();
   if (heldButton_) input.SetVirtualButton(heldButton_, false);
   heldButton_ = nullptr;
-  app_.scene().System<ui::UiSystem>().PointerUp(p);
+  ui::UiSystem& over = app_.persistentScene().System<ui::UiSystem>();
+  (over.PointerCaptured() ? over : app_.scene().System<ui::UiSystem>()).PointerUp(p);
   input.PointerUp();
   input.SetPointerOverInterface(false);
 }
@@ -93,7 +100,7 @@ bool WindowInput::Handle(const SDL_Event& ev) {
       break;
     case SDL_MOUSEMOTION: {
       Vec2 p{ev.motion.x * sx_, ev.motion.y * sy_};
-      ui.PointerMove(p);
+      UiAt(p).PointerMove(p);
       input.PointerMove(p);
       break;
     }

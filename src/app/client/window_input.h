@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/core/app.h"
+#include "platform/ui/ui_system.h"
 
 namespace zv::client {
 
@@ -21,6 +22,8 @@ class WindowInput {
  private:
   void KeyDown(const SDL_KeyboardEvent& k);
   void PointerDown(Vec2 p);
+  // The interface that a pointer at `p` reaches.
+  ui::UiSystem& UiAt(Vec2 p);
   void PointerUp(Vec2 p);
 
   App& app_;

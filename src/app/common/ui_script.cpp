@@ -78,8 +78,11 @@ GameObject* UiScript::FindPath(App& app, const std::string& path) {
   std::istringstream in(path);
   for (std::string p; std::getline(in, p, '/');) parts.push_back(p);
   if (parts.empty()) return nullptr;
-  for (const auto& obj : app.scene().objects()) {
-    if (!obj->pendingDestroy() && PathMatches(*obj, parts)) return obj.get();
+  // The scene first, then what survives scene loads (the ad overlay).
+  for (Scene* scene : {&app.scene(), &app.persistentScene()}) {
+    for (const auto& obj : scene->objects()) {
+      if (!obj->pendingDestroy() && PathMatches(*obj, parts)) return obj.get();
+    }
   }
   return nullptr;
 }
@@ -153,7 +156,7 @@ bool UiScript::Run(App& app, const Command& c) {
     if (timedOut) Fail(c, obj ? "hidden" : "no such object");
     return false;
   }
-  auto& uiSys = app.scene().System<ui::UiSystem>();
+  auto& uiSys = obj->scene().System<ui::UiSystem>();
   if (c.verb == "type") {
     auto* field = obj->GetComponent<ui::InputField>();
     if (!field) {

@@ -12,6 +12,7 @@ namespace zv::art {
 inline constexpr int kCharacterCount = 12;
 inline constexpr int kWeaponIconCount = 24;
 inline constexpr int kBadgeCount = 10;
+inline constexpr int kPerkBackgroundCount = 4;  // not learned, levels 1 to 3
 inline constexpr int kBallLightCount = 6;
 
 enum class BodyShape { Round, Tall, Boxy, Pointy };
@@ -50,12 +51,16 @@ Image MakePortrait(int characterIndex, int size = 128);
 Image MakeWeaponIcon(int weapon, int size = 128);
 Image MakeBadge(int rank, int size = 128);
 Image MakePitch(int width = 512, int height = 1024);
+// A perk tile's background by perk level (0: not learned).
+Image MakePerkBackground(int level, int size = 128);
+// A referral mark: an empty ring, or filled once a friend joined.
+Image MakeReferralMark(bool filled, int size = 64);
 // A target marker (a pin) and an edge arrow pointing right, both white to be tinted.
 Image MakeMarker(int size = 64);
 Image MakeEdgeArrow(int size = 64);
 
-// Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "pitch", "marker/target" and
-// "marker/arrow" to the library.
+// Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "perkbg/<i>", "pitch", "marker/target",
+// "marker/arrow", "referral/empty" and "referral/filled" to the library.
 void RegisterPictures(TextureLibrary& library);
 
 }  // namespace zv::art

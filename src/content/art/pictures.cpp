@@ -261,6 +261,26 @@ Image MakeEdgeArrow(int size) {
   return img;
 }
 
+Image MakePerkBackground(int level, int size) {
+  // Not learned in grey; levels 1 to 3 in the colours of their figures in the descriptions.
+  static const Color kLevelColors[kPerkBackgroundCount] = {Color::Bytes(70, 78, 100), Color::Bytes(56, 194, 81),
+                                                           Color::Bytes(194, 115, 56), Color::Bytes(161, 56, 194)};
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  img.FillRoundRect(0, 0, s, s, s * 0.16f, kLevelColors[level < 0 || level >= kPerkBackgroundCount ? 0 : level]);
+  img.FillRoundRect(s * 0.07f, s * 0.07f, s * 0.93f, s * 0.93f, s * 0.11f, Color::Bytes(24, 30, 54));
+  return img;
+}
+
+Image MakeReferralMark(bool filled, int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  const Color orange = Color::Bytes(250, 159, 32);
+  img.Ring(s * 0.5f, s * 0.5f, s * 0.42f, s * 0.08f, orange);
+  if (filled) img.FillCircle(s * 0.5f, s * 0.5f, s * 0.3f, orange);
+  return img;
+}
+
 void RegisterPictures(TextureLibrary& lib) {
   lib.Add("marker/target", MakeMarker(64));
   lib.Add("marker/arrow", MakeEdgeArrow(64));
@@ -268,6 +288,9 @@ void RegisterPictures(TextureLibrary& lib) {
   for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
   for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));
   lib.Add("pitch", MakePitch());
+  for (int i = 0; i < kPerkBackgroundCount; ++i) lib.Add("perkbg/" + std::to_string(i), MakePerkBackground(i));
+  lib.Add("referral/empty", MakeReferralMark(false));
+  lib.Add("referral/filled", MakeReferralMark(true));
 }
 
 }  // namespace zv::art

@@ -17,6 +17,8 @@
 #include "progression/screens/daily_mission_manager.h"
 #include "progression/screens/leaderboard_manager.h"
 #include "progression/screens/mission_leaderboard_build.h"
+#include "progression/screens/character_selection.h"
+#include "progression/screens/roster_screens.h"
 #include "rooms/menu_screens.h"
 
 namespace zv::game {
@@ -144,7 +146,7 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
     bool ready;
   };
   const Nav nav[] = {{"MatchMakingButton", "Play", false},      {"CustomButton", "Custom Room", false},
-                     {"CharactersButton", "Characters", false}, {"PerksButton", "Perks", false},
+                     {"CharactersButton", "Characters", true},  {"PerksButton", "Perks", true},
                      {"MissionsButton", "Daily Missions", true}, {"LeaderboardButton", "Leaderboard", true},
                      {"FriendsButton", "Friends", true},       {"ProfileButton", "Profile", true},
                      {"SettingsButton", "Settings", true}};
@@ -200,6 +202,10 @@ void BuildMainMenuScene(Scene& s) {
   BuildDailyMissionScreen(s, *canvas, *missions);
   BuildLeaderboardScreen(s, *canvas, *leaderboard);
   BuildFriendsScreen(s, *canvas, *friends);
+  Ref<CharacterSelection> roster(BuildRosterScreens(s, {canvas, main, login->xpTexts, login->diamondTexts}));
+  s.app().Service<LoginHandoff>().applyRosterDefaults = [roster] {
+    if (CharacterSelection* r = roster.get()) r->SetDefaults();
+  };
   BuildMenuOverlays(s, *canvas, *screens, *login);
   BuildLoadingScreen(s, *canvas);
 }

@@ -19,9 +19,32 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
          });
 }
 
+// RFC 3986: unreserved, reserved and the percent sign of an escape.
+bool IsUriCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (std::isalnum(u)) return true;
+  return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
+}
+
+bool IsWellFormedEscapes(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      return false;
+    }
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsOpenableUrl(std::string_view url) {
+  if (StartsWithNoCase(url, "mailto:")) {
+    const std::string_view rest = url.substr(7);
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), IsUriCharacter) && IsWellFormedEscapes(rest);
+  }
   std::string_view rest;
   if (StartsWithNoCase(url, "https://")) {
     rest = url.substr(8);
@@ -54,7 +77,7 @@ Device::Device(Log& log, DeviceSettings settings) : log_(log.Channel("device")),
 
 OpenUrlResult Device::OpenURL(std::string_view url) {
   if (!IsOpenableUrl(url)) {
-    log_.Warn("OpenURL refused an address that is not http or https");
+    log_.Warn("OpenURL refused an address that is not http, https or mailto");
     return OpenUrlResult::Refused;
   }
   lastOpenedUrl_ = std::string(url);
@@ -122,6 +145,11 @@ bool Device::Launch(const std::string& url) {
     return false;
   }
   return true;
+}
+
+void Device::SetClipboardText(std::string text) {
+  clipboard_ = std::move(text);
+  if (clipboardWriter_ && !clipboardWriter_(clipboard_)) log_.Warn("the clipboard did not take the text");
 }
 
 void Device::Quit() {

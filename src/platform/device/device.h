@@ -2,6 +2,7 @@
 // What the game asks of the device: platform identity, reachability, opening an address in the
 // system browser, quitting, frame-rate target, quality level, screen size and sleep time-out.
 // Plain state that the window front end fills in and honours; headless runs and tests read it.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,8 @@ struct DeviceSettings {
   int qualityLevel = 2;  // highest of the three levels: desktops have the power
 };
 
-// Only absolute http and https addresses with a host and without spaces or control characters.
+// Absolute http and https addresses with a host, and mailto: addresses made only of URI
+// characters; never spaces or control characters.
 bool IsOpenableUrl(std::string_view url);
 
 enum class OpenUrlResult { Launched, Recorded, Refused, LaunchFailed };
@@ -52,6 +54,12 @@ class Device : public AppService {
   void SetUrlLaunching(bool on) { settings_.launchUrls = on; }
   void SetUrlOpener(std::string program) { settings_.urlOpener = std::move(program); }
 
+  // The system clipboard: the window front end sets the writer; without one (headless) the
+  // text is only kept here.
+  void SetClipboardText(std::string text);
+  const std::string& clipboardText() const { return clipboard_; }
+  void SetClipboardWriter(std::function<bool(const std::string&)> writer) { clipboardWriter_ = std::move(writer); }
+
   void Quit();
   bool quitRequested() const;
 
@@ -75,6 +83,8 @@ class Device : public AppService {
   LogChannel log_;
   DeviceSettings settings_;
   std::string lastOpenedUrl_;
+  std::string clipboard_;
+  std::function<bool(const std::string&)> clipboardWriter_;
   bool quitRequested_ = false;
   int sleepTimeout_ = kSystemSleepSetting;
 };

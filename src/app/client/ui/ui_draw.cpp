@@ -178,6 +178,8 @@ float UiRenderer::Measure(std::string_view text, const ui::TextStyle& style, flo
 
 void UiRenderer::Draw(UiFrame& frame) {
   DrawScene(frame.app.scene(), frame.width, frame.height, frame.texture, ImGui::GetBackgroundDrawList());
+  // What survives scene loads (the ad overlay) is drawn over the scene.
+  DrawScene(frame.app.persistentScene(), frame.width, frame.height, frame.texture, ImGui::GetBackgroundDrawList());
 }
 
 void UiRenderer::DrawScene(Scene& scene, int width, int height, const std::function<void*(const std::string&)>& texture,
