@@ -3,6 +3,7 @@
 #include "characters/ai_controller.h"
 #include "characters/character_body.h"
 #include "content/art/art.h"
+#include "frontend/cosmetics/clip_players.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/player_id.h"
 #include "match/network_sync.h"
@@ -11,6 +12,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/constant_force.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/animation.h"
 
 namespace zv::game {
 
@@ -28,6 +30,9 @@ void BuildAI(GameObject& root) {
   root.AddComponent<AIModification>();
   GameObject* look = root.scene().CreateObject("Look", &root);
   art::BuildCharacterLook(*look, 0, Color::White());
+  auto* anim = root.AddComponent<Animation>();
+  for (AnimationClip& c : FinalAnimClips({"Look/Model"})) anim->AddClip(std::move(c));
+  root.AddComponent<FinalAnims>();
   auto* sync = root.AddComponent<NetworkAI>();
   sync->aiController.Reset(ai);
 }

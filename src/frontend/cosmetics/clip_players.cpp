@@ -22,6 +22,22 @@ void FinalAnims::PlayFinalAnimation() {
   if (state->length() > 0.f) Invoke("PlayFinalAnimation", state->length(), [this] { PlayFinalAnimation(); });
 }
 
+std::vector<AnimationClip> FinalAnimClips(const std::vector<std::string>& modelPaths) {
+  auto clip = [&](const char* name, float length, TrackProperty property, std::vector<AnimationKey> keys) {
+    AnimationClip c{name, length, WrapMode::Once, {}};
+    for (const std::string& path : modelPaths) c.tracks.push_back({path, property, keys});
+    return c;
+  };
+  std::vector<AnimationClip> clips;
+  clips.push_back(clip("FinalAnim01", 1.2f, TrackProperty::LocalPosition,
+                       {{0.f, Vec3(0.f)}, {0.3f, {0.f, 0.8f, 0.f}}, {0.6f, Vec3(0.f)}, {0.9f, {0.f, 0.8f, 0.f}}, {1.2f, Vec3(0.f)}}));
+  clips.push_back(clip("FinalAnim02", 1.f, TrackProperty::LocalEuler,
+                       {{0.f, Vec3(0.f)}, {0.5f, {0.f, 180.f, 0.f}}, {1.f, {0.f, 360.f, 0.f}}}));
+  clips.push_back(clip("FinalAnim03", 1.2f, TrackProperty::LocalScale,
+                       {{0.f, Vec3(1.f)}, {0.25f, {1.2f, 0.8f, 1.2f}}, {0.55f, {0.9f, 1.25f, 0.9f}}, {0.9f, Vec3(1.f)}, {1.2f, Vec3(1.f)}}));
+  return clips;
+}
+
 void ResetAnimation::Awake() { animation.Reset(GetComponent<Animation>()); }
 
 void ResetAnimation::Start() { StartRoutine(Run()); }

@@ -4,6 +4,7 @@
 // clip's first pose again when it comes back on after being switched off mid-clip.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -11,6 +12,7 @@
 
 namespace zv {
 class Animation;
+struct AnimationClip;
 }
 
 namespace zv::game {
@@ -26,6 +28,10 @@ class FinalAnims : public Component {
  protected:
   void Awake() override;
 };
+
+// The three celebrations "FinalAnim01" (hops), "FinalAnim02" (a spin) and "FinalAnim03"
+// (a squash and stretch), moving the character models at `modelPaths` from their rest pose.
+std::vector<AnimationClip> FinalAnimClips(const std::vector<std::string>& modelPaths);
 
 class ResetAnimation : public Component {
  public:
