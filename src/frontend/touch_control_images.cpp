@@ -11,13 +11,16 @@ namespace zv::game {
 namespace {
 // The knob's picture against the stick's radius, as the client's own stick draws it.
 constexpr float kKnobShare = 0.42f;
+// The pictures stand a little larger than the client's own plain circles under them, so
+// no rim of those shows round them.
+constexpr float kCover = 1.08f;
 
 void Show(ui::Image* img, bool on, Vec2 centre, float radius) {
   if (!img) return;
   if (img->gameObject().activeSelf() != on) img->gameObject().SetActive(on);
   if (!on) return;
   if (auto* rt = img->GetComponent<ui::RectTransform>()) {
-    ui::RectLayout l{{0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, centre, {2 * radius, 2 * radius}};
+    ui::RectLayout l{{0.f, 0.f}, {0.f, 0.f}, {0.5f, 0.5f}, centre, {2 * radius * kCover, 2 * radius * kCover}};
     rt->SetLayout(l);
   }
 }

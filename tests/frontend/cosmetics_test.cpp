@@ -334,6 +334,25 @@ TEST_F(CosmeticsTest, FinalAnimsPlaysRandomClipsOneAfterAnother) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST_F(CosmeticsTest, FinalAnimClipsMoveANestedModelAndLeaveItAtRest) {
+  GameObject* ch = Make("character");
+  Transform& model = Make("Model", Make("Skin3", ch))->transform();
+  auto* anim = ch->AddComponent<Animation>();
+  for (AnimationClip& c : FinalAnimClips({"Skin3/Model"})) anim->AddClip(std::move(c));
+  auto offRest = [&] {
+    return glm::length(model.localPosition()) + glm::length(model.localScale() - Vec3(1.f)) +
+           (1.f - std::abs(glm::dot(model.localRotation(), kIdentity)));
+  };
+  for (const char* name : {"FinalAnim01", "FinalAnim02", "FinalAnim03"}) {
+    ASSERT_TRUE(anim->Play(name));
+    const float length = anim->State(name)->length();
+    app.Advance(length * 0.3, 0.01);
+    EXPECT_GT(offRest(), 0.05f) << name << " moves the model under its skin";
+    app.Advance(length, 0.01);
+    EXPECT_LT(offRest(), 1e-3f) << name << " ends at the rest pose";
+  }
+}
+
 TEST_F(CosmeticsTest, ResetAnimationPlaysItsGoalClipThenRemovesItsObject) {
   GameObject* fx = Make("fx");
   Make("Model", fx);

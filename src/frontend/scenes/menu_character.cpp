@@ -22,12 +22,13 @@ namespace zv::game {
 
 namespace {
 
-// The camera stands back and above so the 1.8 m character fills the band under the
-// navigation (about 220 of 1080 lines, centred on line 965).
-constexpr Vec3 kCameraAt{0.f, 3.45f, -7.6f};
+// The camera stands back and above so the 1.8 m character stands in the band under the
+// navigation (about 175 of 1080 lines, centred on line 935), its hop clear of the buttons.
+constexpr Vec3 kCameraAt{0.f, 4.05f, -9.6f};
+constexpr float kHopHeight = 0.4f;
 // The touch area over the character on the canvas.
-constexpr Vec2 kTouchTopLeft{850.f, 850.f};
-constexpr Vec2 kTouchSize{220.f, 230.f};
+constexpr Vec2 kTouchTopLeft{860.f, 840.f};
+constexpr Vec2 kTouchSize{200.f, 200.f};
 constexpr float kPedestalRadius = 0.85f;
 const Color kPedestal = Color::Bytes(40, 207, 255);
 const Color kClear = Color::Bytes(12, 18, 38);  // the menu's background
@@ -36,7 +37,7 @@ const Color kClear = Color::Bytes(12, 18, 38);  // the menu's background
 std::vector<AnimationClip> FunClips() {
   return {
       {"Fun01", 0.8f, WrapMode::Once,
-       {{"Model", TrackProperty::LocalPosition, {{0.f, Vec3(0.f)}, {0.4f, {0.f, 0.7f, 0.f}}, {0.8f, Vec3(0.f)}}},
+       {{"Model", TrackProperty::LocalPosition, {{0.f, Vec3(0.f)}, {0.4f, {0.f, kHopHeight, 0.f}}, {0.8f, Vec3(0.f)}}},
         {"Model", TrackProperty::LocalEuler, {{0.f, Vec3(0.f)}, {0.8f, {0.f, 360.f, 0.f}}}}}},
       {"Fun02", 0.9f, WrapMode::Once,
        {{"Model", TrackProperty::LocalEuler,
