@@ -186,6 +186,7 @@ void BuildBall(GameObject& root) {
   GameObject* dissolve = kit::Mesh(s, "DissolveBall", PrimitiveType::Sphere, Color::Bytes(255, 255, 255, 160),
                                    vec3::zero, Vec3(kBallRadius * 2.f), &root);
   GameObject* glow = kit::Mesh(s, "Glow", PrimitiveType::Sphere, Color::Bytes(255, 255, 255, 90), vec3::zero, Vec3(1.12f), dissolve);
+  glow->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
   auto* timed = dissolve->AddComponent<Timed>();
   timed->m_Mats = {glow->GetComponent<MeshRenderer>()->sharedMaterial(), dissolve->GetComponent<MeshRenderer>()->sharedMaterial()};
   timed->m_Mat = ballLook.body;
