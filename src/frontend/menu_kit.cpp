@@ -1,5 +1,6 @@
 #include "frontend/menu_kit.h"
 
+#include "frontend/cosmetics/pointer_feedback.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -53,6 +54,11 @@ ui::Button* Button(Scene& s, const std::string& name, GameObject* parent, Vec2 t
   GameObject* go = Panel(s, name, parent, topLeft, size, color);
   auto* button = go->AddComponent<ui::Button>();
   button->targetGraphic = go->GetComponent<ui::Image>();
+  // Held, it shrinks about its centre.
+  auto* rt = go->GetComponent<ui::RectTransform>();
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = topLeft + size * 0.5f;
+  go->AddComponent<ButtonScale>();
   ui::Text* label = Label(s, "Label", go, {0.f, 0.f}, size, text, fontSize, ui::TextAnchor::MiddleCenter,
                           ui::Color::Bytes(14, 18, 34));
   label->fontStyle = ui::font_style::kBold;

@@ -5,6 +5,7 @@
 #include "characters/ai_controller.h"
 #include "characters/extention.h"
 #include "characters/player_controller.h"
+#include "frontend/cosmetics/clip_players.h"
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/match_rules.h"
@@ -190,6 +191,7 @@ void GameController::StandPodium(const MatchEnd& end, const MatchResults& r) {
   if (GameObject* rig = cam.get()) {
     for (PostEffect* fx : rig->GetComponents<PostEffect>()) fx->SetEnabled(false);
   }
+  for (FinalAnims* anims : scene().FindObjectsOfType<FinalAnims>(true)) anims->PlayFinalAnimation();
 }
 
 }  // namespace zv::game

@@ -127,7 +127,9 @@ TEST_F(ClientWindow, MatchSceneWhenTheGameHasOne) {
     EXPECT_TRUE(HasColourNear(p, 460, 10, 640, 80, 250, 159, 32, 30)) << "red score missing";
     EXPECT_TRUE(HasColourNear(p, 640, 10, 820, 80, 40, 207, 255, 30)) << "blue score missing";
     EXPECT_TRUE(HasColourNear(p, 580, 20, 700, 70, 255, 255, 255, 20)) << "clock missing";
-    EXPECT_TRUE(HasColourNear(p, 1060, 480, 1280, 720, 230, 150, 40, 30)) << "jump button missing";
+    // the local player is blue, so the jump button wears the blue set (dodge is left of x 1110)
+    EXPECT_TRUE(HasColourNear(p, 1120, 480, 1280, 720, 40, 207, 255, 30)) << "blue jump button missing";
+    EXPECT_FALSE(HasColourNear(p, 1120, 480, 1280, 720, 250, 159, 32, 20)) << "the red set's jump button shows";
     // the stick's knob, bottom left, only with touch
     EXPECT_EQ(HasColourNear(p, 0, 420, 300, 720, 210, 212, 225, 20), c.touch) << "stick shown without touch, or missing";
     // key caps: near-white with dark letters above the jump button and left of the pause button

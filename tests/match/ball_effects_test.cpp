@@ -14,6 +14,8 @@
 #include "platform/physics/constant_force.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/core/transform.h"
 
 namespace zv::game {
 namespace {
@@ -137,6 +139,25 @@ TEST_F(BallEffectsTest, RespawnMovesTheBallAndKeepsItsSpeedAndDirection) {
   }();
   ASSERT_GE(restored, 0) << "motion never came back";
   EXPECT_LT(Distance(Flat(body_->velocity()), Flat(before)), 0.5f);
+}
+
+TEST_F(BallEffectsTest, RespawnFadesTheBallOutAndBackIn) {
+  auto* real = ball_->transform().Find("Look/BallBody")->gameObject().GetComponent<MeshRenderer>();
+  auto* copy = ball_->transform().Find("RespawnBody")->gameObject().GetComponent<MeshRenderer>();
+  ASSERT_TRUE(real && copy);
+  EXPECT_TRUE(real->enabled());
+  EXPECT_FALSE(copy->enabled());
+  Do([&] { ball_->Respawn({12.f, 5.f, -20.f}, kIdentity); });
+  h_->Step(6);
+  EXPECT_FALSE(real->enabled()) << "the real ball hides while its copy fades";
+  EXPECT_TRUE(copy->enabled());
+  const float fading = copy->sharedMaterial()->GetFloat("_cutoff");
+  EXPECT_LT(fading, 0.9f);
+  EXPECT_GT(fading, 0.f);
+  h_->Advance(1.5);
+  EXPECT_TRUE(real->enabled()) << "back once the copy has faded in again";
+  EXPECT_FALSE(copy->enabled());
+  EXPECT_FLOAT_EQ(copy->sharedMaterial()->GetFloat("_cutoff"), 1.f);
 }
 
 TEST_F(BallEffectsTest, CentreLineKeepsTheColourAndHalfItHad) {

@@ -9,6 +9,8 @@
 #include "match/game_controller.h"
 #include "match_fixture.h"
 #include "platform/core/app.h"
+#include "platform/core/transform.h"
+#include "platform/render/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_view.h"
 #include "platform/ui/text.h"
@@ -28,6 +30,17 @@ bool FastForward(MatchHarness& h, const std::function<bool()>& done, double seco
     h.StepFrame(dt);
   }
   return done();
+}
+
+// How far the shown character model is from its rest pose.
+float OffRest(PlayerID& id) {
+  for (int k = 0; k < 12; ++k) {
+    Transform* model = id.transform().Find("Skin" + std::to_string(k) + "/Model");
+    if (!model || !model->gameObject().activeInHierarchy()) continue;
+    return glm::length(model->localPosition()) + glm::length(model->localScale() - Vec3(1.f)) +
+           (1.f - std::abs(glm::dot(model->localRotation(), Quat{1.f, 0.f, 0.f, 0.f})));
+  }
+  return -1.f;
 }
 
 int ShownScore(ScoreManager& sm, const std::string& name) {
@@ -71,6 +84,13 @@ TEST(ResultsPanel, EachClientDecidesAndShowsTheEndAndCountsItsRewards) {
     // The podium: the loser is hidden, the winner stands.
     EXPECT_FALSE(Character(h, i, 1)->gameObject().activeSelf());
     EXPECT_TRUE(Character(h, i, 0)->gameObject().activeSelf());
+    // The closing shot: the winner celebrates, one final animation after another.
+    Animation* anim = Character(h, i, 0)->GetComponent<Animation>();
+    ASSERT_NE(anim, nullptr);
+    ASSERT_NE(anim->currentState(), nullptr);
+    EXPECT_EQ(anim->currentState()->name().rfind("FinalAnim", 0), 0u) << anim->currentState()->name();
+    EXPECT_TRUE(anim->currentState()->enabled);
+    EXPECT_GT(OffRest(*Character(h, i, 0)), 0.01f) << "its model is moving";
     EXPECT_FALSE(sm.counterDone());
   }
   // The winner's client credits the winning goal, the loser's does not.

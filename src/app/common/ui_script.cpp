@@ -57,7 +57,7 @@ std::unique_ptr<UiScript> UiScript::FromText(const std::string& text, std::strin
     words >> c.verb;
     static const char* const kVerbs[] = {"click",       "type",          "wait-active",     "wait-inactive",     "wait-text",
                                          "expect-text", "expect-active", "expect-inactive", "wait",
-                                         "screenshot",  "signal",        "wait-file"};
+                                         "screenshot",  "signal",        "wait-file",       "press",             "release"};
     bool known = false;
     for (const char* v : kVerbs) known = known || c.verb == v;
     if (!known) {
@@ -169,7 +169,8 @@ bool UiScript::Run(App& app, const Command& c) {
     field->DeactivateInputField();
     return true;
   }
-  // click: a press and release at the widget's centre, through the interface's hit test.
+  // click: a press and release at the widget's centre, through the interface's hit test;
+  // press and release: one half each, so a hold lasts as long as the steps between.
   auto* rect = obj->GetComponent<ui::RectTransform>();
   if (!rect) {
     Fail(c, "not a widget");
@@ -178,8 +179,8 @@ bool UiScript::Run(App& app, const Command& c) {
   uiSys.UpdateLayout();
   const ui::Rect r = rect->worldRect();
   const Vec2 centre = uiSys.CanvasToScreen(Vec2{r.x + r.width / 2, r.y + r.height / 2});
-  uiSys.PointerDown(centre);
-  uiSys.PointerUp(centre);
+  if (c.verb != "release") uiSys.PointerDown(centre);
+  if (c.verb != "press") uiSys.PointerUp(centre);
   return true;
 }
 

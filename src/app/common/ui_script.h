@@ -4,6 +4,7 @@
 // window) and checks what the screens say.
 //
 //   click PATH                 press and release the pointer at the widget's centre
+//   press PATH / release PATH  only press (held) / only release there
 //   type PATH TEXT             focus an input field, type TEXT, end the edit (empty TEXT clears)
 //   wait-active PATH / wait-inactive PATH   until the object is shown / hidden
 //   wait-text PATH TEXT        until the label (or the first label under PATH) reads TEXT

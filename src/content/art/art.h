@@ -2,6 +2,7 @@
 // The game's look, made in code: character bodies per character index, the ball with
 // its six lights, goalposts, and the pictures (portraits, weapon icons, badges, pitch).
 #include <array>
+#include <string>
 
 #include "platform/core/game_object.h"
 #include "platform/render/image.h"
@@ -59,8 +60,23 @@ Image MakeReferralMark(bool filled, int size = 64);
 Image MakeMarker(int size = 64);
 Image MakeEdgeArrow(int size = 64);
 
+// The match's on-screen controls in the default (red) set or the blue team's set.
+enum class HudControl { Jump, Dodge, JoystickBackground, JoystickKnob, Pause, Chat };
+inline constexpr int kHudControlCount = 6;
+Image MakeHudControl(HudControl control, bool blue, int size);
+// The pixels across that the library's picture of `control` has.
+int HudControlSize(HudControl control);
+// "hud/jump", "hud/jump_blue", ... by control.
+std::string HudControlName(HudControl control, bool blue);
+// An open eye, white to be tinted: held, it shows a password.
+Image MakeEyeIcon(int size = 64);
+// One frame of the loading spinner: dots round a ring, the `frame`-th brightest.
+inline constexpr int kSpinnerFrames = 8;
+Image MakeSpinnerFrame(int frame, int size = 96);
+
 // Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "perkbg/<i>", "pitch", "marker/target",
-// "marker/arrow", "referral/empty" and "referral/filled" to the library.
+// "marker/arrow", "referral/empty", "referral/filled", the on-screen controls, "icon/eye"
+// and "spinner/<i>" to the library.
 void RegisterPictures(TextureLibrary& library);
 
 }  // namespace zv::art

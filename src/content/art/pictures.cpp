@@ -281,7 +281,122 @@ Image MakeReferralMark(bool filled, int size) {
   return img;
 }
 
+namespace {
+const Color kRedSet = Color::Bytes(250, 159, 32);
+const Color kBlueSet = Color::Bytes(40, 207, 255);
+// Pixels of each control's picture: about its size on a 1080-line screen.
+constexpr int kHudPictureSize[kHudControlCount] = {192, 192, 256, 112, 96, 96};
+constexpr const char* kHudNames[kHudControlCount] = {"jump", "dodge", "joystick_bg", "joystick_knob", "pause", "chat"};
+
+Color Shade(const Color& c, float k) { return Color{c.r * k, c.g * k, c.b * k, c.a}; }
+
+// A round button face: a dark rim, the colour, and a soft light over the top half.
+void ButtonFace(Image& img, const Color& c) {
+  const float s = static_cast<float>(img.width()), r = s * 0.48f;
+  img.FillCircle(s / 2, s / 2, r, Shade(c, 0.55f));
+  img.FillCircle(s / 2, s / 2, r * 0.9f, c);
+  img.FillCircle(s / 2, s * 0.4f, r * 0.62f, Color{1, 1, 1, 0.14f});
+  img.Ring(s / 2, s / 2, r * 0.9f, s * 0.015f, Color{1, 1, 1, 0.5f});
+}
+}  // namespace
+
+int HudControlSize(HudControl control) { return kHudPictureSize[static_cast<int>(control)]; }
+
+std::string HudControlName(HudControl control, bool blue) {
+  return std::string("hud/") + kHudNames[static_cast<int>(control)] + (blue ? "_blue" : "");
+}
+
+Image MakeHudControl(HudControl control, bool blue, int size) {
+  const Color c = blue ? kBlueSet : kRedSet;
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  const Vec2 m{s / 2, s / 2};
+  switch (control) {
+    case HudControl::Jump:
+      ButtonFace(img, c);
+      for (float dy : {-0.1f, 0.08f}) {  // two chevrons pointing up
+        img.Line({s * 0.32f, s * (0.6f + dy)}, {m.x, s * (0.42f + dy)}, s * 0.07f, kWhite);
+        img.Line({m.x, s * (0.42f + dy)}, {s * 0.68f, s * (0.6f + dy)}, s * 0.07f, kWhite);
+      }
+      break;
+    case HudControl::Dodge:
+      ButtonFace(img, c);
+      for (int i = 0; i < 3; ++i) img.Line({s * 0.22f, s * (0.4f + 0.1f * i)}, {s * 0.4f, s * (0.4f + 0.1f * i)}, s * 0.035f, kWhite);
+      Arrow(img, {s * 0.42f, m.y}, {s * 0.7f, m.y}, s * 0.07f, kWhite);
+      break;
+    case HudControl::JoystickBackground:
+      img.FillCircle(m.x, m.y, s * 0.48f, Color{0.06f, 0.08f, 0.16f, 0.45f});
+      img.Ring(m.x, m.y, s * 0.46f, s * 0.03f, c.WithAlpha(0.9f));
+      img.Ring(m.x, m.y, s * 0.3f, s * 0.01f, Color{1, 1, 1, 0.25f});
+      for (int i = 0; i < 4; ++i) {  // a small arrow head at each compass point
+        const float a = kPi * i / 2;
+        const Vec2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
+        const Vec2 tip = m + d * s * 0.4f;
+        img.FillPolygon({tip, tip - d * s * 0.06f + n * s * 0.05f, tip - d * s * 0.06f - n * s * 0.05f}, c.WithAlpha(0.9f));
+      }
+      break;
+    case HudControl::JoystickKnob:
+      img.FillCircle(m.x, m.y, s * 0.47f, Shade(c, 0.6f));
+      img.FillCircle(m.x, m.y, s * 0.4f, Color::Bytes(240, 244, 255));
+      img.FillCircle(m.x, m.y, s * 0.22f, c.WithAlpha(0.85f));
+      break;
+    case HudControl::Pause:
+      img.FillRoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.96f, s * 0.22f, Color{0.04f, 0.06f, 0.12f, 0.7f});
+      img.FillRoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.96f, s * 0.22f, c.WithAlpha(0.25f));
+      img.FillRoundRect(s * 0.3f, s * 0.26f, s * 0.44f, s * 0.74f, s * 0.04f, c);
+      img.FillRoundRect(s * 0.56f, s * 0.26f, s * 0.7f, s * 0.74f, s * 0.04f, c);
+      break;
+    case HudControl::Chat:
+      img.FillRoundRect(s * 0.04f, s * 0.04f, s * 0.96f, s * 0.96f, s * 0.22f, Color{0.04f, 0.06f, 0.12f, 0.7f});
+      img.FillRoundRect(s * 0.18f, s * 0.24f, s * 0.82f, s * 0.66f, s * 0.12f, c);
+      img.FillPolygon({{s * 0.3f, s * 0.62f}, {s * 0.46f, s * 0.62f}, {s * 0.28f, s * 0.8f}}, c);
+      for (int i = 0; i < 3; ++i) img.FillCircle(s * (0.36f + 0.14f * i), s * 0.45f, s * 0.045f, kWhite);
+      break;
+  }
+  return img;
+}
+
+Image MakeEyeIcon(int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  std::vector<Vec2> lid;
+  for (int i = 0; i <= 16; ++i) {  // upper lid left to right, then the lower lid back
+    const float t = static_cast<float>(i) / 16.f;
+    lid.push_back({s * (0.08f + 0.84f * t), s * (0.5f - 0.3f * std::sin(kPi * t))});
+  }
+  for (int i = 15; i > 0; --i) {
+    const float t = static_cast<float>(i) / 16.f;
+    lid.push_back({s * (0.08f + 0.84f * t), s * (0.5f + 0.3f * std::sin(kPi * t))});
+  }
+  img.FillPolygon(lid, Color{0.55f, 0.6f, 0.7f, 1.f});
+  img.FillCircle(s / 2, s / 2, s * 0.17f, kInk);
+  img.FillCircle(s * 0.45f, s * 0.44f, s * 0.05f, kWhite);
+  return img;
+}
+
+Image MakeSpinnerFrame(int frame, int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  for (int i = 0; i < kSpinnerFrames; ++i) {
+    const float a = -kPi / 2 + 2 * kPi * i / kSpinnerFrames;
+    // the lead dot is brightest, the ones behind it fade
+    const int behind = ((frame - i) % kSpinnerFrames + kSpinnerFrames) % kSpinnerFrames;
+    const float k = 1.f - static_cast<float>(behind) / kSpinnerFrames;
+    img.FillCircle(s / 2 + std::cos(a) * s * 0.38f, s / 2 + std::sin(a) * s * 0.38f, s * (0.05f + 0.04f * k),
+                   kBlueSet.WithAlpha(0.2f + 0.8f * k));
+  }
+  return img;
+}
+
 void RegisterPictures(TextureLibrary& lib) {
+  for (int i = 0; i < kHudControlCount; ++i) {
+    for (bool blue : {false, true}) {
+      const auto c = static_cast<HudControl>(i);
+      lib.Add(HudControlName(c, blue), MakeHudControl(c, blue, kHudPictureSize[i]));
+    }
+  }
+  lib.Add("icon/eye", MakeEyeIcon());
+  for (int i = 0; i < kSpinnerFrames; ++i) lib.Add("spinner/" + std::to_string(i), MakeSpinnerFrame(i));
   lib.Add("marker/target", MakeMarker(64));
   lib.Add("marker/arrow", MakeEdgeArrow(64));
   for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));

@@ -3,6 +3,7 @@
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
 
 namespace zv::game {
 
@@ -39,6 +40,22 @@ void GameobjectToggle::OnPointerDown(const ui::PointerEventData&) {
 
 void GameobjectToggle::OnPointerUp(const ui::PointerEventData&) {
   if (GameObject* o = gameObject.get()) o->SetActive(false);
+}
+
+void PasswordToggle::OnPointerDown(const ui::PointerEventData&) { Show(true); }
+
+void PasswordToggle::OnPointerUp(const ui::PointerEventData&) { Show(false); }
+
+void PasswordToggle::Show(bool clear) {
+  ui::InputField* field = inputField.get();
+  if (!field) return;
+  // A field with its own character check keeps it: only the masking changes.
+  if (field->contentType() == ui::ContentType::Custom) {
+    field->SetInputType(clear ? ui::InputType::Standard : ui::InputType::Password);
+  } else {
+    field->SetContentType(clear ? ui::ContentType::Standard : ui::ContentType::Password);
+  }
+  field->ForceLabelUpdate();
 }
 
 }  // namespace zv::game

@@ -1,9 +1,13 @@
 #pragma once
-// Controls that answer being held: a button that shrinks under the finger, and a control
-// that shows an object while it is held.
+// Controls that answer being held: a button that shrinks under the finger, a control
+// that shows an object while it is held, and one that shows a password in the clear.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/pointer.h"
+
+namespace zv::ui {
+class InputField;
+}
 
 namespace zv::game {
 
@@ -31,6 +35,17 @@ class GameobjectToggle : public Component, public ui::PointerDownHandler, public
 
   void OnPointerDown(const ui::PointerEventData&) override;
   void OnPointerUp(const ui::PointerEventData&) override;
+};
+
+class PasswordToggle : public Component, public ui::PointerDownHandler, public ui::PointerUpHandler {
+ public:
+  Ref<ui::InputField> inputField;
+
+  void OnPointerDown(const ui::PointerEventData&) override;
+  void OnPointerUp(const ui::PointerEventData&) override;
+
+ private:
+  void Show(bool clear);
 };
 
 }  // namespace zv::game

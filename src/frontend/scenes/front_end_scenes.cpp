@@ -1,12 +1,15 @@
 #include "frontend/scenes/front_end_scenes.h"
 
 #include "account/web_config.h"
+#include "content/art/art.h"
+#include "frontend/cosmetics/timed_effects.h"
 #include "frontend/level_manager.h"
 #include "frontend/menu_kit.h"
 #include "frontend/scenes/video_scene.h"
 #include "platform/core/app.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "progression/notification.h"
 
@@ -17,6 +20,11 @@ using namespace menu;
 namespace {
 constexpr Vec2 kCardSize{1100.f, 420.f};
 constexpr Vec2 kCardTopLeft{(1920.f - kCardSize.x) / 2, 560.f};
+// The subtitle and version come in a moment after the title, not with it.
+constexpr float kSubtitleDelay = 0.6f;
+// The loading spinner's frames: a full turn in about two thirds of a second.
+constexpr float kSpinnerFrameSeconds = 0.08f;
+constexpr Vec2 kSpinnerSize{96.f, 96.f};
 }  // namespace
 
 void RegisterFrontEnd(App& app) {
@@ -40,6 +48,13 @@ LevelManager* BuildLoadingScreen(Scene& s, GameObject& canvas) {
       ->fontStyle = ui::font_style::kBold;
   ui::Text* tip = Label(s, "TipText", screen, {260.f, 690.f}, {1400.f, 200.f}, "", kHeadingSize,
                         ui::TextAnchor::UpperCenter);
+  auto* spinner = Panel(s, "Spinner", screen, {(1920.f - kSpinnerSize.x) / 2, 500.f}, kSpinnerSize, ui::Color::White())
+                      ->GetComponent<ui::Image>();
+  auto* loop = spinner->gameObject().AddComponent<ImageLoop>();
+  loop->image.Reset(spinner);
+  loop->delay = kSpinnerFrameSeconds;
+  for (int i = 0; i < art::kSpinnerFrames; ++i) loop->sprites.push_back({"spinner/" + std::to_string(i), kSpinnerSize});
+  spinner->sprite = loop->sprites.front();
   auto* lm = s.CreateObject("LevelManager")->AddComponent<LevelManager>();
   lm->loadingScreen.Reset(screen);
   lm->tipText.Reset(tip);
@@ -53,13 +68,19 @@ void BuildVideoScene(Scene& s) {
   ui::Text* title = Label(s, "Title", canvas, {0.f, 220.f}, {1920.f, 200.f}, "ZORVANES", 150.f,
                           ui::TextAnchor::MiddleCenter, kBlue);
   title->fontStyle = ui::font_style::kBold;
-  Label(s, "Subtitle", canvas, {0.f, 420.f}, {1920.f, 70.f}, "Team arena ball game", kHeadingSize,
-        ui::TextAnchor::MiddleCenter, kOrange);
+  ui::Text* subtitle = Label(s, "Subtitle", canvas, {0.f, 420.f}, {1920.f, 70.f}, "Team arena ball game", kHeadingSize,
+                             ui::TextAnchor::MiddleCenter, kOrange);
   auto* video = s.CreateObject("VideoScene")->AddComponent<VideoScene>();
   video->statusText.Reset(
       Label(s, "Status", canvas, {0.f, 600.f}, {1920.f, 70.f}, kCheckingVersionText, kBodySize, ui::TextAnchor::MiddleCenter));
-  Label(s, "Version", canvas, {1500.f, 1000.f}, {380.f, 50.f}, "Version " + std::string(kAppVersionText), kSmallSize,
-        ui::TextAnchor::MiddleRight, kHint);
+  ui::Text* version = Label(s, "Version", canvas, {1500.f, 1000.f}, {380.f, 50.f}, "Version " + std::string(kAppVersionText),
+                            kSmallSize, ui::TextAnchor::MiddleRight, kHint);
+  auto* reveal = s.CreateObject("RevealSubtitle")->AddComponent<StartDelayed>();
+  reveal->startDelay = kSubtitleDelay;
+  for (ui::Text* t : {subtitle, version}) {
+    t->gameObject().SetActive(false);
+    reveal->gameObjects.emplace_back(&t->gameObject());
+  }
 
   GameObject* update = Panel(s, "UpdatePopUp", canvas, kCardTopLeft, kCardSize, kCard);
   Label(s, "Text", update, {40.f, 30.f}, {kCardSize.x - 80.f, 200.f},

@@ -5,13 +5,16 @@
 #include "account/screens/login_handoff.h"
 #include "account/screens/user_login.h"
 #include "account/screens/user_register.h"
+#include "frontend/cosmetics/pointer_feedback.h"
 #include "frontend/scenes/front_end_scenes.h"
 #include "frontend/level_manager.h"
 #include "frontend/menu_kit.h"
+#include "frontend/scenes/menu_character.h"
 #include "frontend/scenes/menu_screens_build.h"
 #include "frontend/scenes/menu_settings.h"
 #include "platform/core/app.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "progression/screens/daily_mission_manager.h"
@@ -33,6 +36,8 @@ constexpr float kFieldHeight = 70.f;
 constexpr float kFieldBlock = 130.f;  // field, warning line and gap
 constexpr Vec2 kActionSize{340.f, 90.f};
 
+constexpr float kEyeSize = 56.f;
+
 struct FieldParts {
   ui::InputField* input;
   ui::Text* warning;
@@ -46,6 +51,14 @@ FieldParts FieldBlock(Scene& s, GameObject* card, const std::string& name, float
   f.warning = Label(s, name + "Warning", card, {40.f, y + kFieldHeight + 2.f}, {kCardSize.x - 80.f, 44.f}, "",
                     kSmallSize, ui::TextAnchor::MiddleLeft, kWarning);
   return f;
+}
+
+// Held, it shows the password typed into `field` in the clear.
+void PasswordEye(Scene& s, GameObject* card, ui::InputField* field, float y) {
+  const Vec2 at{40.f + kFieldWidth - kEyeSize - 8.f, y + (kFieldHeight - kEyeSize) / 2};
+  GameObject* eye = Panel(s, field->gameObject().name() + "Eye", card, at, {kEyeSize, kEyeSize}, ui::Color::White());
+  eye->GetComponent<ui::Image>()->sprite = {"icon/eye", {64.f, 64.f}};
+  eye->AddComponent<PasswordToggle>()->inputField.Reset(field);
 }
 
 template <class Screen>
@@ -63,8 +76,10 @@ void BuildRegisterCard(Scene& s, GameObject* panel, UserRegister& reg) {
   const char* hints[] = {"User name", "Password (6 to 10)", "Confirm password", "E-Mail", "Refer code (optional)"};
   UserRegister::Field* fields[] = {&reg.username, &reg.password, &reg.confirmPassword, &reg.email, &reg.refercode};
   for (int i = 0; i < 5; ++i) {
-    FieldParts parts = FieldBlock(s, card, names[i], 90.f + kFieldBlock * static_cast<float>(i), hints[i]);
+    const float y = 90.f + kFieldBlock * static_cast<float>(i);
+    FieldParts parts = FieldBlock(s, card, names[i], y, hints[i]);
     Bind<UserRegister>(*fields[i], parts);
+    if (fields[i] == &reg.password || fields[i] == &reg.confirmPassword) PasswordEye(s, card, parts.input, y);
   }
   reg.username.input->onEndEdit.AddListener([&reg](const std::string&) { reg.CheckUsername(); });
   reg.password.input->onEndEdit.AddListener([&reg](const std::string&) { reg.CheckPassword(); });
@@ -86,6 +101,7 @@ void BuildLoginCard(Scene& s, GameObject* panel, UserLogin& login) {
   Label(s, "Heading", card, {40.f, 10.f}, {700.f, 70.f}, "Log in", kHeadingSize)->fontStyle = ui::font_style::kBold;
   FieldParts user = FieldBlock(s, card, "Username", 90.f, "User name");
   FieldParts pass = FieldBlock(s, card, "Password", 90.f + kFieldBlock, "Password");
+  PasswordEye(s, card, pass.input, 90.f + kFieldBlock);
   login.usernameInputfield.Reset(user.input);
   login.usernameWarningText.Reset(user.warning);
   login.usernameValidations = user.marks;
@@ -129,6 +145,12 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
   Label(s, "RankCaption", bar, {40.f, 95.f}, {130.f, 55.f}, "Rank", kBodySize, ui::TextAnchor::MiddleLeft, kOrange);
   login.playerRankText.Reset(Label(s, "Rank", bar, {170.f, 95.f}, {110.f, 55.f}, "0", kHeadingSize));
   login.playerRankSlider.Reset(Bar(s, "RankBar", bar, {290.f, 108.f}, {480.f, 30.f}, kOrange));
+  GameObject* rankHint = Panel(s, "RankHint", screen, {290.f, 180.f}, {660.f, 64.f}, kCard);
+  Label(s, "Text", rankHint, {20.f, 0.f}, {620.f, 64.f}, "Your rank rises with every goal you score.", kSmallSize,
+        ui::TextAnchor::MiddleLeft);
+  rankHint->SetActive(false);
+  Button(s, "RankHelp", bar, {790.f, 100.f}, {46.f, 46.f}, "?", kBlue, kSmallSize)
+      ->gameObject().AddComponent<GameobjectToggle>()->gameObject.Reset(rankHint);
   Label(s, "XPCaption", bar, {1100.f, 20.f}, {140.f, 60.f}, "XP", kBodySize, ui::TextAnchor::MiddleRight, kBlue);
   ui::Text* xp = Label(s, "XP", bar, {1260.f, 20.f}, {240.f, 60.f}, "0", kHeadingSize);
   Label(s, "DiamondsCaption", bar, {1100.f, 90.f}, {140.f, 60.f}, "Diamonds", kBodySize, ui::TextAnchor::MiddleRight,
@@ -170,7 +192,8 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
 
 void BuildMainMenuScene(Scene& s) {
   GameObject* canvas = BuildRootCanvas(s);
-  Stretched(s, "Background", canvas, kBackground);
+  // The menu camera clears to the background's colour, so the menu character shows.
+  Stretched(s, "Background", canvas, ui::Color::Clear());
   GameObject* managers = s.CreateObject("MenuManagers");
   auto* screens = managers->AddComponent<MenuScreens>();
   auto* login = managers->AddComponent<UserLogin>();
@@ -196,6 +219,7 @@ void BuildMainMenuScene(Scene& s) {
   GameObject* main = BuildMainScreen(s, canvas, *login, *settings, {*missions, *leaderboard, *friends});
   main->SetActive(false);
   screens->mainScreen.Reset(main);
+  BuildMenuCharacter(s, *main);
 
   BuildProfileScreen(s, *canvas, *settings);
   BuildSettingsScreen(s, *canvas, *settings);

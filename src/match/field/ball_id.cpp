@@ -1,5 +1,6 @@
 #include "match/field/ball_id.h"
 
+#include "frontend/cosmetics/fades.h"
 #include "match/field/match_view.h"
 #include "match/field/player_id.h"
 #include "platform/audio/audio_source.h"
@@ -199,7 +200,7 @@ Routine BallID::RespawnSequence(Vec3 position, Quat rotation) {
     body->SetVelocity(vec3::zero);
     body->SetAngularVelocity(vec3::zero);
   }
-  if (ParticleSystem* fx = respawnEffect.get()) fx->Play();
+  if (TimedRespawn* fx = respawnEffect.get()) fx->Enable();
   co_await Wait(0.3);
   transform().SetPositionAndRotation(position, rotation);
   co_await Wait(0.3);

@@ -25,6 +25,7 @@ class SphereCollider;
 namespace zv::game {
 
 class PlayerID;
+class TimedRespawn;
 
 
 struct BallFreezeProps {
@@ -60,7 +61,7 @@ class BallID : public Component {
   BallFreezeProps freezeBall;
   Ref<GameObject> dissolveBall;
   Ref<GameObject> explosionEffect;
-  Ref<ParticleSystem> respawnEffect;
+  Ref<TimedRespawn> respawnEffect;
   Ref<ParticleSystem> shockwave;
   Ref<ParticleSystem> reverseWave;
   std::array<MaterialPtr, 6> lightMats{};

@@ -1,10 +1,12 @@
 #include "match/scene/ai_template.h"
 
 #include <string>
+#include <vector>
 
 #include "characters/ai_controller.h"
 #include "characters/character_body.h"
 #include "content/art/art.h"
+#include "frontend/cosmetics/clip_players.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/player_id.h"
 #include "match/scene/match_templates.h"
@@ -12,6 +14,7 @@
 #include "platform/core/app.h"
 #include "platform/physics/constant_force.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/animation.h"
 
 namespace zv::game {
 
@@ -34,11 +37,15 @@ void BuildAI(GameObject& root) {
   root.AddComponent<PlayerID>();
   BuildCharacterParts(root, *ai);
   auto* mod = root.AddComponent<AIModification>();
+  std::vector<std::string> models;
   for (int i = 0; i < art::kCharacterCount; ++i) {
     GameObject* skin = root.scene().CreateObject("Skin" + std::to_string(i), look);
     art::BuildCharacterLook(*skin, i, Color::White());
     mod->playerSkins.emplace_back(skin);
+    models.push_back(look->name() + "/" + skin->name() + "/Model");
   }
+  for (AnimationClip& c : FinalAnimClips(models)) ai->animation->AddClip(std::move(c));
+  root.AddComponent<FinalAnims>();
   auto* face = root.AddComponent<FaceMotion>();
   face->rigidbody.Reset(body);
   face->body.Reset(look);

@@ -1,6 +1,8 @@
 // The match HUD on the 1920 x 1080 canvas: clock, countdown, scores, award popups, chat,
 // pause menu with the player lists, waiting screen, results panel, touch controls.
+#include "content/art/art.h"
 #include "frontend/settings_manager.h"
+#include "frontend/touch_control_images.h"
 #include "frontend/ui_manager.h"
 #include "match/game_controller.h"
 #include "match/scene/game_scene.h"
@@ -40,12 +42,61 @@ GameObject* Stretched(Scene& s, const std::string& name, GameObject* parent, con
   return go;
 }
 
+// Tints the picture of a held control: the same picture, darker.
+const ui::Color kHeldTint{0.6f, 0.6f, 0.6f, 1.f};
+
+ui::Sprite Picture(art::HudControl c, bool blue) {
+  const float px = static_cast<float>(art::HudControlSize(c));
+  return {art::HudControlName(c, blue), {px, px}};
+}
+
+ui::Image* ControlPicture(Scene& s, const std::string& name, GameObject* parent, art::HudControl c, const ui::Color& tint) {
+  GameObject* go = kit::Panel(s, name, parent, kTopLeft, {0.f, 0.f}, {10.f, 10.f}, tint);
+  auto* img = go->GetComponent<ui::Image>();
+  img->sprite = Picture(c, false);
+  img->raycastTarget = false;
+  return img;
+}
+
+// The pictures of the touch controls and the pause button in the default set, and the
+// blue set the UI manager swaps in for a blue player.
+void DressControls(Scene& s, GameObject* pictures, TouchControls& tc, ui::Image& pause, UIManager* skin) {
+  using art::HudControl;
+  auto* images = pictures->AddComponent<TouchControlImages>();
+  images->controls.Reset(&tc);
+  images->stickBackground.Reset(ControlPicture(s, "JoystickBG", pictures, HudControl::JoystickBackground, ui::Color::White()));
+  images->stickKnob.Reset(ControlPicture(s, "JoystickKnob", pictures, HudControl::JoystickKnob, ui::Color::White()));
+  images->jump.Reset(ControlPicture(s, "JumpButton", pictures, HudControl::Jump, ui::Color::White()));
+  images->jumpHeld.Reset(ControlPicture(s, "JumpButtonCD", pictures, HudControl::Jump, kHeldTint));
+  images->dodge.Reset(ControlPicture(s, "DodgeButton", pictures, HudControl::Dodge, ui::Color::White()));
+  images->dodgeHeld.Reset(ControlPicture(s, "DodgeButtonCD", pictures, HudControl::Dodge, kHeldTint));
+  pause.sprite = Picture(HudControl::Pause, false);
+  pause.color = ui::Color::White();
+  if (!skin) return;
+  skin->jumpButton = images->jump;
+  skin->jumpButtonCD = images->jumpHeld;
+  skin->dodgeButton = images->dodge;
+  skin->dodgeButtonCD = images->dodgeHeld;
+  skin->joystickBG = images->stickBackground;
+  skin->joystickKnob = images->stickKnob;
+  skin->pauseButton.Reset(&pause);
+  skin->_jumpButton = Picture(HudControl::Jump, true);
+  skin->_dodgeButton = Picture(HudControl::Dodge, true);
+  skin->_joystickBG = Picture(HudControl::JoystickBackground, true);
+  skin->_joystickKnob = Picture(HudControl::JoystickKnob, true);
+  skin->_pauseButton = Picture(HudControl::Pause, true);
+  skin->_chatButton = Picture(HudControl::Chat, true);
+}
+
 }  // namespace
 
 void BuildMatchHud(Scene& s, GameController& gc) {
   GameObject* canvas = s.CreateObject("HUD");
   canvas->AddComponent<ui::Canvas>();
   kit::Rect(*canvas, kTopLeft, {0.f, 0.f}, {1920.f, 1080.f})->StretchToParent();
+  // First, so the controls' pictures lie under every panel.
+  GameObject* pictures = s.CreateObject("ControlPictures", canvas);
+  kit::Rect(*pictures, kTopLeft, {0.f, 0.f}, {1920.f, 1080.f})->StretchToParent();
 
   // Score bar: red left of the clock, blue right.
   GameObject* bar = kit::Panel(s, "ScoreBar", canvas, kTop, {0.f, 20.f}, {520.f, 96.f}, kShade);
@@ -81,7 +132,7 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   scroll->viewport.Reset(chat->GetComponent<ui::RectTransform>());
   gc.messagePanel.Reset(scroll);
 
-  ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "II", kShade, 60.f);
+  ui::Button* pauseButton = MakeButton(s, "PauseButton", canvas, kTopRight, {-70.f, 60.f}, {100.f, 100.f}, "", kShade, 60.f);
   pauseButton->onClick.AddListener([&gc] { gc.OpenPauseMenu(); });
   pauseButton->cancel = true;
 
@@ -122,12 +173,13 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   results->SetActive(false);
 
   GameObject* controls = s.CreateObject("TouchControls", canvas);
-  controls->AddComponent<TouchControls>();
+  DressControls(s, pictures, *controls->AddComponent<TouchControls>(), *pauseButton->GetComponent<ui::Image>(),
+                gc.GetComponent<UIManager>());
   GameObject* power = s.CreateObject("PowerHUD", canvas);
   kit::Rect(*power, {1.f, 1.f}, {-600.f, -140.f}, {500.f, 140.f});
   gc.powerHUD.Reset(power);
 
-  for (GameObject* o : {bar, chat, &pauseButton->gameObject(), controls, power}) {
+  for (GameObject* o : {bar, chat, &pauseButton->gameObject(), controls, pictures, power}) {
     gc.hud.emplace_back(o);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/art/art.h"
+#include "frontend/cosmetics/performance_counter.h"
 #include "frontend/ui_manager.h"
 #include "frontend/weather/weather_manager.h"
 #include "match/field/game_scene_layout.h"
@@ -26,7 +27,6 @@
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
 #include "progression/score_manager.h"
-#include "frontend/ui_manager.h"
 #include "weapons/ai_weapon_master.h"
 #include "weapons/weapon_level_manager.h"
 #include "weapons/weapon_master.h"
@@ -267,6 +267,7 @@ void BuildGameScene(Scene& s) {
   controllerObj->AddComponent<WeaponLevelManager>();
   controllerObj->AddComponent<ScoreManager>();
   controllerObj->AddComponent<UIManager>();
+  controllerObj->AddComponent<PerformanceCounter>();
   gc->cam.Reset(rig);
   gc->ballSpawnPoint = kBallSpawn;
   for (size_t i = 0; i < kSpawnPositions.size(); ++i) {

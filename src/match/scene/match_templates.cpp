@@ -10,6 +10,10 @@
 #include "characters/player_controller.h"
 #include "characters/ring_shield.h"
 #include "content/art/art.h"
+#include "frontend/cosmetics/clip_players.h"
+#include "frontend/cosmetics/facing.h"
+#include "frontend/cosmetics/fades.h"
+#include "frontend/cosmetics/timed_effects.h"
 #include "match/scene/ai_template.h"
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
@@ -29,6 +33,7 @@
 #include "platform/render/animation.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/outline.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -46,6 +51,14 @@ const Color kRedTeam = Color::Bytes(250, 159, 32);
 const Color kBlueTeam = Color::Bytes(40, 207, 255);
 // The team disc glows a little so it reads on the sunlit pitch from across the stadium.
 constexpr float kTeamRingGlow = 0.35f;
+// The portal respawn fades the ball out and back in over about the 0.3 s each that the
+// ball waits before and after its move, at 60 frames a second.
+constexpr float kRespawnFadeSpeed = 2.f;
+// The goal flash: a ring facing the camera that grows and shrinks away, with sparks that
+// stop rising part way through; the explosion goes when its clip is over.
+constexpr float kGoalFlashLength = 1.5f;
+constexpr float kGoalSparksFor = 0.6f;
+const Color kGoalFlash = Color::Bytes(255, 226, 140, 120);
 
 // A disc under a character's feet in its team's colour: every character look reads as
 // one team or the other at a glance.
@@ -89,11 +102,15 @@ void BuildPlayer(GameObject& root) {
   root.AddComponent<PlayerID>();
   BuildCharacterParts(root, *pc);
   auto* mod = root.AddComponent<PlayerModification>();
+  std::vector<std::string> models;
   for (int i = 0; i < art::kCharacterCount; ++i) {
     GameObject* skin = s.CreateObject("Skin" + std::to_string(i), &root);
     art::BuildCharacterLook(*skin, i, Color::White());
     mod->playerSkins.emplace_back(skin);
+    models.push_back(skin->name() + "/Model");
   }
+  for (AnimationClip& c : FinalAnimClips(models)) pc->animation->AddClip(std::move(c));
+  root.AddComponent<FinalAnims>();
   auto* sync = root.AddComponent<NetworkPlayer>();
   sync->playerController.Reset(pc);
 }
@@ -145,14 +162,43 @@ void BuildBall(GameObject& root) {
   ball->freezeBall.freezeExplosion.Reset(kit::Sound(root, "FrostExplosion"));
   GameObject* dissolve = kit::Mesh(s, "DissolveBall", PrimitiveType::Sphere, Color::Bytes(255, 255, 255, 160),
                                    vec3::zero, Vec3(kBallRadius * 2.f), &root);
-  dissolve->GetComponent<MeshRenderer>()->material().SetShader("Dissolve");
+  GameObject* glow = kit::Mesh(s, "Glow", PrimitiveType::Sphere, Color::Bytes(255, 255, 255, 90), vec3::zero, Vec3(1.12f), dissolve);
+  glow->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  auto* timed = dissolve->AddComponent<Timed>();
+  timed->m_Mats = {glow->GetComponent<MeshRenderer>()->sharedMaterial(), dissolve->GetComponent<MeshRenderer>()->sharedMaterial()};
+  timed->m_Mat = ballLook.body;
+  for (const MaterialPtr& m : timed->m_Mats) m->SetShader("Dissolve");
   dissolve->SetActive(false);
   ball->dissolveBall.Reset(dissolve);
   GameObject* explosion = s.CreateObject("Explosion", &root);
-  Burst(*explosion, Color::Bytes(255, 210, 90), 80, 14.f);
+  Burst(*explosion, Color::Bytes(255, 210, 90), 80, 14.f)->main.stopAction = ParticleStopAction::None;
+  GameObject* flash = s.CreateObject("Flash", explosion);
+  flash->AddComponent<LookAtCameraAlways>();
+  GameObject* ring = kit::Mesh(s, "Ring", PrimitiveType::Cylinder, kGoalFlash, vec3::zero, {1.f, 0.02f, 1.f}, flash);
+  ring->transform().SetLocalRotation(Euler(90.f, 0.f, 0.f));  // its flat face towards the camera
+  ring->GetComponent<MeshRenderer>()->material().SetBlendMode(BlendMode::Transparent);
+  auto* flashAnim = explosion->AddComponent<Animation>();
+  flashAnim->AddClip({ResetAnimation::kClip, kGoalFlashLength, WrapMode::Once,
+                      {{"Flash", TrackProperty::LocalScale,
+                        {{0.f, Vec3(0.3f)}, {0.45f, Vec3(9.f)}, {kGoalFlashLength, Vec3(0.01f)}}}}});
+  explosion->AddComponent<ResetAnimation>();
+  ParticleSystem* sparks = kit::Particles(*explosion, "Sparks", Color::Bytes(255, 240, 170), 120.f, true);
+  sparks->main.startSpeed = 9.f;
+  sparks->gameObject().AddComponent<StopDelay>()->stopDelay = kGoalSparksFor;
   explosion->SetActive(false);
   ball->explosionEffect.Reset(explosion);
-  ball->respawnEffect.Reset(kit::Particles(root, "RespawnEffect", Color::Bytes(255, 255, 255), 0.f, false));
+  GameObject* reappear = kit::Mesh(s, "RespawnBody", PrimitiveType::Sphere, Color::Bytes(235, 238, 245), vec3::zero,
+                                   Vec3(kBallRadius * 2.f), &root);
+  auto* respawn = root.AddComponent<TimedRespawn>();
+  respawn->myBody.Reset(reappear->GetComponent<MeshRenderer>());
+  respawn->myBody->SetEnabled(false);
+  respawn->m_Mat = respawn->myBody->sharedMaterial();
+  respawn->m_Mat->SetShader("Cutout");
+  respawn->mainBody.Reset(look->transform().Find("BallBody")->gameObject().GetComponent<MeshRenderer>());
+  respawn->destructionSpeed = kRespawnFadeSpeed;
+  ball->respawnEffect.Reset(respawn);
+  root.AddComponent<Outline>();
+  root.AddComponent<LensFlareBrightnessControl>();
   auto* sync = root.AddComponent<NetworkBall>();
   sync->rigidbody.Reset(body);
 }
@@ -267,6 +313,7 @@ void BuildCharacterParts(GameObject& root, CharacterMotor& m) {
   auto* teamRing = root.AddComponent<TeamRing>();
   teamRing->material = disc->GetComponent<MeshRenderer>()->sharedMaterial();
   teamRing->material->EnableKeyword("_EMISSION");
+  disc->AddComponent<AlwaysRotate>();  // stays level whatever the body does
 }
 
 void RegisterMatchTemplates(App& app) {

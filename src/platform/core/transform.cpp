@@ -112,8 +112,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Transform* Transform::Find(const std::string& childName) const {
+  // "Body/Head" walks down a child at a time, as animation tracks name their targets.
+  const size_t slash = childName.find('/');
+  const std::string first = childName.substr(0, slash);
   for (Transform* c : children_) {
-    if (c->owner_.name() == childName) return c;
+    if (c->owner_.name() != first) continue;
+    if (slash == std::string::npos) return c;
+    if (Transform* deeper = c->Find(childName.substr(slash + 1))) return deeper;
   }
   return nullptr;
 }

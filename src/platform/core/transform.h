@@ -59,6 +59,7 @@ class Transform {
   const std::vector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+  // A direct child by name, or a path of names below it ("Body/Head").
   Transform* Find(const std::string& childName) const;
   Transform* root();
   bool IsChildOf(const Transform& other) const;

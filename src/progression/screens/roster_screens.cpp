@@ -270,13 +270,20 @@ void BuildPerks(Scene& s, GameObject* screen, CharacterSelection& cs, WeaponSele
   for (int i = 0; i < kWeaponCount; ++i) ws.names[static_cast<size_t>(i)] = kPerkNames[static_cast<size_t>(i)];
 }
 
+// The reward buttons share the strip under the navigation with the character card on the
+// left and the menu character in the middle, so they keep to its right-hand part.
+constexpr float kRewardsLeft = 1090.f;
+constexpr Vec2 kRewardButtonSize{250.f, 110.f};
+constexpr float kRewardGap = 20.f;
+
 void BuildRewards(Scene& s, GameObject* mainScreen, MenuRewards& rewards) {
-  Button(s, "WatchVideoXPButton", mainScreen, {740.f, 905.f}, {330.f, 110.f}, "Video: +5000 XP", kOrange, kSmallSize)
+  auto x = [](int i) { return kRewardsLeft + static_cast<float>(i) * (kRewardButtonSize.x + kRewardGap); };
+  Button(s, "WatchVideoXPButton", mainScreen, {x(0), 905.f}, kRewardButtonSize, "Video: +5000 XP", kOrange, kSmallSize)
       ->onClick.AddListener([&rewards] { rewards.WatchVideoXP(); });
-  Button(s, "WatchVideoDiamondsButton", mainScreen, {1090.f, 905.f}, {330.f, 110.f}, "Video: +10 Diamonds", kOrange,
+  Button(s, "WatchVideoDiamondsButton", mainScreen, {x(1), 905.f}, kRewardButtonSize, "Video: +10 Diamonds", kOrange,
          kSmallSize)
       ->onClick.AddListener([&rewards] { rewards.WatchVideoDiamonds(); });
-  Button(s, "ShareButton", mainScreen, {1440.f, 905.f}, {330.f, 110.f}, "Share", kBlue, kSmallSize)
+  Button(s, "ShareButton", mainScreen, {x(2), 905.f}, kRewardButtonSize, "Share", kBlue, kSmallSize)
       ->onClick.AddListener([&rewards] { rewards.Share(); });
   rewards.shareUrlAndroid = std::string(kUpdateAndroidUrl);
   rewards.shareUrlIos = std::string(kUpdateIosUrl);
