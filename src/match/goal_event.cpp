@@ -1,11 +1,18 @@
 #include "match/goal_event.h"
 
+#include "platform/core/reference_check.h"
 #include "platform/core/scene.h"
 #include "platform/render/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace zv::game {
+
+void GoalEvent::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(animation, "animation");
+  refs.Require(eventImage, "eventImage");
+  refs.Require(eventText, "eventText");
+}
 
 void GoalEvent::Awake() {
   if (!animation) animation.Reset(GetComponent<Animation>());

@@ -32,6 +32,7 @@ class GoalEvent : public Component {
  protected:
   void Awake() override;
   void OnEnable() override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   Routine Show();

@@ -1,5 +1,7 @@
 #include "match/goalpost.h"
 
+#include "platform/core/reference_check.h"
+
 #include <algorithm>
 
 #include "characters/extention.h"
@@ -33,6 +35,15 @@ void PlayClip(AudioSource* source, const char* clipName) {
 }  // namespace
 
 void Goalpost::Awake() {
+}
+
+void Goalpost::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(collider, "collider");
+  refs.Require(blockCollider, "blockCollider");
+  refs.Require(energyShield, "energyShield");
+  refs.Require(blockSound, "blockSound");
+  refs.Require(vacuumParticle, "vacuumParticle");
+  refs.Require(vacuumLine, "vacuumLine");
 }
 
 bool Goalpost::IsInside(const Collider& enterableCollider, const Collider& enteringCollider) {

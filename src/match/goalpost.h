@@ -86,6 +86,7 @@ class Goalpost : public Component {
  protected:
   void Awake() override;
   void OnTriggerStay(Collider& other) override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   void DetectGoal(Collider& ballCollider);

@@ -6,6 +6,7 @@
 #include "account/web_services.h"
 #include "frontend/audio_manager.h"
 #include "platform/core/app.h"
+#include "platform/core/reference_check.h"
 #include "platform/core/scene.h"
 #include "platform/http/http_client.h"
 #include "platform/render/particle_system.h"
@@ -54,6 +55,22 @@ int ShownInt(const ui::Text* t) {
 ScoreManager* ScoreManager::Instance() { return SceneInstance<ScoreManager>(); }
 
 void ScoreManager::Start() { StartRoutine(GetAllFriends()); }
+
+void ScoreManager::DeclareReferences(ReferenceCheck& refs) const {
+  refs.Require(finalScorePanel, "finalScorePanel");
+  refs.Require(redTeamList, "redTeamList");
+  refs.Require(blueTeamList, "blueTeamList");
+  refs.Require(totalScoreRed, "totalScoreRed");
+  refs.Require(totalScoreBlue, "totalScoreBlue");
+  refs.Require(orangeTeamWinsText, "orangeTeamWinsText");
+  refs.Require(blueTeamWinsText, "blueTeamWinsText");
+  refs.Require(finalScoreHorizontalScrollSnap, "finalScoreHorizontalScrollSnap");
+  refs.Require(totalScoreText, "totalScoreText");
+  refs.Require(totalDiamondsText, "totalDiamondsText");
+  refs.Require(xpText, "xpText");
+  refs.Require(diamondText, "diamondText");
+  for (const auto& row : rewardRows) refs.RequireEach(row, "rewardRows");
+}
 
 Routine ScoreManager::GetAllFriends() {
   co_await Wait(1.0);

@@ -95,6 +95,7 @@ class ScoreManager : public Component {
 
  protected:
   void Start() override;
+  void DeclareReferences(ReferenceCheck& refs) const override;
 
  private:
   FinalScoreItem* RowFor(const std::string& name);
