@@ -30,7 +30,11 @@ struct CharacterLook {
   MaterialPtr accent;
   MaterialPtr teamBand;
 };
-// Children of `root` making a character about 1.8 m tall standing on y = -0.9 .. 0.9
+// The name of a character's look ("Cub", "Robot", ...), for tests and tools.
+const char* LookName(int characterIndex);
+// Children of `root` (under one "Model" object) composing the look of the character:
+// each index has a silhouette of its own (ears, hats, horns, fins, ...), drawing only;
+// about 1.8 m tall standing on y = -0.9 .. 0.9
 // (a capsule collider's extent), eyes towards +z.
 CharacterLook BuildCharacterLook(GameObject& root, int characterIndex, const Color& teamColor);
 
@@ -50,6 +54,10 @@ Image MakePortrait(int characterIndex, int size = 128);
 Image MakeWeaponIcon(int weapon, int size = 128);
 Image MakeBadge(int rank, int size = 128);
 Image MakePitch(int width = 512, int height = 1024);
+// The match pitch's surface for a plane: grass with mowing stripes and field markings
+// (touchlines, halfway line, centre circle and spot, a box before each goal), worked out
+// per pixel by the renderer's "Pitch" shader so they stay sharp up close.
+MaterialPtr MakePitchMaterial();
 
 // Adds "portrait/<i>", "weapon/<i>", "badge/<i>" and "pitch" to the library.
 void RegisterPictures(TextureLibrary& library);
