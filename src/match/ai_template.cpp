@@ -1,5 +1,8 @@
 #include "match/ai_template.h"
 
+#include <string>
+#include <vector>
+
 #include "characters/ai_controller.h"
 #include "characters/character_body.h"
 #include "content/art/art.h"
@@ -16,6 +19,30 @@ namespace zv::game {
 
 using namespace layout;
 
+namespace {
+
+// Shows the one of a bot's looks that its AIModification names, as its portraits do.
+class AISkin : public Component {
+ public:
+  std::vector<Ref<GameObject>> skins;
+
+ protected:
+  void LateUpdate() override {
+    const auto* mod = GetComponent<AIModification>();
+    const int want = mod ? mod->skinIndex : 0;
+    if (want == shown_) return;
+    shown_ = want;
+    for (size_t i = 0; i < skins.size(); ++i) {
+      if (GameObject* s = skins[i].get()) s->SetActive(static_cast<int>(i) == want);
+    }
+  }
+
+ private:
+  int shown_ = -1;
+};
+
+}  // namespace
+
 void BuildAI(GameObject& root) {
   auto [body, extra] = BuildCharacterBody(root);
   body->SetIsKinematic(true);  // the countdown's "GO" lets it move
@@ -27,8 +54,13 @@ void BuildAI(GameObject& root) {
   root.AddComponent<PlayerID>();
   root.AddComponent<AIModification>();
   root.AddComponent<AIWeaponMaster>();
-  GameObject* look = root.scene().CreateObject("Look", &root);
-  art::BuildCharacterLook(*look, 0, Color::White());
+  auto* skin = root.AddComponent<AISkin>();
+  for (int i = 0; i < art::kCharacterCount; ++i) {
+    GameObject* look = root.scene().CreateObject("Skin" + std::to_string(i), &root);
+    art::BuildCharacterLook(*look, i, Color::White());
+    look->SetActive(i == 0);
+    skin->skins.emplace_back(look);
+  }
   auto* sync = root.AddComponent<NetworkAI>();
   sync->aiController.Reset(ai);
 }

@@ -2,7 +2,12 @@
 // goal popup shows its text beside the portrait, each whole.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "characters/ai_controller.h"
 #include "match/field/ball_id.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "match/goal_event.h"
 #include "match_fixture.h"
@@ -85,6 +90,33 @@ TEST(MatchView, TheGoalPopupsTextSitsBesideItsPortraitAndFits) {
   text.text = "Maximilianne\nScored..!!";
   EXPECT_LE(text.PreferredHeight(words.width), words.height) << "two lines of a long name fit";
   text.text = was;
+}
+
+// Bots wear the look their list row's portrait shows, one look at a time, not the first
+// look for every bot.
+TEST(MatchView, EachBotShowsTheLookOfItsPortrait) {
+  MatchHarness h(Options(2, 4));
+  ASSERT_TRUE(h.Start());
+  AddBots(h, {Bot("Rook", Team::Red, 3), Bot("Pawn", Team::Blue, 4)});
+  ASSERT_TRUE(WaitForPlay(h));
+  const int master = Master(h);
+  std::set<int> shown;
+  h.With(master, [&] {
+    for (AIController* bot : App::Current()->scene().FindObjectsOfType<AIController>()) {
+      const int skin = bot->GetComponent<AIModification>()->skinIndex;
+      int active = 0;
+      for (int c = 0; c < bot->transform().childCount(); ++c) {
+        GameObject& child = bot->transform().GetChild(c)->gameObject();
+        if (child.name().rfind("Skin", 0) != 0 || !child.activeSelf()) continue;
+        ++active;
+        EXPECT_EQ(child.name(), "Skin" + std::to_string(skin)) << bot->GetComponent<PlayerID>()->playerName;
+      }
+      EXPECT_EQ(active, 1) << "one look at a time";
+      shown.insert(skin);
+    }
+    return 0;
+  });
+  EXPECT_EQ(shown.size(), 2u) << "the two bots look different";
 }
 
 }  // namespace
