@@ -142,13 +142,15 @@ bool SceneRenderer::Init(std::string& error) {
 
 SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve, bool pitch) {
   bool taps4 = shadows && quality_.shadowTaps >= 4;
-  int key = LitKey(shadows, taps4, quality_.specular, dissolve, pitch);
+  // grass is matte: the pitch, half the view, skips the highlight's per-pixel powers
+  bool specular = quality_.specular && !pitch;
+  int key = LitKey(shadows, taps4, specular, dissolve, pitch);
   auto found = lit_.find(key);
   if (found != lit_.end()) return found->second.get();
   std::string defines;
   if (shadows) defines += "#define SHADOWS\n";
   if (taps4) defines += "#define SHADOW_TAPS4\n";
-  if (quality_.specular) defines += "#define SPECULAR\n";
+  if (specular) defines += "#define SPECULAR\n";
   if (dissolve) defines += "#define DISSOLVE\n";
   if (pitch) defines += "#define PITCH\n";
   auto p = std::make_unique<LitProgram>();

@@ -265,9 +265,6 @@ MaterialPtr MakePitchMaterial() {
   m->SetFloat("_SpotRadius", kCentreSpotRadius);
   m->SetVector("_BoxSize", kGoalBox);
   m->SetFloat("_Stripes", kMowingStripes);
-  // the grass is matte: no highlight, no rim
-  m->SetFloat("_Specular", 0.f);
-  m->SetFloat("_Rim", 0.f);
   return m;
 }
 
