@@ -55,6 +55,8 @@ OrbitCamera* GameController::orbitCamera() const {
 void GameController::RegisterBall(BallID& ball) {
   ballHolder.ballID.Reset(&ball);
   ballHolder.rigidbody = ball.rigidbody;
+  // the camera keeps the ball in frame as well as the local character
+  if (OrbitCamera* rig = orbitCamera()) rig->SetSecondTarget(&ball.gameObject());
 }
 
 std::optional<bool> GameController::Powercharged(const PlayerID& character) const {

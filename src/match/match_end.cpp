@@ -186,6 +186,7 @@ void GameController::StandPodium(const MatchEnd& end, const MatchResults& r) {
   if (GameObject* ball = ballHolder.ballID ? &ballHolder.ballID->gameObject() : nullptr) ball->SetActive(false);
   if (OrbitCamera* rig = orbitCamera()) {
     if (GameObject* point = finalCamPosition.get()) rig->SetTarget(point);
+    rig->ClearSecondTarget();
     rig->SetAngles(layout::kFinalCamYaw, layout::kFinalCamTilt);
   }
   if (GameObject* rig = cam.get()) {

@@ -87,16 +87,18 @@ TEST(RenderQualityTest, LowIsPlainAndHighHasShadowsAndAntiAliasing) {
   const RenderQuality& high = RenderQualityFor(2);
   EXPECT_EQ(low.shadowMapSize, 0);
   EXPECT_EQ(low.msaaSamples, 0);
+  EXPECT_FALSE(low.postAntialias);
   EXPECT_FALSE(low.specular);
   EXPECT_GT(high.shadowMapSize, 0);
-  EXPECT_GT(high.msaaSamples, 1);
+  // smoothed edges by the post pass: multisampling costs software GL a whole frame more
+  EXPECT_TRUE(high.postAntialias || high.msaaSamples > 1);
   EXPECT_TRUE(high.specular);
   EXPECT_LE(low.segments, mid.segments);
   EXPECT_LE(mid.segments, high.segments);
   EXPECT_LE(mid.shadowMapSize, high.shadowMapSize);
   // out-of-range levels clamp
   EXPECT_EQ(RenderQualityFor(-3).shadowMapSize, low.shadowMapSize);
-  EXPECT_EQ(RenderQualityFor(9).msaaSamples, high.msaaSamples);
+  EXPECT_EQ(RenderQualityFor(9).postAntialias, high.postAntialias);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // checks the pictures: written to build/screenshots/ for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -161,6 +162,36 @@ TEST_F(ClientWindow, HighQualityCastsShadowsThatLowDoesNot) {
     green[q / 2] = darkestGreen(p);
   }
   EXPECT_LT(green[1] + 40, green[0]) << "no shadow beside the character at High";
+}
+
+// The pitch's markings seen up close: across a row of pixels, a line's edge on the
+// match pitch (right half) goes from grass to white within a pixel or two, where the
+// painted picture beside it (left half) smears over many.
+TEST_F(ClientWindow, PitchMarkingsStaySharpUpClose) {
+  std::string path = Shot("pitch_close_up");
+  ASSERT_EQ(RunClient("--scene PitchCloseUp --frames 5 --width 1280 --height 720 --screenshot \"" + path + "\""), 0);
+  Picture p = Load(path);
+  ASSERT_EQ(p.w, 1280);
+  struct Count {
+    int white = 0, between = 0;
+  };
+  auto across = [&](int y, int x0, int x1) {
+    Count c;
+    for (int x = x0; x < x1; ++x) {
+      const unsigned char* px = p.At(x, y);
+      const int least = std::min({px[0], px[1], px[2]});
+      c.white += least >= 215;
+      c.between += least > 110 && least < 215;
+    }
+    return c;
+  };
+  for (int y : {300, 600}) {  // rows across the touchlines, clear of the halfway lines
+    SCOPED_TRACE("row " + std::to_string(y));
+    const Count sharp = across(y, 660, 1280), painted = across(y, 0, 620);
+    EXPECT_GT(sharp.white, 10) << "a marking crosses the row";
+    EXPECT_LE(sharp.between, 4) << "two edges, each at most two pixels wide";
+    EXPECT_GT(painted.between, 3 * std::max(sharp.between, 2)) << "the yardstick should be soft";
+  }
 }
 
 TEST(ClientHeadless, RunsFramesWithoutAWindow) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -172,6 +175,82 @@ TEST_F(InputTest, OrbitCameraReadsTheFramesLookDrag) {
   in.PointerMove({1100, 300});
   app.Step(0.016);
   EXPECT_NEAR(rig->yaw, 100.f * OrbitCamera::kLookDegreesPerPixel, 1e-4f);
+}
+
+// The rig with the ball as its second target: where the yaw ends after some seconds.
+struct LeanCase {
+  const char* name;
+  float startYaw;
+  Vec3 ball;  // from the followed character
+  bool ballActive;
+  float seconds;
+  float wantYaw;  // NaN: anything that keeps the ball within the dead zone
+};
+
+TEST_F(InputTest, OrbitCameraLeansTowardsItsSecondTargetOutsideTheDeadZone) {
+  const float kInside = std::numeric_limits<float>::quiet_NaN();
+  const LeanCase cases[] = {
+      {"ball ahead stays put", 0.f, {0.f, 0.f, 20.f}, true, 2.f, 0.f},
+      {"ball within the dead zone stays put", 0.f, {5.f, 0.f, 20.f}, true, 2.f, 0.f},
+      {"ball to the right comes into frame", 0.f, {20.f, 0.f, 0.f}, true, 2.f, kInside},
+      {"ball behind comes into frame", 0.f, {0.f, 3.f, -25.f}, true, 2.f, kInside},
+      {"turns the short way across 180", 150.f, {-10.f, 0.f, -17.3f}, true, 2.f, kInside},
+      {"ball at the feet leaves the yaw alone", 0.f, {2.f, 0.f, 0.5f}, true, 2.f, 0.f},
+      {"a ball out of play is not followed", 0.f, {20.f, 0.f, 0.f}, false, 2.f, 0.f},
+  };
+  for (const LeanCase& c : cases) {
+    Scene& scene = app.scene();
+    GameObject* me = scene.CreateObject("me");
+    me->transform().SetPosition({3.f, 1.f, -4.f});
+    GameObject* ball = scene.CreateObject("ball");
+    ball->transform().SetPosition(me->transform().position() + c.ball);
+    ball->SetActive(c.ballActive);
+    GameObject* camObj = scene.CreateObject("cam");
+    auto* rig = camObj->AddComponent<OrbitCamera>();
+    rig->height = 0.f;
+    rig->SetTarget(me);
+    rig->SetSecondTarget(ball);
+    rig->SetAngles(c.startYaw, 20.f);
+    rig->Snap();
+    for (int f = 0; f < static_cast<int>(c.seconds * 60.f); ++f) app.Step(1.0 / 60.0);
+    const float bearing = glm::degrees(std::atan2(c.ball.x, c.ball.z));
+    const float off = std::remainder(bearing - rig->yaw, 360.f);
+    if (std::isnan(c.wantYaw)) {
+      // the short way round, just far enough to bring the ball to the dead zone's edge
+      const float needed = std::abs(std::remainder(bearing - c.startYaw, 360.f)) - OrbitCamera::kLeanDeadZone;
+      EXPECT_NEAR(std::abs(off), OrbitCamera::kLeanDeadZone, 0.5f) << c.name << ": yaw " << rig->yaw;
+      EXPECT_NEAR(std::abs(std::remainder(rig->yaw - c.startYaw, 360.f)), needed, 0.5f) << c.name;
+    } else {
+      EXPECT_NEAR(std::remainder(rig->yaw - c.wantYaw, 360.f), 0.f, 1e-3f) << c.name;
+    }
+    EXPECT_NEAR(rig->tilt, 20.f, 1e-4f) << c.name << ": the lean turns the yaw only";
+    scene.Destroy(me);
+    scene.Destroy(ball);
+    scene.Destroy(camObj);
+    app.Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(InputTest, OrbitCameraHoldsTheLeanAfterALookDrag) {
+  GameObject* me = app.scene().CreateObject("me");
+  GameObject* ball = app.scene().CreateObject("ball");
+  ball->transform().SetPosition({20.f, 0.f, 0.f});
+  auto* rig = app.scene().CreateObject("cam")->AddComponent<OrbitCamera>();
+  rig->SetTarget(me);
+  rig->SetSecondTarget(ball);
+  rig->SetAngles(0.f, 20.f);
+  rig->Snap();
+  rig->Look({-40.f, 0.f});  // the player looks away from the ball, on purpose
+  const float looked = rig->yaw;
+  for (int f = 0; f < 60; ++f) app.Step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(rig->yaw, looked) << "a second after the drag the player's choice holds";
+  for (int f = 0; f < 150; ++f) app.Step(1.0 / 60.0);
+  EXPECT_GT(rig->yaw, 90.f - OrbitCamera::kLeanDeadZone - 1.f) << "then the ball is brought back into frame";
+  rig->ClearSecondTarget();
+  const float settled = rig->yaw;
+  ball->transform().SetPosition({-20.f, 0.f, 0.f});
+  for (int f = 0; f < 120; ++f) app.Step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(rig->yaw, settled) << "without a second target the rig only follows";
 }
 
 }  // namespace

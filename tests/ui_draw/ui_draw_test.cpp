@@ -282,6 +282,30 @@ TEST_F(UiDrawTest, LargeTitlesComeFromALargeBakeAndFitOrOutlineAsTheyShould) {
   EXPECT_GE(b.x0, 1000.f * 720.f / 1080.f - 1.f);
 }
 
+TEST_F(UiDrawTest, TextOverThePitchIsOutlinedFromPopupSizeUp) {
+  if (!std::filesystem::exists(UiRenderer::Options{}.regularFont)) GTEST_SKIP() << "no DejaVu fonts";
+  struct Case {
+    const char* name;
+    float size;
+    bool outlined;
+  };
+  const Case cases[] = {
+      {"an award popup's line", 54.f, true},
+      {"a large message", 40.f, true},
+      {"a small label stays plain", 28.f, false},
+  };
+  for (const Case& c : cases) {
+    auto* t = Add<ui::Text>(c.name, {100.f, 100.f, 800.f, 200.f});
+    t->text = "Player1 Scored..!!";
+    t->fontSize = c.size;
+    ImDrawList* dl = Frame();
+    bool outlined = false;
+    for (const auto& v : dl->VtxBuffer) outlined |= (v.col & 0x00FFFFFF) == (ToImOutline() & 0x00FFFFFF);
+    EXPECT_EQ(outlined, c.outlined) << c.name;
+    t->gameObject().SetActive(false);
+  }
+}
+
 TEST_F(UiDrawTest, TheSceneLaysOutWithTheFontsItIsDrawnWith) {
   auto& ui = app_.scene().System<ui::UiSystem>();
   EXPECT_FALSE(ui.textMeasure());

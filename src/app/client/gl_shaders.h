@@ -1,7 +1,8 @@
 #pragma once
 // GLSL 330 sources of the client's passes. The lit pass is compiled in variants: the
-// prefix lines ("#define SHADOWS", "#define DISSOLVE") go between the version line and
-// the body, so that a plain mesh runs no discard and keeps the early depth test.
+// prefix lines ("#define SHADOWS", "#define DISSOLVE", "#define PITCH") go between the
+// version line and the body, so that a plain mesh runs no discard and keeps the early
+// depth test, and only the pitch works out field markings.
 
 namespace zv::client::shaders {
 
@@ -71,7 +72,7 @@ uniform sampler2D uTex;
 uniform int uHasTex;
 uniform vec2 uTexScale;
 uniform float uDissolve;
-uniform vec3 uSurface;   // glossiness 0..1, specular strength, rim strength
+uniform vec3 uSurface;   // highlight exponent, specular strength, rim strength
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 out vec4 oColor;
@@ -91,12 +92,52 @@ float sunVisibility() {
   return 1.0;
 #endif
 }
+#ifdef PITCH
+// Field markings worked out per pixel on a unit plane (x and z in -0.5..0.5), so lines
+// stay sharp up close and smooth far off, with no texture to read.
+uniform vec2 uPitchSize;    // metres along x and z
+uniform vec4 uPitchLines;   // line width, inset from the edge, centre circle radius, spot radius
+uniform vec2 uPitchBox;     // the goal box at each end: width, depth
+uniform float uPitchStripes;
+uniform vec3 uStripeColor;
+uniform vec4 uLineColor;
+// Distance from p to the outline of the rectangle of half size h about the origin.
+float outline(vec2 p, vec2 h) {
+  vec2 a = abs(p) - h;
+  return a.x <= 0.0 && a.y <= 0.0 ? -max(a.x, a.y) : length(max(a, 0.0));
+}
+vec3 pitchColor(vec3 grass) {
+  vec2 p = vLocal.xz * uPitchSize;
+  vec2 h = uPitchSize * 0.5 - uPitchLines.y;
+  float d = outline(p, h);
+  d = min(d, abs(p.y));
+  float r = length(p);
+  d = min(d, abs(r - uPitchLines.z));
+  float hw = uPitchLines.x * 0.5;
+  d = min(d, max(r - uPitchLines.w + hw, 0.0));
+  vec2 box = vec2(abs(p.x), abs(p.y) - (h.y - uPitchBox.y * 0.5));
+  d = min(d, outline(box, uPitchBox * 0.5));
+  // one pixel of soft edge; lines thinner than a pixel fade rather than break up
+  float px = max(fwidth(d), 1e-4);
+  float line = clamp((hw - d) / px + 0.5, 0.0, 1.0) * min(1.0, 3.0 * hw / px);
+  // mowing stripes across the length, their edges smoothed the same way
+  float t = (p.y + uPitchSize.y * 0.5) / uPitchSize.y * uPitchStripes;
+  float toEdge = min(fract(t), 1.0 - fract(t)) * (1.0 - 2.0 * step(1.0, mod(t, 2.0)));
+  float stripe = clamp(0.5 - toEdge / max(fwidth(t), 1e-4), 0.0, 1.0);
+  vec3 c = mix(grass, uStripeColor, stripe);
+  return mix(c, uLineColor.rgb, line * uLineColor.a);
+}
+#endif
 void main() {
 #ifdef DISSOLVE
   if (uDissolve > 0.0 && hash(floor(vLocal * 24.0)) < uDissolve) discard;
 #endif
   vec4 base = uColor;
+#ifdef PITCH
+  base.rgb = pitchColor(base.rgb);
+#else
   if (uHasTex == 1) base *= texture(uTex, vec2(vUv.x, 1.0 - vUv.y) * uTexScale);
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 lit;
@@ -111,13 +152,16 @@ void main() {
 #ifdef SPECULAR
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uSunDir);
-    float e = exp2(uSurface.x * 10.0 + 1.0);
+    float e = uSurface.x;
     // normalised Blinn-Phong: a glossy surface has a smaller, brighter highlight
     float spec = pow(max(dot(n, h), 0.0), e) * (e + 8.0) * 0.04 * uSurface.y;
-    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    // powers by multiplication: software GL spends a log and an exp on each pow
+    float facing = 1.0 - max(dot(n, v), 0.0);
+    float f2 = facing * facing;
+    float fresnel = 0.04 + 0.96 * f2 * f2 * facing;
     lit += uSunColor * spec * sun * mix(0.6, 1.0, fresnel);
     // rim: a cool edge light that pulls characters and the ball off the pitch
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * uSurface.z;
+    float rim = f2 * facing * uSurface.z;
     lit += mix(uAmbient, vec3(1.0), 0.5) * rim * (0.35 + 0.65 * clamp(n.y + 0.6, 0.0, 1.0));
 #endif
   }
@@ -214,15 +258,55 @@ void main() {
 }
 )";
 
+// The finished frame onto the window: with FXAA defined, edges are found from the luma
+// of the pixel and its four diagonal neighbours and blended along them; then the
+// grayscale mix.
 inline constexpr const char* kPostFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform float uGray;
+uniform vec2 uTexel;
 out vec4 oColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#ifdef FXAA
+const float kSpanMax = 8.0;
+const float kReduceMul = 1.0 / 8.0;
+const float kReduceMin = 1.0 / 128.0;
+// local contrast below this (relative to the brightest neighbour) is no edge
+const float kEdgeThreshold = 0.125;
+const float kEdgeThresholdMin = 0.04;
+vec3 lumaAt(ivec2 p, out float l) {
+  vec3 c = texelFetch(uScene, p, 0).rgb;
+  l = luma(c);
+  return c;
+}
+vec3 antialiased() {
+  // whole texels for the five reads that find edges: software GL filters nothing there
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 hi = textureSize(uScene, 0) - 1;
+  float lM, lNW, lNE, lSW, lSE;
+  vec3 m = lumaAt(p, lM);
+  lumaAt(clamp(p + ivec2(-1, 1), ivec2(0), hi), lNW);
+  lumaAt(clamp(p + ivec2(1, 1), ivec2(0), hi), lNE);
+  lumaAt(clamp(p + ivec2(-1, -1), ivec2(0), hi), lSW);
+  lumaAt(clamp(p + ivec2(1, -1), ivec2(0), hi), lSE);
+  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  if (lMax - lMin < max(kEdgeThresholdMin, lMax * kEdgeThreshold)) return m;
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * 0.25 * kReduceMul, kReduceMin);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-kSpanMax), vec2(kSpanMax)) * uTexel;
+  // two filtered reads along the edge: software GL runs both sides of a branch, so the
+  // wider second pair of the full filter would cost every pixel
+  return 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+}
+#else
+vec3 antialiased() { return texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb; }
+#endif
 void main() {
-  vec3 c = texture(uScene, vUv).rgb;
-  float y = dot(c, vec3(0.299, 0.587, 0.114));
-  oColor = vec4(mix(c, vec3(y), uGray), 1.0);
+  vec3 c = antialiased();
+  oColor = vec4(mix(c, vec3(luma(c)), uGray), 1.0);
 }
 )";
 

@@ -1,5 +1,7 @@
 #include "app/client/render_test_scene.h"
 
+#include "app/client/showcase_scenes.h"
+
 #include "content/art/art.h"
 #include "content/audio/game_clips.h"
 #include "platform/audio/audio_clip.h"
@@ -139,6 +141,7 @@ void RegisterClientContent(App& app) {
   art::RegisterPictures(app.Service<TextureLibrary>());
   RegisterSynthClips(app.Service<AudioClips>());
   if (!app.HasScene(kRenderTestScene)) app.RegisterScene(kRenderTestScene, BuildRenderTestScene);
+  RegisterShowcaseScenes(app);
   if (!app.HasScene(kRenderBenchScene)) {
     app.RegisterScene(kRenderBenchScene, [](Scene& scene) {
       BuildRenderTestScene(scene);

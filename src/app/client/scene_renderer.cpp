@@ -1,6 +1,7 @@
 #include "app/client/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -65,9 +66,11 @@ Vec3 SurfaceOf(const Material& m, const Mat4& world) {
   return s;
 }
 
-int LitKey(bool shadows, bool taps4, bool specular, bool dissolve) {
-  return (shadows ? 1 : 0) | (taps4 ? 2 : 0) | (specular ? 4 : 0) | (dissolve ? 8 : 0);
+int LitKey(bool shadows, bool taps4, bool specular, bool dissolve, bool pitch) {
+  return (shadows ? 1 : 0) | (taps4 ? 2 : 0) | (specular ? 4 : 0) | (dissolve ? 8 : 0) | (pitch ? 16 : 0);
 }
+
+bool IsPitch(const Material& m) { return m.shader() == "Pitch"; }
 
 }  // namespace
 
@@ -91,7 +94,8 @@ bool SceneRenderer::Init(std::string& error) {
   bool ok = depth_.Build("", {kDepthVertex}, {kDepthFragment}, error) &&
             sky_.Build("", {kSkyVertex}, {kSkyFragment}, error) &&
             color_.Build("", {kColorVertex}, {kFogChunk, kColorFragment}, error) &&
-            post_.Build("", {kPostVertex}, {kPostFragment}, error);
+            post_[0].program.Build("", {kPostVertex}, {kPostFragment}, error) &&
+            post_[1].program.Build("#define FXAA\n", {kPostVertex}, {kPostFragment}, error);
   if (!ok) return false;
   depthModel_ = depth_.Find("uModel");
   depthLightViewProj_ = depth_.Find("uLightViewProj");
@@ -105,12 +109,15 @@ bool SceneRenderer::Init(std::string& error) {
   colorFogParams_ = color_.Find("uFogParams");
   colorFogColor_ = color_.Find("uFogColor");
   colorCamPos_ = color_.Find("uCamPos");
-  postScene_ = post_.Find("uScene");
-  postGray_ = post_.Find("uGray");
+  for (PostProgram& p : post_) {
+    p.scene = p.program.Find("uScene");
+    p.gray = p.program.Find("uGray");
+    p.texel = p.program.Find("uTexel");
+  }
   // every quality level's plain variant, so a bad driver shows at set-up, not mid-match
   for (int level = 0; level < static_cast<int>(kRenderQualities.size()); ++level) {
     quality_ = RenderQualityFor(level);
-    if (!Lit(quality_.shadowMapSize > 0, false)) {
+    if (!Lit(quality_.shadowMapSize > 0, false) || !Lit(quality_.shadowMapSize > 0, false, true)) {
       error = "the lit shader does not build";
       return false;
     }
@@ -133,16 +140,19 @@ bool SceneRenderer::Init(std::string& error) {
   return true;
 }
 
-SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve) {
+SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve, bool pitch) {
   bool taps4 = shadows && quality_.shadowTaps >= 4;
-  int key = LitKey(shadows, taps4, quality_.specular, dissolve);
+  // grass is matte: the pitch, half the view, skips the highlight's per-pixel powers
+  bool specular = quality_.specular && !pitch;
+  int key = LitKey(shadows, taps4, specular, dissolve, pitch);
   auto found = lit_.find(key);
   if (found != lit_.end()) return found->second.get();
   std::string defines;
   if (shadows) defines += "#define SHADOWS\n";
   if (taps4) defines += "#define SHADOW_TAPS4\n";
-  if (quality_.specular) defines += "#define SPECULAR\n";
+  if (specular) defines += "#define SPECULAR\n";
   if (dissolve) defines += "#define DISSOLVE\n";
+  if (pitch) defines += "#define PITCH\n";
   auto p = std::make_unique<LitProgram>();
   std::string error;
   if (!p->program.Build(defines, {shaders::kLitVertex}, {shaders::kFogChunk, shaders::kLitFragment}, error)) {
@@ -171,6 +181,12 @@ SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve) {
   p->shadowTexel = g.Find("uShadowTexel");
   p->lightViewProj = g.Find("uLightViewProj");
   p->normalBias = g.Find("uShadowNormalBias");
+  p->pitchSize = g.Find("uPitchSize");
+  p->pitchLines = g.Find("uPitchLines");
+  p->pitchBox = g.Find("uPitchBox");
+  p->pitchStripes = g.Find("uPitchStripes");
+  p->stripeColor = g.Find("uStripeColor");
+  p->lineColor = g.Find("uLineColor");
   return lit_.emplace(key, std::move(p)).first->second.get();
 }
 
@@ -406,12 +422,12 @@ void SceneRenderer::ShadowPass(Frame& f) {
 }
 
 void SceneRenderer::BeginScenePass(const Frame& f, const Color& clear) {
-  // Multisampled: draw into the sample buffer and resolve at the end. Grey without
-  // multisampling: draw into the texture the post pass reads.
+  // Multisampled: draw into the sample buffer and resolve at the end. With a post pass
+  // and no multisampling: draw into the texture the post pass reads.
   if (quality_.msaaSamples > 0) {
     EnsureTarget(msaa_, f.width, f.height, quality_.msaaSamples, false);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
-  } else if (f.gray > 0.f) {
+  } else if (PostPass(f)) {
     EnsureTarget(resolved_, f.width, f.height, 0, true);
     glBindFramebuffer(GL_FRAMEBUFFER, resolved_.fbo);
   } else {
@@ -458,7 +474,22 @@ void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
   glUniform3f(p.emission, e.r, e.g, e.b);
   glUniform1i(p.unlit, m.shader() == "Unlit" ? 1 : 0);
   glUniform1f(p.dissolve, Dissolve(m));
-  glUniform3fv(p.surface, 1, glm::value_ptr(SurfaceOf(m, it.world)));
+  Vec3 surface = SurfaceOf(m, it.world);
+  surface.x = std::exp2(surface.x * 10.f + 1.f);  // glossiness 0..1 as the highlight's exponent
+  glUniform3fv(p.surface, 1, glm::value_ptr(surface));
+  if (p.pitchSize >= 0) {
+    // the plane's size in metres: its object's scale along x and z
+    glUniform2f(p.pitchSize, glm::length(Vec3(it.world[0])), glm::length(Vec3(it.world[2])));
+    glUniform4f(p.pitchLines, m.GetFloat("_LineWidth", 0.5f), m.GetFloat("_LineInset", 1.f), m.GetFloat("_CircleRadius", 10.f),
+                m.GetFloat("_SpotRadius", 0.5f));
+    Vec4 box = m.GetVector("_BoxSize");
+    glUniform2f(p.pitchBox, box.x, box.y);
+    glUniform1f(p.pitchStripes, m.GetFloat("_Stripes", 0.f));
+    Color sc = m.HasProperty("_StripeColor") ? m.GetColor("_StripeColor") : c;
+    Color lc = m.HasProperty("_LineColor") ? m.GetColor("_LineColor") : Color::White();
+    glUniform3f(p.stripeColor, sc.r, sc.g, sc.b);
+    glUniform4f(p.lineColor, lc.r, lc.g, lc.b, lc.a);
+  }
   GLuint tex = Texture(app, m.mainTexture());
   glUniform1i(p.hasTex, tex ? 1 : 0);
   if (tex) {
@@ -481,21 +512,21 @@ void SceneRenderer::OpaquePass(App& app, const Frame& f) {
   // The z mirror turns the meshes' outward winding clockwise on screen.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  LitProgram* plain = Lit(f.shadows, false);
-  LitProgram* dissolving = nullptr;
-  SetFrameUniforms(*plain, f);
-  // the discarding variant only for what dissolves, drawn last
-  for (const Item& it : opaque_) {
-    if (Dissolve(*it.r->sharedMaterial()) > 0.f) continue;
-    DrawMesh(app, *plain, it);
-  }
-  for (const Item& it : opaque_) {
-    if (Dissolve(*it.r->sharedMaterial()) <= 0.f) continue;
-    if (!dissolving) {
-      dissolving = Lit(f.shadows, true);
-      SetFrameUniforms(*dissolving, f);
+  // one program at a time: the pitch first (it covers most of the view and hides the
+  // floor under it), then plain meshes, then the discarding variant (the only one that
+  // loses the early depth test) for what dissolves
+  enum Kind { kPlain, kPitch, kDissolving };
+  auto kindOf = [](const Material& m) { return Dissolve(m) > 0.f ? kDissolving : IsPitch(m) ? kPitch : kPlain; };
+  for (Kind kind : {kPitch, kPlain, kDissolving}) {
+    LitProgram* p = nullptr;
+    for (const Item& it : opaque_) {
+      if (kindOf(*it.r->sharedMaterial()) != kind) continue;
+      if (!p) {
+        p = Lit(f.shadows, kind == kDissolving, kind == kPitch);
+        SetFrameUniforms(*p, f);
+      }
+      DrawMesh(app, *p, it);
     }
-    DrawMesh(app, *dissolving, it);
   }
 }
 
@@ -600,10 +631,11 @@ void SceneRenderer::EffectsPass(App& app, const Frame& f) {
 }
 
 void SceneRenderer::FinishPass(const Frame& f) {
+  const bool post = PostPass(f);
   if (quality_.msaaSamples > 0) {
-    // resolve the samples: into the post pass's texture when grey, else onto the window
+    // resolve the samples: into the post pass's texture, else onto the window
     GLuint dest = 0;
-    if (f.gray > 0.f) {
+    if (post) {
       EnsureTarget(resolved_, f.width, f.height, 0, true);
       dest = resolved_.fbo;
     }
@@ -611,15 +643,18 @@ void SceneRenderer::FinishPass(const Frame& f) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest);
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (f.gray > 0.f) {
+  if (post) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, f.width, f.height);
     glDisable(GL_DEPTH_TEST);
-    post_.Use();
+    glDisable(GL_BLEND);
+    const PostProgram& p = post_[quality_.postAntialias ? 1 : 0];
+    p.program.Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, resolved_.color);
-    glUniform1i(postScene_, 0);
-    glUniform1f(postGray_, f.gray);
+    glUniform1i(p.scene, 0);
+    glUniform1f(p.gray, f.gray);
+    glUniform2f(p.texel, 1.f / static_cast<float>(f.width), 1.f / static_cast<float>(f.height));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

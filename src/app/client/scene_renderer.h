@@ -1,10 +1,11 @@
 #pragma once
 // Draws an app's scenes with OpenGL 3.3, as passes: the sun's shadow map, opaque meshes
 // front to back, the sky behind them, see-through meshes back to front, lines and
-// particles, then the multisample resolve and the grayscale post pass. What each quality
+// particles, then the multisample resolve and the post pass (FXAA, grayscale). What each quality
 // level switches on is RenderQualityFor(level).
 #include <GL/glew.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ class SceneRenderer {
     GlProgram program;
     GLint model, normalMat, viewProj, color, emission, ambient, sunDir, sunColor, camPos, unlit, fogMode, fogParams,
         fogColor, tex, hasTex, texScale, dissolve, surface, shadowMap, shadowTexel, lightViewProj, normalBias;
+    GLint pitchSize, pitchLines, pitchBox, pitchStripes, stripeColor, lineColor;
   };
   struct Item {
     MeshRenderer* r;
@@ -93,7 +95,9 @@ class SceneRenderer {
 
   GpuMesh& Mesh(PrimitiveType t);
   void DestroyMeshes();
-  LitProgram* Lit(bool shadows, bool dissolve);
+  // The lit program for what a material needs: shadows at this level, discarding for
+  // what dissolves, field markings for the "Pitch" shader.
+  LitProgram* Lit(bool shadows, bool dissolve, bool pitch = false);
   void EnsureTarget(Target& t, int w, int h, int samples, bool colorTexture);
   void DestroyTarget(Target& t);
   void EnsureShadowMap(int size);
@@ -106,17 +110,24 @@ class SceneRenderer {
   void TransparentPass(App& app, const Frame& f);
   void EffectsPass(App& app, const Frame& f);
   void FinishPass(const Frame& f);
+  // Drawn into a texture that a post pass finishes: grey or smoothed by FXAA.
+  bool PostPass(const Frame& f) const { return f.gray > 0.f || quality_.postAntialias; }
   void SetFrameUniforms(const LitProgram& p, const Frame& f);
   void DrawMesh(App& app, const LitProgram& p, const Item& it);
 
   RenderQuality quality_ = RenderQualityFor(2);
   std::map<int, std::unique_ptr<LitProgram>> lit_;
-  GlProgram depth_, sky_, color_, post_;
+  GlProgram depth_, sky_, color_;
+  // The finishing pass onto the window: [0] grey only, [1] with FXAA.
+  struct PostProgram {
+    GlProgram program;
+    GLint scene = -1, gray = -1, texel = -1;
+  };
+  std::array<PostProgram, 2> post_;
   GLint depthModel_ = -1, depthLightViewProj_ = -1;
   GLint skyInvViewProj_ = -1, skyMul_ = -1, skySunDir_ = -1, skySunColor_ = -1;
   GLint colorViewProj_ = -1, colorSoft_ = -1, colorFogMode_ = -1, colorFogParams_ = -1, colorFogColor_ = -1,
         colorCamPos_ = -1;
-  GLint postScene_ = -1, postGray_ = -1;
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
   Target msaa_, resolved_;

@@ -32,7 +32,11 @@ struct CharacterLook {
   MaterialPtr accent;
   MaterialPtr teamBand;
 };
-// Children of `root` making a character about 1.8 m tall standing on y = -0.9 .. 0.9
+// The name of a character's look ("Cub", "Robot", ...), for tests and tools.
+const char* LookName(int characterIndex);
+// Children of `root` (under one "Model" object) composing the look of the character:
+// each index has a silhouette of its own (ears, hats, horns, fins, ...), drawing only;
+// about 1.8 m tall standing on y = -0.9 .. 0.9
 // (a capsule collider's extent), eyes towards +z.
 CharacterLook BuildCharacterLook(GameObject& root, int characterIndex, const Color& teamColor);
 
@@ -59,6 +63,10 @@ Image MakeReferralMark(bool filled, int size = 64);
 // A target marker (a pin) and an edge arrow pointing right, both white to be tinted.
 Image MakeMarker(int size = 64);
 Image MakeEdgeArrow(int size = 64);
+// The match pitch's surface for a plane: grass with mowing stripes and field markings
+// (touchlines, halfway line, centre circle and spot, a box before each goal), worked out
+// per pixel by the renderer's "Pitch" shader so they stay sharp up close.
+MaterialPtr MakePitchMaterial();
 
 // The match's on-screen controls in the default (red) set or the blue team's set.
 enum class HudControl { Jump, Dodge, JoystickBackground, JoystickKnob, Pause, Chat };

@@ -388,6 +388,31 @@ Image MakeSpinnerFrame(int frame, int size) {
   return img;
 }
 
+namespace {
+// Paint 0.5 m wide: sharp up close, still a line from the far end of a 200 m pitch.
+constexpr float kPitchLineWidth = 0.5f;
+constexpr float kPitchLineInset = 1.f;  // the touchlines a step in from the walls
+constexpr float kCentreCircleRadius = 18.f;
+constexpr float kCentreSpotRadius = 1.f;
+// The box before each goal: the 20 m mouth and 8 m either side, 14 m out.
+constexpr Vec4 kGoalBox{36.f, 14.f, 0.f, 0.f};
+constexpr float kMowingStripes = 10.f;  // 20 m bands
+}  // namespace
+
+MaterialPtr MakePitchMaterial() {
+  auto m = MakeMaterial(Color::Bytes(58, 150, 72));
+  m->SetShader("Pitch");
+  m->SetColor("_StripeColor", Color::Bytes(68, 164, 80));
+  m->SetColor("_LineColor", Color{1.f, 1.f, 1.f, 0.9f});
+  m->SetFloat("_LineWidth", kPitchLineWidth);
+  m->SetFloat("_LineInset", kPitchLineInset);
+  m->SetFloat("_CircleRadius", kCentreCircleRadius);
+  m->SetFloat("_SpotRadius", kCentreSpotRadius);
+  m->SetVector("_BoxSize", kGoalBox);
+  m->SetFloat("_Stripes", kMowingStripes);
+  return m;
+}
+
 void RegisterPictures(TextureLibrary& lib) {
   for (int i = 0; i < kHudControlCount; ++i) {
     for (bool blue : {false, true}) {

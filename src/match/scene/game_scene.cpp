@@ -137,7 +137,7 @@ MaterialPtr BuildStadium(Scene& s) {
                                         Color::White(), false, root);
   GameObject* pitch = kit::Mesh(s, "Pitch", PrimitiveType::Plane, Color::White(), {0.f, 0.51f, 0.f},
                                 {2 * kHalfWidth, 1.f, 2 * kHalfLength}, floor);
-  pitch->GetComponent<MeshRenderer>()->material().SetMainTexture("pitch");
+  pitch->GetComponent<MeshRenderer>()->SetSharedMaterial(art::MakePitchMaterial());
   const float h = kWallHeight, t = kWallThickness;
   Glow(kit::StadiumBlock(s, "WallLeft", {-kHalfWidth - t / 2, h / 2, 0.f}, {t, h, 2 * kHalfLength + 2 * t}, kWallColor, true, root),
        kWallGlow);
@@ -224,7 +224,9 @@ GameObject* BuildCameraRig(Scene& s) {
   return rig;
 }
 
-void BuildLighting(Scene& s) {
+}  // namespace
+
+void BuildMatchLighting(Scene& s) {
   auto& rs = s.System<RenderSettings>();
   rs.fog = true;
   rs.fogMode = FogMode::Linear;
@@ -233,6 +235,8 @@ void BuildLighting(Scene& s) {
   rs.fogColor = Color::Bytes(180, 205, 230);
   rs.ambientLight = Color::Bytes(190, 195, 205);
 }
+
+namespace {
 
 // The match core knows nothing of weapons: it tells the scene when characters spawn and
 // when the match ends, and the weapons are hooked in here.
@@ -254,7 +258,7 @@ void ConnectWeapons(GameController& gc) {
 }  // namespace
 
 void BuildGameScene(Scene& s) {
-  BuildLighting(s);
+  BuildMatchLighting(s);
   BuildWeather(s, BuildStadium(s));
   Goalpost* blue = BuildGoalpost(s, Team::Blue, +1.f);
   Goalpost* red = BuildGoalpost(s, Team::Red, -1.f);

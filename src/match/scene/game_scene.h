@@ -10,6 +10,8 @@ namespace zv::game {
 class GameController;
 
 void BuildGameScene(Scene& scene);
+// The match's fog and ambient light on `scene` (the weather may change them later).
+void BuildMatchLighting(Scene& scene);
 // The HUD under the main canvas, wired into the controller.
 void BuildMatchHud(Scene& scene, GameController& gc);
 // The results panel inside `results`: the reward breakdown and the team tables.

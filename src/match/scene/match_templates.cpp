@@ -49,6 +49,11 @@ const Color kFrost = Color::Bytes(190, 235, 255, 200);
 const Color kWhite = Color::White();
 const Color kRedTeam = Color::Bytes(250, 159, 32);
 const Color kBlueTeam = Color::Bytes(40, 207, 255);
+// The award popup: a portrait and two lines of large text ("<name>" / "Scored..!!") side
+// by side, small enough to leave the pitch in view.
+constexpr Vec2 kPopupSize{640.f, 220.f};
+constexpr float kPopupPortrait = 180.f;
+constexpr float kPopupPadding = 20.f;
 // The team disc glows a little so it reads on the sunlit pitch from across the stadium.
 constexpr float kTeamRingGlow = 0.35f;
 // The portal respawn fades the ball out and back in over about the 0.3 s each that the
@@ -240,14 +245,18 @@ void BuildBrokenShield(GameObject& root) {
 void BuildGoalEvent(GameObject& root) {
   Scene& s = root.scene();
   root.SetLayer(kLayerUI);
-  kit::Rect(root, {0.5f, 0.5f}, {0.f, 0.f}, {640.f, 220.f});
+  kit::Rect(root, {0.5f, 0.5f}, {0.f, 0.f}, kPopupSize);
   auto* anim = root.AddComponent<Animation>();
   for (const char* clip : GoalEvent::clipNames) {
     anim->AddClip({clip, 0.35f, WrapMode::ClampForever,
                    {{"", TrackProperty::LocalScale, {{0.f, Vec3(0.01f)}, {0.35f, Vec3(1.f)}}}}});
   }
-  GameObject* picture = kit::Panel(s, "EventImage", &root, {0.f, 0.5f}, {110.f, 0.f}, {180.f, 180.f}, ui::Color::White());
-  ui::Text* text = kit::Label(s, "EventText", &root, {1.f, 0.5f}, {-220.f, 0.f}, {420.f, 200.f}, "", 54.f);
+  // the portrait at the left, the text in the space to its right
+  GameObject* picture = kit::Panel(s, "EventImage", &root, {0.f, 0.5f}, {kPopupPadding, 0.f},
+                                   {kPopupPortrait, kPopupPortrait}, ui::Color::White());
+  const float textWidth = kPopupSize.x - kPopupPortrait - 3.f * kPopupPadding;
+  ui::Text* text = kit::Label(s, "EventText", &root, {1.f, 0.5f}, {-kPopupPadding, 0.f}, {textWidth, kPopupSize.y - kPopupPadding},
+                              "", 54.f, ui::TextAnchor::MiddleLeft);
   text->fontStyle = ui::font_style::kBold;
   auto* ev = root.AddComponent<GoalEvent>();
   ev->animation.Reset(anim);

@@ -19,6 +19,31 @@ void OrbitCamera::Look(Vec2 pixels) {
   yaw += pixels.x * lookSpeed * sign;
   tilt = std::clamp(tilt + pixels.y * lookSpeed * sign, minTilt, maxTilt);
   yaw = std::fmod(yaw, 360.f);
+  sinceLook_ = 0.f;
+}
+
+namespace {
+// How far past its dead zone an angle is, signed; 0 inside.
+float Beyond(float angle, float zone) {
+  if (angle > zone) return angle - zone;
+  if (angle < -zone) return angle + zone;
+  return 0.f;
+}
+}  // namespace
+
+void OrbitCamera::Lean(float dt) {
+  sinceLook_ += dt;
+  GameObject* second = secondTarget.get();
+  if (!second || !second->activeInHierarchy() || !placed_ || dt <= 0.f || sinceLook_ < leanHoldAfterLook) return;
+  const Vec3 to = second->transform().position() - focus_;
+  const float ground = std::sqrt(to.x * to.x + to.z * to.z);
+  if (ground < leanMinDistance) return;
+  // yaw 0 looks along +z, 90 along +x
+  const float bearing = glm::degrees(std::atan2(to.x, to.z));
+  const float off = std::remainder(bearing - yaw, 360.f);
+  const float k = 1.f - std::exp(-leanSharpness * dt);
+  const float maxStep = leanMaxRate * dt;
+  yaw = std::remainder(yaw + std::clamp(Beyond(off, leanDeadZone) * k, -maxStep, maxStep), 360.f);
 }
 
 Vec3 OrbitCamera::DesiredPosition() const {
@@ -43,6 +68,7 @@ void OrbitCamera::Place(float dt) {
     }
     placed_ = true;
   }
+  Lean(dt);
   Quat r = Euler(tilt, yaw, 0.f);
   transform().SetPositionAndRotation(DesiredPosition(), r);
 }

@@ -12,13 +12,16 @@ struct RenderQuality {
   int shadowTaps = 1;      // filtered depth comparisons per pixel
   int msaaSamples = 0;     // multisample anti-aliasing; 0: off
   bool specular = true;    // highlights and rim light
+  bool postAntialias = false;  // edges smoothed on the finished frame (FXAA)
 };
 
-// Chosen so that High holds 60 frames a second at 1280 x 720 under software GL.
+// Chosen so that High holds 60 frames a second at 1280 x 720 under software GL, where
+// multisampling doubles the cost of every pixel and a post pass adds a fifth; one
+// filtered shadow read (a 2 x 2 comparison) on a 5 cm grid keeps shadow edges soft.
 inline constexpr std::array<RenderQuality, 3> kRenderQualities = {{
-    {12, 0, 1, 0, false},
-    {18, 1024, 1, 2, true},
-    {24, 2048, 4, 4, true},
+    {12, 0, 1, 0, false, false},
+    {18, 1024, 1, 0, true, true},
+    {24, 1536, 1, 0, true, true},
 }};
 
 inline const RenderQuality& RenderQualityFor(int level) {

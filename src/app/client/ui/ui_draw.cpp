@@ -27,8 +27,9 @@ constexpr int kAtlasWidth = 4096;
 // Italic text leans this far right per unit of height above its baseline (about 11 degrees).
 constexpr float kItalicSlant = 0.2f;
 // Text at least this tall (window pixels at 1080 lines) with no panel behind it gets an
-// outline of this part of its size, so it reads over the pitch's white lines.
-constexpr float kOutlineMinSize = 60.f;
+// outline of this part of its size, so it reads over the pitch's white lines: the award
+// popups' 54-unit lines as well as countdowns and titles.
+constexpr float kOutlineMinSize = 40.f;
 constexpr float kOutlineWidth = 0.045f;
 const ui::Color kOutlineColor{0.05f, 0.07f, 0.12f, 0.85f};
 // A panel at least this opaque behind a label is its background.

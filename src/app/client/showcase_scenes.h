@@ -1,0 +1,18 @@
+#pragma once
+// Scenes that show one piece of the game's look for screenshots and the picture tests:
+// every character look side by side, the pitch's markings up close, an award popup.
+#include "platform/core/app.h"
+
+namespace zv::client {
+
+// The twelve character looks in two rows of six, facing the camera.
+inline constexpr const char* kCharacterLooksScene = "CharacterLooks";
+// The match pitch seen from a character's height beside its halfway line: on the left the
+// old painted picture ("pitch"), on the right the markings worked out per pixel.
+inline constexpr const char* kPitchCloseUpScene = "PitchCloseUp";
+// The goal popup over the pitch, grown to its full size after about 0.4 s.
+inline constexpr const char* kGoalPopupScene = "GoalPopup";
+
+void RegisterShowcaseScenes(App& app);
+
+}  // namespace zv::client
