@@ -212,7 +212,7 @@ TEST_F(InputTest, OrbitCameraLeansTowardsItsSecondTargetOutsideTheDeadZone) {
     rig->SetSecondTarget(ball);
     rig->SetAngles(c.startYaw, 20.f);
     rig->Snap();
-    for (int f = 0; f < static_cast<int>(c.seconds * 60.f); ++f) app.Step(1.0 / 60.0);
+    for (int f = 0; f < static_cast<int>((OrbitCamera::kLeanHoldAfterLook + c.seconds) * 60.f); ++f) app.Step(1.0 / 60.0);
     const float bearing = glm::degrees(std::atan2(c.ball.x, c.ball.z));
     const float off = std::remainder(bearing - rig->yaw, 360.f);
     if (std::isnan(c.wantYaw)) {
@@ -240,6 +240,10 @@ TEST_F(InputTest, OrbitCameraHoldsTheLeanAfterALookDrag) {
   rig->SetSecondTarget(ball);
   rig->SetAngles(0.f, 20.f);
   rig->Snap();
+  for (int f = 0; f < 60; ++f) app.Step(1.0 / 60.0);
+  EXPECT_FLOAT_EQ(rig->yaw, 0.f) << "a placed view holds before it leans";
+  for (int f = 0; f < 60; ++f) app.Step(1.0 / 60.0);
+  EXPECT_GT(rig->yaw, 10.f) << "then it turns towards the ball";
   rig->Look({-40.f, 0.f});  // the player looks away from the ball, on purpose
   const float looked = rig->yaw;
   for (int f = 0; f < 60; ++f) app.Step(1.0 / 60.0);

@@ -39,6 +39,11 @@ class AbilitiesTest : public ::testing::Test {
     }
     ASSERT_TRUE(WaitForPlay(*h_));
     ASSERT_EQ(Master(*h_), 0);
+    // these cases steer by a camera that stays put: the lean towards the ball has its own
+    // tests (match_view_test)
+    for (int p = 0; p < 3; ++p) {
+      if (OrbitCamera* rig = Gc(*h_, p).orbitCamera()) rig->ClearSecondTarget();
+    }
     for (int p = 0; p < 3; ++p) Place(p, {-40.f + 40.f * static_cast<float>(p), 1.f, -85.f});
     PutBall({0.f, layout::kBallRadius, 0.f});
     h_->Advance(1.0);  // the remote copies catch up

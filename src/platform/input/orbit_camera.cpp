@@ -12,6 +12,8 @@ namespace zv {
 void OrbitCamera::SetAngles(float newYaw, float newTilt) {
   yaw = newYaw;
   tilt = std::clamp(newTilt, minTilt, maxTilt);
+  // a placed view (spawn, reset, teleport) holds a moment before the lean, as a drag does
+  sinceLook_ = 0.f;
 }
 
 void OrbitCamera::Look(Vec2 pixels) {

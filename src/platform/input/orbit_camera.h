@@ -31,7 +31,8 @@ class OrbitCamera : public Component {
   // Nearer than this (metres, on the ground) the bearing of the target swings with every
   // step, so the rig stops leaning: a ball at the feet is in frame anyway.
   static constexpr float kLeanMinDistance = 3.f;
-  // A look drag holds the lean off this long (s), so a player can look away on purpose.
+  // A look drag or SetAngles holds the lean off this long (s): a player can look away on
+  // purpose, and a placed view shows where it points before it turns.
   static constexpr float kLeanHoldAfterLook = 1.5f;
 
   Ref<GameObject> target;
