@@ -97,7 +97,10 @@ TEST(MatchView, TheGoalPopupsTextSitsBesideItsPortraitAndFits) {
 TEST(MatchView, EachBotShowsTheLookOfItsPortrait) {
   MatchHarness h(Options(2, 4));
   ASSERT_TRUE(h.Start());
-  AddBots(h, {Bot("Rook", Team::Red, 3), Bot("Pawn", Team::Blue, 4)});
+  AIParticipant rook = Bot("Rook", Team::Red, 3), pawn = Bot("Pawn", Team::Blue, 4);
+  rook.characterIndex = 7;
+  pawn.characterIndex = 2;
+  AddBots(h, {rook, pawn});
   ASSERT_TRUE(WaitForPlay(h));
   const int master = Master(h);
   std::set<int> shown;
@@ -105,8 +108,14 @@ TEST(MatchView, EachBotShowsTheLookOfItsPortrait) {
     for (AIController* bot : App::Current()->scene().FindObjectsOfType<AIController>()) {
       const int skin = bot->GetComponent<AIModification>()->skinIndex;
       int active = 0;
-      for (int c = 0; c < bot->transform().childCount(); ++c) {
-        GameObject& child = bot->transform().GetChild(c)->gameObject();
+      // The looks hang under the bot's visible body, which turns to watch the ball.
+      Transform* looks = bot->transform().Find("Body");
+      if (!looks) {
+        ADD_FAILURE() << "a bot without its body";
+        continue;
+      }
+      for (int c = 0; c < looks->childCount(); ++c) {
+        GameObject& child = looks->GetChild(c)->gameObject();
         if (child.name().rfind("Skin", 0) != 0 || !child.activeSelf()) continue;
         ++active;
         EXPECT_EQ(child.name(), "Skin" + std::to_string(skin)) << bot->GetComponent<PlayerID>()->playerName;

@@ -468,7 +468,9 @@ void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
   glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.world));
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(it.world));
   glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-  Color c = m.color();
+  // A pitch keeps its grass colours apart from "_Color", which is the weather's tint on it.
+  const Color tint = m.color();
+  Color c = m.HasProperty("_GrassColor") ? m.GetColor("_GrassColor") * tint : tint;
   glUniform4f(p.color, c.r, c.g, c.b, c.a);
   Color e = m.emissive() ? m.GetColor("_EmissionColor") : Color::Clear();
   glUniform3f(p.emission, e.r, e.g, e.b);
@@ -485,7 +487,7 @@ void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
     Vec4 box = m.GetVector("_BoxSize");
     glUniform2f(p.pitchBox, box.x, box.y);
     glUniform1f(p.pitchStripes, m.GetFloat("_Stripes", 0.f));
-    Color sc = m.HasProperty("_StripeColor") ? m.GetColor("_StripeColor") : c;
+    Color sc = m.HasProperty("_StripeColor") ? m.GetColor("_StripeColor") * tint : c;
     Color lc = m.HasProperty("_LineColor") ? m.GetColor("_LineColor") : Color::White();
     glUniform3f(p.stripeColor, sc.r, sc.g, sc.b);
     glUniform4f(p.lineColor, lc.r, lc.g, lc.b, lc.a);

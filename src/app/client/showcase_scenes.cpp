@@ -3,9 +3,9 @@
 #include <string>
 
 #include "content/art/art.h"
-#include "match/game_scene.h"
+#include "match/scene/game_scene.h"
 #include "match/goal_event.h"
-#include "match/match_templates.h"
+#include "match/scene/match_templates.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/input/orbit_camera.h"

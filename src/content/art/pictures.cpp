@@ -400,8 +400,10 @@ constexpr float kMowingStripes = 10.f;  // 20 m bands
 }  // namespace
 
 MaterialPtr MakePitchMaterial() {
-  auto m = MakeMaterial(Color::Bytes(58, 150, 72));
+  // "_Color" stays the tint the weather sets; the grass has colours of its own.
+  auto m = MakeMaterial(Color::White());
   m->SetShader("Pitch");
+  m->SetColor("_GrassColor", Color::Bytes(58, 150, 72));
   m->SetColor("_StripeColor", Color::Bytes(68, 164, 80));
   m->SetColor("_LineColor", Color{1.f, 1.f, 1.f, 0.9f});
   m->SetFloat("_LineWidth", kPitchLineWidth);
