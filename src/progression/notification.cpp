@@ -36,12 +36,7 @@ GameObject* ShowNotification(App& app, const std::string& message) {
     app.log().Info("Notification without a canvas: " + message);
     return nullptr;
   }
-  GameObject* toast =
-      app.scene().Instantiate(app.Service<PlayerData>().notificationTemplate, vec3::zero, kIdentity, canvas);
-  if (!toast) return nullptr;
-  if (auto* text = toast->GetComponentInChildren<ui::Text>()) text->text = message;
-  app.scene().Destroy(toast, kNotificationSeconds);
-  return toast;
+  return ShowToast(app, app.Service<PlayerData>().notificationTemplate, canvas, message);
 }
 
 }  // namespace zv::game

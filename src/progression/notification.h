@@ -13,7 +13,6 @@ class GameObject;
 namespace zv::game {
 
 inline constexpr const char* kMissionCompletedText = "Mission Completed";
-inline constexpr const char* kRootCanvasName = "Canvas";
 
 // The toast made, or nothing when the scene has no "Canvas" (the message is then logged).
 GameObject* ShowNotification(App& app, const std::string& message);

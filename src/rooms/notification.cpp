@@ -7,19 +7,22 @@
 
 namespace zv::game {
 
-void ShowNotification(const std::string& message) {
-  App* app = App::Current();
-  if (!app) return;
-  Scene& scene = app->scene();
-  GameObject* canvas = scene.Find("Canvas");
-  GameObject* toast = app->HasTemplate(kNotificationTemplate)
-                          ? scene.Instantiate(kNotificationTemplate, vec3::zero, kIdentity, canvas)
-                          : scene.CreateObject(kNotificationTemplate, canvas);
-  if (!toast) return;
+GameObject* ShowToast(App& app, const std::string& templateName, GameObject* canvas, const std::string& message) {
+  Scene& scene = app.scene();
+  GameObject* toast = app.HasTemplate(templateName) ? scene.Instantiate(templateName, vec3::zero, kIdentity, canvas)
+                                                    : scene.CreateObject(templateName, canvas);
+  if (!toast) return nullptr;
   ui::Text* text = toast->GetComponentInChildren<ui::Text>(true);
   if (!text) text = toast->AddComponent<ui::Text>();
   text->text = message;
   scene.Destroy(toast, kNotificationSeconds);
+  return toast;
+}
+
+void ShowNotification(const std::string& message) {
+  App* app = App::Current();
+  if (!app) return;
+  ShowToast(*app, kNotificationTemplate, app->scene().Find(kRootCanvasName), message);
 }
 
 }  // namespace zv::game

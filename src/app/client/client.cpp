@@ -93,11 +93,11 @@ std::unique_ptr<Client::Window> Client::OpenWindow(std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  WindowSpec spec;
-  spec.width = options_.width;
-  spec.height = options_.height;
-  spec.vsync = options_.vsync && options_.screenshot.empty();
-  w->gl = GlWindow::Open(spec, error);
+  WindowSettings settings;
+  settings.width = options_.width;
+  settings.height = options_.height;
+  settings.vsync = options_.vsync && options_.screenshot.empty();
+  w->gl = GlWindow::Open(settings, error);
   if (!w->gl) return nullptr;
   w->renderer = std::make_unique<SceneRenderer>();
   std::string err;

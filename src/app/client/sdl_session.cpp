@@ -14,14 +14,14 @@ SdlVideo::~SdlVideo() {
   if (ok_) SDL_Quit();
 }
 
-std::unique_ptr<GlWindow> GlWindow::Open(const WindowSpec& spec, std::string& error) {
+std::unique_ptr<GlWindow> GlWindow::Open(const WindowSettings& settings, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   std::unique_ptr<GlWindow> w(new GlWindow());
-  w->window_ = SDL_CreateWindow(spec.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width, spec.height,
+  w->window_ = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
@@ -29,7 +29,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const WindowSpec& spec, std::string& er
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
-  SDL_GL_SetSwapInterval(spec.vsync ? 1 : 0);
+  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   glewExperimental = GL_TRUE;
   GLenum glewErr = glewInit();
   glGetError();  // glew leaves an enum error behind on core profiles

@@ -26,7 +26,7 @@ class SdlVideo {
   bool ok_ = false;
 };
 
-struct WindowSpec {
+struct WindowSettings {
   const char* title = "Zorvanes";
   int width = 1280;
   int height = 720;
@@ -37,7 +37,7 @@ struct WindowSpec {
 class GlWindow {
  public:
   // Null with `error` set when the window, the context or GLEW cannot be had.
-  static std::unique_ptr<GlWindow> Open(const WindowSpec& spec, std::string& error);
+  static std::unique_ptr<GlWindow> Open(const WindowSettings& settings, std::string& error);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
