@@ -27,44 +27,15 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "web/server_process.h"
+#include "support/realtime_process.h"
 
 namespace zv::game {
 namespace {
 
 // zorvanes-realtime on a free loopback port, stopped by its pid.
-class Realtime {
+class Realtime : public test_support::RealtimeProcess {
  public:
-  Realtime() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(ZV_REALTIME_BIN, ZV_REALTIME_BIN, "--listen", "127.0.0.1:0", "--region", "eu", "--run-for", "900",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    unsigned p = 0;
-    if (f && fgets(line, sizeof line, f) && std::sscanf(line, "listening 127.0.0.1:%u", &p) == 1) port_ = p;
-    if (f) fclose(f);
-  }
-  ~Realtime() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-  bool up() const { return port_ != 0; }
-
- private:
-  pid_t pid_ = -1;
-  unsigned port_ = 0;
+  Realtime() : RealtimeProcess(ZV_REALTIME_BIN, {"--region", "eu", "--run-for", "900"}) {}
 };
 
 class LobbyEndToEnd : public ::testing::Test {

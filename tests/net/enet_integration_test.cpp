@@ -10,47 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "net/net_fleet.h"
+#include "support/realtime_process.h"
 
 namespace zv::net::testing {
 namespace {
 
-// Starts the server on a free loopback port and stops it (by its pid) at the end.
-class ServerProcess {
+// The server on a free loopback port with two regions, stopped by its pid at the end.
+class ServerProcess : public test_support::RealtimeProcess {
  public:
-  ServerProcess() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(ZV_REALTIME_BIN, ZV_REALTIME_BIN, "--listen", "127.0.0.1:0", "--region", "eu", "--region", "us",
-            "--run-for", "60", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && fgets(line, sizeof line, f)) {
-      unsigned p = 0;
-      if (std::sscanf(line, "listening 127.0.0.1:%u", &p) == 1) port_ = static_cast<uint16_t>(p);
-    }
-    if (f) fclose(f);
-  }
-  ~ServerProcess() { Stop(SIGTERM); }
-  void Stop(int signal) {
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
+  ServerProcess() : RealtimeProcess(ZV_REALTIME_BIN, {"--region", "eu", "--region", "us", "--run-for", "60"}) {}
 };
 
 struct RealClient {
