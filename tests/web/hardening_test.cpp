@@ -190,7 +190,9 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRegistrations; ++i) {
     threads.emplace_back([&, i] {
-      WebClient c(server_.url());
+      // Two client addresses: from one, the burst would fill that address's whole
+      // connection allowance and any other connection of it would be refused.
+      WebClient c(server_.url(), i % 2 == 0 ? "127.0.0.2" : "127.0.0.3");
       go.arrive_and_wait();
       registered += c.Get("Register.php", {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"},
                                            {"Email", "h@example.org"}})
