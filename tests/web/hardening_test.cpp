@@ -7,6 +7,7 @@
 #include <barrier>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -185,6 +186,8 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "interactive"};
   ASSERT_TRUE(server_.Start(args, logPath_)) << serverLog();
   std::atomic<int> registered{0};
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
   std::vector<std::thread> threads;
   std::barrier go(kRegistrations);
   const auto start = std::chrono::steady_clock::now();
@@ -193,16 +196,24 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
       // Two client addresses: from one, the burst would fill that address's whole
       // connection allowance and any other connection of it would be refused.
       WebClient c(server_.url(), i % 2 == 0 ? "127.0.0.2" : "127.0.0.3");
+      // The last of the burst waits for 127 hashes at four at a time; on a busy two-core
+      // checked build that is well over the half minute one player is given.
+      c.SetTimeouts(std::chrono::seconds(60), std::chrono::seconds(300));
       go.arrive_and_wait();
-      registered += c.Get("Register.php", {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"},
-                                           {"Email", "h@example.org"}})
-                        .body == "Registered Successfully";
+      Reply r = c.Get("Register.php", {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"},
+                                       {"Email", "h@example.org"}});
+      if (r.body == "Registered Successfully") {
+        ++registered;
+      } else {
+        std::lock_guard lock(failuresMutex);
+        failures.push_back(std::to_string(r.status) + " '" + r.body + "'");
+      }
     });
   }
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peak = PeakMemoryKiB(server_.pid());
-  EXPECT_EQ(registered.load(), kRegistrations);
+  EXPECT_EQ(registered.load(), kRegistrations) << ::testing::PrintToString(failures) << "\n" << serverLog();
   ASSERT_GT(peak, 0);
   EXPECT_LT(peak, kBoundKiB) << "peak memory of " << kRegistrations << " parallel registrations";
   std::printf("%d parallel registrations at the interactive cost: %.1f s, peak memory %lld MiB\n", kRegistrations,

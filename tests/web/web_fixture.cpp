@@ -54,6 +54,11 @@ WebClient::WebClient(const std::string& baseUrl, const std::string& sourceAddres
 
 WebClient::~WebClient() = default;
 
+void WebClient::SetTimeouts(std::chrono::seconds connect, std::chrono::seconds read) {
+  http_->set_connection_timeout(connect);
+  http_->set_read_timeout(read);
+}
+
 Reply WebClient::GetPath(const std::string& path) {
   httplib::Headers headers;
   if (!cookie.empty()) headers.emplace("Cookie", cookie);

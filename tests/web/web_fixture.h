@@ -3,6 +3,7 @@
 // of the PostgreSQL server that the test script started (ZV_TEST_PG_URL).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ class WebClient {
   // `sourceAddress` (127.x.y.z) is the client address the server sees.
   explicit WebClient(const std::string& baseUrl, const std::string& sourceAddress = "");
   ~WebClient();
+  // A client of a queued burst waits longer than one player would.
+  void SetTimeouts(std::chrono::seconds connect, std::chrono::seconds read);
   Reply Get(const std::string& file, const Params& params = {});
   Reply GetPath(const std::string& pathAndQuery);
   // Registers (ignoring "already exists") and logs in; returns the user id.
