@@ -260,12 +260,10 @@ TEST_P(AccountTest, UsernameChangeCostsFifteenDiamonds) {
   const std::string uid = std::to_string(id);
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "Leo"}}).body, "Please provide Username and UserID");
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"UserID", uid}}).body, "Please provide Username and UserID");
-  EXPECT_EQ(c->Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", "0"}, {"Diamonds", "14"}, {"Operation", "Add"}})
-                .status,
-            200);
+  EXPECT_EQ(c->Earn(uid, 0, 14).body, "Data Updated Successfully");
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "Leo"}, {"UserID", uid}}).body,
             "You dont have enough diamonds");
-  c->Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", "0"}, {"Diamonds", "1"}, {"Operation", "Add"}});
+  c->Earn(uid, 0, 1);
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "daisy"}, {"UserID", uid}}).body, "Username Already Exists");
   Reply ok = c->Get("ChangeUsername.php", {{"Username", "Leo"}, {"UserID", uid}});
   EXPECT_EQ(ok.status, 200);

@@ -53,7 +53,7 @@ TEST_P(ConcurrencyTest, TwoConcurrentSubsNeverGoBelowZero) {
   auto first = Session(), second = Session();
   constexpr int kRounds = 15;
   for (int round = 0; round < kRounds; ++round) {
-    ASSERT_EQ(Currency(*main, 0, 10, "Add").status, 200);  // 10, then 14, 18, ...
+    ASSERT_EQ(main->Earn(uid, 0, 10).body, "Data Updated Successfully");  // 10, then 14, 18, ...
     const int balance = 10 + 4 * round;
     const int take = balance / 2 + 1;  // two of these never both fit
     std::barrier start(2);
@@ -69,20 +69,20 @@ TEST_P(ConcurrencyTest, TwoConcurrentSubsNeverGoBelowZero) {
     ta.join();
     tb.join();
     int ok = (a.body.front() == '[') + (b.body.front() == '[');
-    EXPECT_EQ(ok, 1) << "round " << round << ": " << a.body << " / " << b.body;
+    EXPECT_EQ(ok, 1) << "round " << round << ": " << a.body << " / " << b.body << " " << Balances(*main).dump();
     const Reply& winner = a.body.front() == '[' ? a : b;
     const Reply& loser = a.body.front() == '[' ? b : a;
     EXPECT_EQ(loser.body, "Error Inserting Data");
     EXPECT_EQ(json::parse(winner.body)[0]["Diamonds"], balance - take);
     ASSERT_EQ(Balances(*main)["Diamonds"], balance - take);
-    Currency(*main, 0, take - 6, "Add");  // the next round starts 4 higher
+    main->Earn(uid, 0, take - 6);  // the next round starts 4 higher
   }
   EXPECT_EQ(LedgerDiamonds(), Balances(*main)["Diamonds"].get<std::int64_t>());
 }
 
 TEST_P(ConcurrencyTest, ManySubsTakeExactlyTheBalance) {
   auto main = Session();
-  Currency(*main, 0, 10, "Add");
+  main->Earn(uid, 0, 10);
   constexpr int kThreads = 16;
   std::atomic<int> ok{0}, refused{0};
   std::vector<std::thread> threads;
@@ -110,9 +110,9 @@ TEST_P(ConcurrencyTest, SigkillLosesNoAnsweredUpdate) {
     threads.emplace_back([&] {
       auto c = Session();
       for (int i = next++; i < kUpdates; i = next++) {
-        Reply r = Currency(*c, 1, 1, "Add");
+        Reply r = c->Earn(uid, 1, 1);
         if (r.status == 0) return;  // the server is gone
-        if (r.status == 200 && r.body.front() == '[') ++answered;
+        if (r.body == "Data Updated Successfully") ++answered;
       }
     });
   }

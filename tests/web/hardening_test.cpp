@@ -236,9 +236,9 @@ TEST_P(HardeningTest, SigkillWithTwoHundredRequestsInFlightLosesNothingAnswered)
       ++ready;
       while (!stop) {
         ++sent;
-        Reply r = c.Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", "1"}, {"Diamonds", "1"}, {"Operation", "Add"}});
+        Reply r = c.Earn(uid, 1, 1);
         if (r.status == 0) return;  // the server is gone
-        if (r.status == 200 && r.body.front() == '[') ++answered;
+        if (r.body == "Data Updated Successfully") ++answered;
       }
     });
   }
@@ -287,8 +287,7 @@ TEST_P(PostgresRestartTest, DroppedConnectionsAreReopened) {
       threads.emplace_back([&, i] {
         for (int r = 0; r < kRequests; ++r) {
           Reply reply = r % 2 ? clients[i]->Get("UserDetails.php", {{"UserID", ids[i]}})
-                              : clients[i]->Get("UpdateCurrency.php", {{"UserID", ids[i]}, {"XP", "1"},
-                                                                       {"Diamonds", "1"}, {"Operation", "Add"}});
+                              : clients[i]->Earn(ids[i], 1, 1);
           failed += reply.status != 200;
         }
       });

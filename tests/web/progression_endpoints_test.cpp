@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <barrier>
+#include <set>
 #include <thread>
 
 #include "web/web_fixture.h"
@@ -24,6 +27,37 @@ class ProgressionTest : public WebTest {
     return player->Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", xp}, {"Diamonds", diamonds}, {"Operation", op}});
   }
   json Profile() { return json::parse(player->Get("UserDetails.php", {{"UserID", uid}}).body)[0]; }
+  std::string CharacterId(size_t position) {
+    auto chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
+    return std::to_string(chars.at(position)["CharacterID"].get<std::int64_t>());
+  }
+  // The new record's id, or the refusal.
+  std::string Unlock(const std::string& zorvane) {
+    return player
+        ->Get("UnlockCharacter.php", {{"UserID", uid}, {"Zorvane", zorvane}, {"Perks", "6-1,13-1"},
+                                      {"SelectedPerk", "6"}, {"Diamonds", "0"}})
+        .body;
+  }
+  std::string Update(const std::string& characterId, const std::string& zorvane,
+                     const std::string& perks = "6-1,13-1") {
+    return player
+        ->Get("UpdateCharacters.php", {{"CharacterID", characterId}, {"Zorvane", zorvane}, {"Perks", perks},
+                                       {"SelectedPerk", "6,-1,-1,-1"}})
+        .body;
+  }
+  // Moves the stored reward times back instead of waiting a video's length or a day.
+  void VideoWatchedSecondsAgo(std::int64_t seconds) {
+    db().Write([&](zv::web::SqlSession& s) {
+      s.Query("UPDATE users SET video_reward_at = video_reward_at - $2 WHERE id = $1", {id, seconds});
+    });
+  }
+  void ClaimedYesterday() {
+    db().Write([&](zv::web::SqlSession& s) {
+      s.Query("UPDATE users SET mission_claim_day = mission_claim_day - 1 WHERE id = $1", {id});
+    });
+  }
+  // The shortest rewarded video the game plays.
+  static constexpr std::int64_t kVideoSeconds = 5;
   std::int64_t Ledger() {
     std::int64_t n = 0;
     db().Read([&](zv::web::SqlSession& s) {
@@ -38,11 +72,11 @@ class ProgressionTest : public WebTest {
 };
 
 TEST_P(ProgressionTest, CurrencyAddAndSubReplyNewBalances) {
-  EXPECT_EQ(Currency("12000", "35", "Add").body, R"([{"XP":12000,"Diamonds":35}])");
+  ASSERT_EQ(player->Earn(uid, 12000, 35).body, "Data Updated Successfully");
   EXPECT_EQ(Currency("2000", "5", "Sub").body, R"([{"XP":10000,"Diamonds":30}])");
   EXPECT_EQ(Currency("0", "31", "Sub").body, "Error Inserting Data");
   EXPECT_EQ(Currency("10001", "0", "Sub").body, "Error Inserting Data");
-  EXPECT_EQ(Currency("2147483647", "0", "Add").body, "Error Inserting Data") << "past what the client can read";
+  EXPECT_EQ(Currency("2147483647", "0", "Add").body, "Error Inserting Data") << "no reward pays that";
   EXPECT_EQ(Profile()["XP"], 10000);
   EXPECT_EQ(Profile()["Diamonds"], 30);
   EXPECT_EQ(Ledger(), 2) << "one ledger row per accepted change";
@@ -80,7 +114,7 @@ TEST_P(ProgressionTest, UnlockChargesTheServersPrice) {
   EXPECT_EQ(unlock("4-1", "").body, "Please provide all data");
   EXPECT_EQ(unlock("12-1", "0").body, "Please provide all data");
   EXPECT_EQ(unlock("4-2", "125").body, "Please provide all data");
-  Currency("0", "150", "Add");
+  player->Earn(uid, 0, 150);
   EXPECT_EQ(unlock("7-1", "200").body, "You dont have sufficient diamonds to unlock this character");
   EXPECT_EQ(unlock("7-1", "0").body, "Please provide all data") << "a lower price than the table is refused";
   EXPECT_EQ(Profile()["Diamonds"], 150);
@@ -124,6 +158,8 @@ TEST_P(ProgressionTest, CharacterUpdateValidatesEveryField) {
     EXPECT_EQ(update(tc.zorvane, tc.perks, tc.selected), "Please provide all data")
         << tc.zorvane << " " << tc.perks << " " << tc.selected;
   }
+  player->Earn(uid, 158500, 0);
+  Currency("158500", "0", "Sub");  // levels 2 to 12
   EXPECT_EQ(update("0-12", "6-3,13-1,22-2", "6,22,,-1"), "Character updated successfully");
   auto after = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
   EXPECT_EQ(after[0]["Zorvane"], "0-12");
@@ -133,6 +169,172 @@ TEST_P(ProgressionTest, CharacterUpdateValidatesEveryField) {
                                                  {"SelectedPerk", "6"}})
                 .status,
             403);
+}
+
+// The client pays a level with a currency update and then sends the character with its new
+// level; the server takes each level's price from what was paid and not spent yet.
+TEST_P(ProgressionTest, CharacterLevelRisesOnlyByPaidLevels) {
+  const std::string kitty = CharacterId(0);
+  ASSERT_EQ(player->Earn(uid, 200000, 0).body, "Data Updated Successfully");
+  struct Case {
+    std::string pay, zorvane, reply;
+  };
+  const std::vector<Case> cases = {
+      {"", "0-30", "Character level not paid for"},  // a fresh character is not made level 30 for nothing
+      {"", "0-2", "Character level not paid for"},
+      {"10500", "0-2", "Character updated successfully"},  // the client's two requests: pay, then send
+      {"", "0-2", "Character updated successfully"},       // the same level again (a perk change) is free
+      {"", "0-3", "Character level not paid for"},         // that payment is spent
+      {"10500", "0-3", "Character level not paid for"},    // level 3 costs 11000
+      {"500", "0-3", "Character updated successfully"},    // what was paid adds up
+      {"11500", "0-5", "Character level not paid for"},    // paid 4, not 5
+      {"12000", "0-5", "Character updated successfully"},  // two level-ups paid, then one upload
+      {"", "0-6", "Character level not paid for"},
+  };
+  for (const auto& c : cases) {
+    if (!c.pay.empty()) ASSERT_EQ(Currency(c.pay, "0", "Sub").body.front(), '[') << c.pay;
+    EXPECT_EQ(Update(kitty, c.zorvane), c.reply) << "pay " << c.pay << ", then " << c.zorvane;
+  }
+  auto chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
+  EXPECT_EQ(chars[0]["Zorvane"], "0-5");
+  EXPECT_EQ(Profile()["XP"], 200000 - 10500 - 10500 - 500 - 11500 - 12000);
+
+  // A refused update changes nothing else either.
+  EXPECT_EQ(Update(kitty, "0-6", "6-3,13-1"), "Character level not paid for");
+  chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
+  EXPECT_EQ(chars[0]["Perks"], "6-1,13-1");
+
+  // The payment does not name a character: it pays whichever is sent next.
+  const std::string teddy = Unlock("3-1");
+  ASSERT_EQ(Currency("10500", "0", "Sub").body.front(), '[');
+  EXPECT_EQ(Update(teddy, "3-2"), "Character updated successfully");
+  EXPECT_EQ(Update(kitty, "0-6"), "Character level not paid for");
+}
+
+// Many parallel uploads of level-ups paid once: exactly one level is granted.
+TEST_P(ProgressionTest, ParallelLevelUpsPaidOnceRaiseOneLevel) {
+  std::vector<std::pair<std::string, std::string>> characters = {{CharacterId(0), "0-2"}};
+  for (int c : {1, 2, 3, 8, 10}) characters.push_back({Unlock(std::to_string(c) + "-1"), std::to_string(c) + "-2"});
+  ASSERT_EQ(player->Earn(uid, 10500, 0).body, "Data Updated Successfully");
+  ASSERT_EQ(Currency("10500", "0", "Sub").body, R"([{"XP":0,"Diamonds":0}])");
+  // Each character is sent twice, as a level-up's own save and the roster upload would.
+  std::vector<std::string> replies(characters.size() * 2);
+  std::barrier start(static_cast<std::ptrdiff_t>(replies.size()));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < replies.size(); ++i) {
+    threads.emplace_back([&, i] {
+      WebClient c(server_.url());
+      c.cookie = player->cookie;
+      start.arrive_and_wait();
+      const auto& [cid, zorvane] = characters[i % characters.size()];
+      replies[i] = c.Get("UpdateCharacters.php", {{"CharacterID", cid}, {"Zorvane", zorvane}, {"Perks", "6-1"},
+                                                  {"SelectedPerk", "6,-1,-1,-1"}})
+                       .body;
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<size_t> paid;
+  int refused = 0;
+  for (size_t i = 0; i < replies.size(); ++i) {
+    if (replies[i] == "Character updated successfully") paid.insert(i % characters.size());
+    refused += replies[i] == "Character level not paid for";
+  }
+  ASSERT_EQ(paid.size(), 1u) << "one character got the one level paid";
+  const size_t winner = *paid.begin();
+  EXPECT_GE(refused, static_cast<int>(replies.size()) - 2);
+  for (size_t i = 0; i < replies.size(); ++i) {
+    if (i % characters.size() == winner) EXPECT_EQ(replies[i], "Character updated successfully") << "sent again: free";
+  }
+  int levelled = 0;
+  for (const auto& c : json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body)) {
+    const std::string z = c["Zorvane"];
+    levelled += z.substr(z.find('-')) == "-2";
+  }
+  EXPECT_EQ(levelled, 1);
+}
+
+TEST_P(ProgressionTest, GoblinUnlocksWithThreeReferrals) {
+  const std::string code = Profile()["ReferCode"];
+  auto friendJoins = [&](const std::string& name) {
+    ASSERT_EQ(NewClient()
+                  ->Get("Register.php", {{"Username", name}, {"Password", "secret1"}, {"Email", name + "@example.org"},
+                                         {"ReferCode", code}})
+                  .body,
+              "Registered Successfully");
+  };
+  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
+  friendJoins("Ann");
+  friendJoins("Ben");
+  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
+  NewClient()->SignUp("Stranger");  // without the code: not a referral
+  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
+  friendJoins("Cid");
+  const std::string goblin = Unlock("9-1");
+  EXPECT_TRUE(!goblin.empty() && std::all_of(goblin.begin(), goblin.end(), ::isdigit)) << goblin;
+  const std::string ogre = Unlock("8-1");
+  EXPECT_TRUE(!ogre.empty() && std::all_of(ogre.begin(), ogre.end(), ::isdigit)) << "Ogre needs no referrals: " << ogre;
+  auto chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
+  ASSERT_EQ(chars.size(), 3u);
+  EXPECT_EQ(chars[1]["Zorvane"], "9-1");
+}
+
+// An addition is a reward: one video's pay no more often than a video plays, or one
+// daily mission's reward once per server day.
+TEST_P(ProgressionTest, AnAdditionPaysOneRewardAtATime) {
+  for (const auto& [xp, diamonds] : std::vector<std::pair<std::string, std::string>>{
+           {"12000", "35"}, {"5001", "0"}, {"5000", "10"}, {"0", "11"}, {"10000", "0"}, {"150", "11"}}) {
+    EXPECT_EQ(Currency(xp, diamonds, "Add").body, "Error Inserting Data") << xp << "/" << diamonds;
+  }
+  EXPECT_EQ(Currency("5000", "0", "Add").body, R"([{"XP":5000,"Diamonds":0}])");
+  EXPECT_EQ(Currency("0", "10", "Add").body, "Video reward not available yet");
+  EXPECT_EQ(Currency("5000", "0", "Add").body, "Video reward not available yet");
+  VideoWatchedSecondsAgo(kVideoSeconds);
+  EXPECT_EQ(Currency("0", "10", "Add").body, R"([{"XP":5000,"Diamonds":10}])") << "the next video, once it played";
+
+  EXPECT_EQ(Currency("150", "10", "Add").body, R"([{"XP":5150,"Diamonds":20}])") << "a mission beside the videos";
+  EXPECT_EQ(Currency("150", "10", "Add").body, "Mission reward already claimed today");
+  EXPECT_EQ(Currency("100", "5", "Add").body, "Mission reward already claimed today") << "another mission too";
+  EXPECT_EQ(Currency("0", "0", "Add").body, R"([{"XP":5150,"Diamonds":20}])") << "nothing added is no claim";
+  ClaimedYesterday();
+  EXPECT_EQ(Currency("200", "15", "Add").body, R"([{"XP":5350,"Diamonds":35}])") << "the next server day";
+  EXPECT_EQ(Profile()["XP"], 5350);
+
+  // Still within the client's 32-bit range.
+  ASSERT_EQ(player->Earn(uid, 2147483647 - 5350 - 4999, 0).body, "Data Updated Successfully");
+  VideoWatchedSecondsAgo(kVideoSeconds);
+  EXPECT_EQ(Currency("5000", "0", "Add").body, "Error Inserting Data");
+}
+
+// Parallel claims of one mission or one video (a double tap, two devices): one pays.
+TEST_P(ProgressionTest, ParallelClaimsPayOnce) {
+  struct Case {
+    const char *xp, *diamonds, *refusal;
+  };
+  for (const Case& c : {Case{"100", "5", "Mission reward already claimed today"},
+                        Case{"0", "10", "Video reward not available yet"}}) {
+    constexpr int kThreads = 8;
+    std::barrier start(kThreads);
+    std::vector<std::string> replies(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        WebClient client(server_.url());
+        client.cookie = player->cookie;
+        start.arrive_and_wait();
+        replies[i] = client.Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", c.xp}, {"Diamonds", c.diamonds},
+                                                       {"Operation", "Add"}})
+                         .body;
+      });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count_if(replies.begin(), replies.end(), [](const std::string& r) { return r.front() == '['; }),
+              1)
+        << c.xp << "/" << c.diamonds;
+    EXPECT_EQ(std::count(replies.begin(), replies.end(), c.refusal), kThreads - 1);
+  }
+  EXPECT_EQ(Profile()["XP"], 100);
+  EXPECT_EQ(Profile()["Diamonds"], 15);
+  EXPECT_EQ(Ledger(), 2);
 }
 
 TEST_P(ProgressionTest, ScoreUploadAddsUpAndCountsTheMatch) {

@@ -92,6 +92,13 @@ std::int64_t WebClient::Login(const std::string& name, const std::string& passwo
   }
 }
 
+Reply WebClient::Earn(const std::string& userId, std::int64_t xp, std::int64_t diamonds) {
+  return Get("UpdateScore.php", {{"UserID", userId}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
+                                 {"XP", std::to_string(xp)}, {"Diamonds", std::to_string(diamonds)},
+                                 {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
+                                 {"OvertimeGoal", "0"}});
+}
+
 std::int64_t WebClient::SignUp(const std::string& name, const std::string& password, const std::string& email) {
   Get("Register.php", {{"Username", name},
                        {"Password", password},

@@ -41,6 +41,9 @@ class WebClient {
   std::int64_t SignUp(const std::string& name, const std::string& password = "secret1",
                       const std::string& email = "");
   std::int64_t Login(const std::string& name, const std::string& password);
+  // Experience and diamonds earned the way a match pays them (a score upload of nothing
+  // else), since the currency update only pays rewards.
+  Reply Earn(const std::string& userId, std::int64_t xp, std::int64_t diamonds);
   std::string cookie;  // "ZvSession=..." as the server set it
 
  private:

@@ -1,5 +1,6 @@
 #include "web/core/catalogue.h"
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <string_view>
@@ -28,6 +29,17 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }
 
 }  // namespace
+
+int LevelUpCost(int from, int to) {
+  int cost = 0;
+  for (int level = std::max(from, 0) + 1; level <= std::min(to, kMaxCharacterLevel); ++level) cost += kLevelUpXP[level];
+  return cost;
+}
+
+bool IsMissionReward(std::int64_t xp, std::int64_t diamonds) {
+  return std::any_of(kMissionRewards.begin(), kMissionRewards.end(),
+                     [&](const Reward& r) { return r.xp == xp && r.diamonds == diamonds; });
+}
 
 std::string StarterPerks(int c) {
   const auto& p = kCharacters.at(c).uniquePerks;

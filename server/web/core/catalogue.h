@@ -2,6 +2,7 @@
 // The server's own copy of the roster rules: what a character costs and which two
 // perks it starts with. The client's price is checked against this, never trusted.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,35 @@ constexpr std::array<CharacterRules, kCharacterCount> kCharacters = {{
     {0, {21, 9}},    // Hallow: InvertControls, Vacuum
     {0, {8, 11}},    // BrimeStone: RingShield, GoalpostShield
 }};
+
+// Experience that reaching each level costs, by the level reached (level 1 is the start).
+constexpr std::array<int, kMaxCharacterLevel + 1> kLevelUpXP = {
+    0,     10000, 10500, 11000, 11500, 12000, 13000, 14000, 15000, 16000, 17000,
+    18500, 20000, 21500, 23000, 24500, 26500, 28500, 30500, 32500, 34500,
+    37000, 39500, 42000, 44500, 47000, 50000, 53000, 56000, 59000, 62000};
+// Experience for raising a character from level `from` to `to` (0 when it does not rise).
+int LevelUpCost(int from, int to);
+
+// Goblin: unlocked by players who registered with the owner's refer code.
+constexpr int kReferralCharacter = 9;
+constexpr int kReferralsToUnlock = 3;
+
+// What one completed rewarded video pays: experience or diamonds, never both.
+constexpr int kVideoXP = 5000;
+constexpr int kVideoDiamonds = 10;
+// The shortest rewarded video the game shows plays 5 s, so two rewards cannot come closer;
+// one second of slack for the two requests' own delays.
+constexpr int kVideoRewardIntervalSeconds = 4;
+
+struct Reward {
+  int xp, diamonds;
+};
+// The daily mission rewards by mission id; a claim must pay exactly one of them.
+constexpr std::array<Reward, 20> kMissionRewards = {{
+    {150, 10}, {150, 10}, {100, 5}, {0, 0},   {100, 5}, {200, 15}, {100, 5}, {100, 5}, {100, 5}, {100, 5},
+    {100, 5},  {50, 3},   {50, 3},  {0, 0},   {50, 3},  {50, 3},   {50, 3},  {150, 10}, {200, 15}, {100, 5},
+}};
+bool IsMissionReward(std::int64_t xp, std::int64_t diamonds);
 
 // "6-1,13-1": both unique perks at level 1.
 std::string StarterPerks(int characterIndex);

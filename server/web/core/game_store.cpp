@@ -405,6 +405,11 @@ GameStore::UnlockResult GameStore::UnlockCharacter(I userId, int characterIndex,
       result = {Kind::NotEnoughDiamonds};
       return;
     }
+    if (characterIndex == kReferralCharacter &&
+        s.QueryOne("SELECT COUNT(*) FROM users WHERE referred_by = $1", {userId})->Int(0) < kReferralsToUnlock) {
+      result = {Kind::NotEnoughReferrals};
+      return;
+    }
     auto row = s.QueryOne(
         "INSERT INTO characters (user_id, char_index, level, perks, selected_perk) VALUES ($1, $2, 1, $3, $4) "
         "RETURNING id",
@@ -419,33 +424,70 @@ GameStore::UnlockResult GameStore::UnlockCharacter(I userId, int characterIndex,
   return result;
 }
 
-bool GameStore::UpdateCharacter(I characterId, int characterIndex, int level, const std::string& perks,
-                                const std::string& selectedPerks) {
-  bool found = false;
+GameStore::UpdateResult GameStore::UpdateCharacter(I ownerId, I characterId, int characterIndex, int level,
+                                                   const std::string& perks, const std::string& selectedPerks) {
+  UpdateResult result = UpdateResult::NotFound;
   db_.Write([&](SqlSession& s) {
-    found = s.QueryOne(
-                 "UPDATE characters SET level = $3, perks = $4, selected_perk = $5 WHERE id = $1 AND char_index = $2 "
-                 "RETURNING id",
-                 {characterId, I{characterIndex}, I{level}, perks, selectedPerks})
-                .has_value();
+    // The owner's row first, as every change of balances locks it: parallel updates of
+    // two characters paid once are served one after the other.
+    std::string sql = "SELECT level_credit_xp FROM users WHERE id = $1";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    auto owner = s.QueryOne(sql, {ownerId});
+    auto stored = s.QueryOne("SELECT level FROM characters WHERE id = $1 AND char_index = $2 AND user_id = $3",
+                             {characterId, I{characterIndex}, ownerId});
+    if (!owner || !stored) return;
+    const I cost = LevelUpCost(static_cast<int>(stored->Int(0)), level);
+    if (cost > owner->Int(0)) {
+      result = UpdateResult::NotPaid;
+      return;
+    }
+    if (cost > 0) s.Query("UPDATE users SET level_credit_xp = level_credit_xp - $2 WHERE id = $1", {ownerId, cost});
+    s.Query("UPDATE characters SET level = $2, perks = $3, selected_perk = $4 WHERE id = $1",
+            {characterId, I{level}, perks, selectedPerks});
+    result = UpdateResult::Updated;
   });
-  return found;
+  return result;
 }
 
-std::optional<Balances> GameStore::ChangeCurrency(I userId, I xp, I diamonds, bool add) {
-  std::optional<Balances> out;
+GameStore::CurrencyResult GameStore::ChangeCurrency(I userId, I xp, I diamonds, bool add) {
+  using Kind = CurrencyResult::Kind;
+  constexpr I kSecondsPerDay = 24 * 3600;
+  const bool video = (xp == kVideoXP && diamonds == 0) || (xp == 0 && diamonds == kVideoDiamonds);
+  const bool nothing = xp == 0 && diamonds == 0;
+  if (add && !nothing && !video && !IsMissionReward(xp, diamonds)) return {};
+  CurrencyResult result;
+  const I now = Now();
   db_.Write([&](SqlSession& s) {
-    auto b = LockUser(s, userId);
-    if (!b) return;
-    Balances after = add ? Balances{b->xp + xp, b->diamonds + diamonds} : Balances{b->xp - xp, b->diamonds - diamonds};
+    std::string sql = "SELECT xp, diamonds, mission_claim_day, video_reward_at FROM users WHERE id = $1";
+    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
+    auto row = s.QueryOne(sql, {userId});
+    if (!row) return;
+    const Balances b{row->Int(0), row->Int(1)};
+    Balances after = add ? Balances{b.xp + xp, b.diamonds + diamonds} : Balances{b.xp - xp, b.diamonds - diamonds};
     if (after.xp < 0 || after.diamonds < 0 || after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
-    s.Query("UPDATE users SET xp = $2, diamonds = $3 WHERE id = $1", {userId, after.xp, after.diamonds});
-    if (xp != 0 || diamonds != 0) {
-      AddLedger(s, userId, add ? "add" : "sub", add ? Balances{xp, diamonds} : Balances{-xp, -diamonds}, after);
+    const char* reason = add ? "add" : "sub";
+    if (add && video) {
+      if (now - row->Int(3) < kVideoRewardIntervalSeconds) {
+        result.kind = Kind::VideoTooSoon;
+        return;
+      }
+      s.Query("UPDATE users SET video_reward_at = $2 WHERE id = $1", {userId, now});
+      reason = "video";
+    } else if (add && !nothing) {
+      const I today = now / kSecondsPerDay;  // the day of the backend clock, which is UTC
+      if (row->Int(2) == today) {
+        result.kind = Kind::MissionClaimedToday;
+        return;
+      }
+      s.Query("UPDATE users SET mission_claim_day = $2 WHERE id = $1", {userId, today});
+      reason = "mission";
     }
-    out = after;
+    s.Query("UPDATE users SET xp = $2, diamonds = $3 WHERE id = $1", {userId, after.xp, after.diamonds});
+    if (!add && xp > 0) s.Query("UPDATE users SET level_credit_xp = level_credit_xp + $2 WHERE id = $1", {userId, xp});
+    if (!nothing) AddLedger(s, userId, reason, add ? Balances{xp, diamonds} : Balances{-xp, -diamonds}, after);
+    result = {Kind::Changed, after};
   });
-  return out;
+  return result;
 }
 
 bool GameStore::UploadMatch(I userId, const MatchResult& m) {

@@ -118,17 +118,25 @@ class GameStore {
   SqlRows Run(const SqlStatement& statement);
 
   struct UnlockResult {
-    enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NoUser } kind;
+    enum class Kind { Unlocked, AlreadyOwned, PriceTooLow, NotEnoughDiamonds, NotEnoughReferrals, NoUser } kind;
     std::int64_t characterId = 0;
   };
   UnlockResult UnlockCharacter(std::int64_t userId, int characterIndex, std::int64_t offeredPrice);
-  // False when the record does not exist or is another character.
-  bool UpdateCharacter(std::int64_t characterId, int characterIndex, int level, const std::string& perks,
-                       const std::string& selectedPerks);
+  // A level rise is paid from the experience the owner subtracted through ChangeCurrency
+  // and has not spent on levels yet, at the server's level prices.
+  enum class UpdateResult { Updated, NotFound, NotPaid };
+  UpdateResult UpdateCharacter(std::int64_t ownerId, std::int64_t characterId, int characterIndex, int level,
+                               const std::string& perks, const std::string& selectedPerks);
 
-  // Nothing when the user does not exist, a subtraction would go below zero or an
-  // addition past the 32-bit range the client reads.
-  std::optional<Balances> ChangeCurrency(std::int64_t userId, std::int64_t xp, std::int64_t diamonds, bool add);
+  // A subtraction pays for what the client changes next (levels, perks). An addition is a
+  // reward and must be one: a video's pay, at most once per video length, or a daily
+  // mission's, at most once per server day.
+  struct CurrencyResult {
+    // Refused: no such user, below zero, past the client's 32-bit range, or not a reward.
+    enum class Kind { Changed, Refused, MissionClaimedToday, VideoTooSoon } kind = Kind::Refused;
+    Balances balances;
+  };
+  CurrencyResult ChangeCurrency(std::int64_t userId, std::int64_t xp, std::int64_t diamonds, bool add);
   bool UploadMatch(std::int64_t userId, const MatchResult& match);
 
   std::vector<LeaderRow> Leaderboard(Ranking by, int limit);

@@ -14,6 +14,12 @@ using JsonDoc = nlohmann::ordered_json;
 constexpr I kMaxId = std::numeric_limits<std::int32_t>::max();
 constexpr I kMaxAmount = std::numeric_limits<std::int32_t>::max();
 
+// Refusals the client shows to the player.
+constexpr const char* kLevelNotPaid = "Character level not paid for";
+constexpr const char* kNotEnoughReferrals = "Not enough referrals to unlock this character";
+constexpr const char* kMissionClaimedToday = "Mission reward already claimed today";
+constexpr const char* kVideoTooSoon = "Video reward not available yet";
+
 std::optional<Ranking> ParseRanking(const std::string& s) {
   if (s == "Wins") return Ranking::Wins;
   if (s == "Goals") return Ranking::Goals;
@@ -71,6 +77,7 @@ WebReply Endpoints::UnlockCharacter(const WebRequest& r) {
     case Kind::PriceTooLow:
     case Kind::NoUser: return Text("Please provide all data");
     case Kind::NotEnoughDiamonds: return Text("You dont have sufficient diamonds to unlock this character");
+    case Kind::NotEnoughReferrals: return Text(kNotEnoughReferrals);
     case Kind::AlreadyOwned:
     case Kind::Unlocked: break;
   }
@@ -90,8 +97,10 @@ WebReply Endpoints::UpdateCharacters(const WebRequest& r) {
   }
   auto owner = store_.CharacterOwner(*characterId);
   if (!owner || !ActsFor(r, *owner)) return Refused();
-  if (!store_.UpdateCharacter(*characterId, character->index, character->level, *perks, *selected)) {
-    return Text("Please provide all data");
+  switch (store_.UpdateCharacter(*owner, *characterId, character->index, character->level, *perks, *selected)) {
+    case GameStore::UpdateResult::NotFound: return Text("Please provide all data");
+    case GameStore::UpdateResult::NotPaid: return Text(kLevelNotPaid);
+    case GameStore::UpdateResult::Updated: break;
   }
   WebReply reply = Text("Character updated successfully");
   reply.userId = *owner;
@@ -105,11 +114,17 @@ WebReply Endpoints::UpdateCurrency(const WebRequest& r) {
   auto op = query::Text(r, "Operation");
   if (!id || !xp || !diamonds || !op || (*op != "Add" && *op != "Sub")) return Text("Please provide all data");
   if (!ActsFor(r, *id)) return Refused();
-  auto balances = store_.ChangeCurrency(*id, *xp, *diamonds, *op == "Add");
-  if (!balances) return Text("Error Inserting Data");
+  auto result = store_.ChangeCurrency(*id, *xp, *diamonds, *op == "Add");
+  using Kind = GameStore::CurrencyResult::Kind;
+  switch (result.kind) {
+    case Kind::Refused: return Text("Error Inserting Data");
+    case Kind::MissionClaimedToday: return Text(kMissionClaimedToday);
+    case Kind::VideoTooSoon: return Text(kVideoTooSoon);
+    case Kind::Changed: break;
+  }
   JsonDoc row = JsonDoc::object();
-  row["XP"] = balances->xp;
-  row["Diamonds"] = balances->diamonds;
+  row["XP"] = result.balances.xp;
+  row["Diamonds"] = result.balances.diamonds;
   WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
   reply.userId = *id;
   return reply;

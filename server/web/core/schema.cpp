@@ -117,6 +117,13 @@ const std::vector<std::vector<std::string>>& Migrations() {
           "CREATE INDEX login_attempts_updated ON login_attempts(updated_at)",
           "CREATE INDEX sessions_expires ON sessions(expires_at)",
       },
+      {
+          // Experience paid through the currency update and not yet spent on character levels.
+          "ALTER TABLE users ADD COLUMN level_credit_xp %INT% NOT NULL DEFAULT 0",
+          // The server day (Unix days) of the last mission reward, and the time of the last video reward.
+          "ALTER TABLE users ADD COLUMN mission_claim_day %INT% NOT NULL DEFAULT -1",
+          "ALTER TABLE users ADD COLUMN video_reward_at %INT% NOT NULL DEFAULT 0",
+      },
   };
   return kMigrations;
 }
