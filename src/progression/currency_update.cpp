@@ -3,6 +3,7 @@
 #include "account/web_services.h"
 #include "platform/core/app.h"
 #include "platform/http/http_client.h"
+#include "progression/notification.h"
 #include "progression/player_data.h"
 
 namespace zv::game {
@@ -21,10 +22,12 @@ Routine UpdateMoney(int xp, int diamonds, bool isAdd, std::function<void(const C
   if (!r.error.empty()) {
     WebServices::LogRequestError(app.log(), "CharacterSelection_UpdateMoney", r.error);
     reply.refusal = r.error;
-  } else if (int status = WebServices::MatchStatus(r.text, {"Please provide all data", "Error Inserting Data"});
+  } else if (int status = WebServices::MatchStatus(
+                 r.text, {"Please provide all data", "Error Inserting Data", kMissionClaimedTodayText, kVideoTooSoonText});
              status >= 0) {
     reply.refusal = std::string(WebServices::Trim(r.text));
     app.log().Warn("CharacterSelection_UpdateMoney: " + reply.refusal);
+    if (status >= 2) ShowNotification(app, reply.refusal);
   } else if (auto rows = WebServices::ReadRows(r.text); rows && !rows->empty()) {
     auto newXp = WebServices::ParseInt(rows->front().Get("XP"));
     auto newDiamonds = WebServices::ParseInt(rows->front().Get("Diamonds"));

@@ -9,6 +9,10 @@
 
 namespace zv::game {
 
+// Refusals of a reward the backend has already paid; shown to the player as a toast.
+inline constexpr const char* kMissionClaimedTodayText = "Mission reward already claimed today";
+inline constexpr const char* kVideoTooSoonText = "Video reward not available yet";
+
 struct CurrencyReply {
   bool applied = false;  // the reply carried new balances, now in the profile
   int xp = 0, diamonds = 0;

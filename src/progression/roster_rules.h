@@ -20,6 +20,10 @@ inline constexpr int kLearnPerkDiamonds = 125;
 inline constexpr int kFirstDiamondCharacter = 4;  // Jack; 4 to 7 have a diamond price
 inline constexpr int kFirstSpecialCharacter = 8;  // 8 to 11 show a panel instead of a price
 inline constexpr int kReferralCharacter = 9;      // Goblin
+inline constexpr int kReferralsToUnlock = 3;      // friends who registered with the player's refer code
+// Refusals of the backend that the roster shows to the player.
+inline constexpr const char* kLevelNotPaidText = "Character level not paid for";
+inline constexpr const char* kNotEnoughReferralsText = "Not enough referrals to unlock this character";
 inline constexpr int kPerkPageCount = 3;
 inline constexpr int kPerkTilesPerPage = 8;
 inline constexpr int kPerkTileCount = kPerkPageCount * kPerkTilesPerPage;  // room for all 24 perks

@@ -14,11 +14,13 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "progression/currency_update.h"
 #include "progression/daily_mission.h"
 #include "progression/notification.h"
 #include "progression/player_data.h"
 #include "progression/screens/daily_mission_manager.h"
 #include "progression/screens/mission_leaderboard_build.h"
+#include "support/toasts.h"
 #include "support/web_app.h"
 #include "web/server_process.h"
 
@@ -178,21 +180,11 @@ class MissionPanelTest : public ::testing::Test {
     Open();
   }
   void Open() {
-    AppOptions o = test_support::QuietApp();
-    o.dataDir = tmp.path() + "/profiles";
-    app = std::make_unique<App>(o);
-    AppScope scope(*app);
-    test_support::AimAt(*app, web.url());
-    app->RegisterScene("Menu", [this](Scene& s) {
-      GameObject* canvas = s.CreateObject(kRootCanvasName);
-      canvas->AddComponent<ui::Canvas>();
-      canvas->AddComponent<ui::RectTransform>()->StretchToParent();
+    app = test_support::MenuApp(tmp.path() + "/profiles", web.url(), [this](Scene& s, GameObject& canvas) {
       panel = s.CreateObject("Managers")->AddComponent<DailyMissionManager>();
       panel->onBalancesChanged = [this] { ++balanceChanges; };
-      BuildDailyMissionScreen(s, *canvas, *panel);
+      BuildDailyMissionScreen(s, canvas, *panel);
     });
-    app->LoadSceneNow("Menu");
-    app->Step(1.0 / 60.0);
   }
   int LogIn() {
     const int id = test_support::SignUp(*app, web.url(), "Misha");
@@ -215,16 +207,7 @@ class MissionPanelTest : public ::testing::Test {
     panel->ClaimRewards();
     ASSERT_TRUE(StepUntil(*app, [&] { return !panel->claiming(); }));
   }
-  std::vector<std::string> Toasts() {
-    std::vector<std::string> out;
-    for (ui::Text* t : app->scene().FindObjectsOfType<ui::Text>()) {
-      if (t->gameObject().transform().parent() &&
-          t->gameObject().transform().parent()->gameObject().name() == PlayerData::Instance().notificationTemplate) {
-        out.push_back(t->text);
-      }
-    }
-    return out;
-  }
+  std::vector<std::string> Toasts() { return test_support::Toasts(*app); }
   PreferencesStore& Prefs() { return app->Service<PreferencesStore>(); }
 
   test::TempDir tmp;
@@ -298,6 +281,33 @@ TEST_F(MissionPanelTest, AMissionCountedByMatchEndsIsPaidOnceAndStaysPaidAfterAR
   }
   Claim();
   EXPECT_EQ(Balances(id), "100/5");
+}
+
+// The device forgot its claim (a reinstall, a second phone): the backend refuses to pay
+// today's reward again, and the player is told so.
+TEST_F(MissionPanelTest, ASecondClaimOnTheSameServerDayIsRefusedAndSaid) {
+  const int id = LogIn();
+  DayCheck();
+  {
+    AppScope scope(*app);
+    PlayerData::Instance().MissionProgress(0);
+  }
+  Claim();
+  ASSERT_EQ(Balances(id), "150/10");
+  {
+    AppScope scope(*app);
+    Prefs().SetInt("RewardsClaimed", 0);
+    panel->SelectMission(0);  // reached, not marked complete: the claim goes to the backend
+  }
+  Claim();
+  EXPECT_EQ(Balances(id), "150/10") << "paid once";
+  EXPECT_EQ(app->Service<PlayerData>().xp, 150);
+  const auto toasts = Toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), kMissionClaimedTodayText), toasts.end())
+      << "the player sees why nothing was paid";
+  EXPECT_EQ(Prefs().GetInt("RewardsClaimed", -1), 1) << "the claim stays taken";
+  EXPECT_FALSE(panel->claimRewardsButton->interactable());
+  EXPECT_TRUE(panel->missionComplete->activeSelf());
 }
 
 TEST_F(MissionPanelTest, AClaimThatFailsGivesTheClaimBack) {

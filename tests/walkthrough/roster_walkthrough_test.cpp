@@ -149,13 +149,15 @@ TEST_P(RosterWalk, UnlockLevelLearnEquipUpgradeAndVideos) {
             "Registered Successfully");
   const std::string id = Http(Url(UrlType::LoginUser, {{"Username", "Rosa1"}, {"Password", "rosapw12"}}));
   ASSERT_FALSE(WebServices::ParseInt(id) == std::nullopt) << id;
-  // The account's starting purse, through the backend's own currency endpoint.
-  const std::string given = Http(Url(UrlType::UpdateMoney, {{"UserID", id}, {"XP", std::int64_t{kStartXP}},
-                                                            {"Diamonds", std::int64_t{kStartDiamonds}},
-                                                            {"Operation", "Add"}}));
-  auto purse = WebServices::ReadRows(given);
-  ASSERT_TRUE(purse && !purse->empty()) << given;
-  ASSERT_EQ((*purse)[0].Get("XP"), std::to_string(kStartXP)) << given;
+  // The account's starting purse, earned as a match pays it (the currency update pays only rewards).
+  ASSERT_EQ(Http(Url(UrlType::UpdateScore, {{"UserID", id}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
+                                            {"XP", std::int64_t{kStartXP}}, {"Diamonds", std::int64_t{kStartDiamonds}},
+                                            {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"},
+                                            {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
+            "Data Updated Successfully");
+  auto purse = WebServices::ReadRows(Http(Url(UrlType::UserDetails, {{"UserID", id}})));
+  ASSERT_TRUE(purse && !purse->empty());
+  ASSERT_EQ((*purse)[0].Get("XP"), std::to_string(kStartXP));
 
   std::string levelUps;
   for (int i = 0; i < 19; ++i) levelUps += "click CharactersScreen/LevelUpButton\nwait 1.2\nwait-inactive WaitingScreen2\n";

@@ -11,6 +11,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "progression/character_list.h"
+#include "progression/notification.h"
 #include "progression/screens/roster_widgets.h"
 #include "progression/screens/weapon_selection.h"
 #include "rooms/menu_screens.h"
@@ -312,9 +313,11 @@ Routine CharacterSelection::UnlockCharacter(int index, int price) {
     WebServices::LogRequestError(app().log(), "CharacterSelection_UnlockCharacter", r.error);
   } else {
     switch (WebServices::MatchStatus(r.text, {"Please provide all data",
-                                              "You dont have sufficient diamonds to unlock this character"})) {
+                                              "You dont have sufficient diamonds to unlock this character",
+                                              kNotEnoughReferralsText})) {
       case 0: app().log().Warn("CharacterSelection_UnlockCharacter: Please provide all data"); break;
       case 1: Wait(true, "You don't have enough money to unlock this character."); break;
+      case 2: Wait(true, kNotEnoughReferralsText); break;
       default:
         if (WebServices::ParseInt(r.text)) {
           Wait(true, name + " Unlocked..!!");
@@ -351,20 +354,26 @@ Routine CharacterSelection::UploadAll() {
   Wait(true, "Updating Data. Please Wait.");
   PlayerData& profile = app().Service<PlayerData>();
   std::vector<CharacterData> owned = profile.characterData;
+  bool notPaid = false;
   for (const CharacterData& c : owned) {
     const std::string url = CharacterUpdateUrl(c);
     HttpResult r = co_await WebServices::Get(url);
     if (!r.ok()) {
       WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);
       Wait(true, "Data update failure. Try again.");
-    } else if (WebServices::MatchStatus(r.text, {"Please provide all data"}) == 0) {
+    } else if (int status = WebServices::MatchStatus(r.text, {"Please provide all data", kLevelNotPaidText});
+               status == 0) {
       Wait(true, "Data update failure. Data missing.");
+    } else if (status == 1) {
+      notPaid = true;
     }
   }
   auto& prefs = app().Service<PreferencesStore>();
   prefs.SetInt("SelectedCharacterIndex", selectedCharacterIndex);
   prefs.Save();
-  Wait(true, "Data updated successfully.");
+  // A refused level is not reported as saved; the toast outlasts the waiting screen.
+  Wait(true, notPaid ? kLevelNotPaidText : "Data updated successfully.");
+  if (notPaid) ShowNotification(app(), kLevelNotPaidText);
   co_await zv::Wait(kMessageSeconds);
   Wait(false);
   ShowCharacterDisplay(true);
@@ -384,8 +393,10 @@ Routine CharacterSelection::SendCharacter(int characterIndex) {
   HttpResult r = co_await WebServices::Get(url);
   if (!r.ok()) {
     WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);
-  } else if (WebServices::MatchStatus(r.text, {"Character updated successfully"}) != 0) {
+  } else if (int status = WebServices::MatchStatus(r.text, {"Character updated successfully", kLevelNotPaidText});
+             status != 0) {
     app().log().Warn("CharacterSelection_UploadCharacterDetails: " + std::string(WebServices::Trim(r.text)));
+    if (status == 1) ShowNotification(app(), kLevelNotPaidText);
   }
 }
 

@@ -115,6 +115,11 @@ void DailyMissionManager::ClaimRewards() {
       today->xpAmount, today->diamondAmount, true,
       [this](const CurrencyReply& reply) {
         auto& p = app().Service<PreferencesStore>();
+        if (reply.refusal == kMissionClaimedTodayText) {
+          // Paid already today (another device, a reinstall): the claim stays taken.
+          SetActive(missionComplete, true);
+          return;
+        }
         if (!reply.applied) {
           p.SetInt("RewardsClaimed", 0);
           p.Save();

@@ -29,8 +29,6 @@ constexpr std::array<const char*, kWeaponCount> kPerkNames = {
     "Player Portal",  "Ball Portal", "Powercharge",   "Speed",         "Shockwave",      "Ball Shockwave",
     "Blind",          "Reverse Magnet", "Wall Block", "Invert Controls", "Double XP",     "Double Diamonds"};
 
-// Referred friends the Goblin's panel counts; unlocking it waits for all of them.
-constexpr int kReferralMarks = 3;
 constexpr Vec2 kBackTopLeft{1620.f, 40.f};
 constexpr Vec2 kBackSize{260.f, 90.f};
 // The character display: a card on the main screen, large in the roster.
@@ -132,7 +130,7 @@ void BuildRoster(Scene& s, GameObject* screen, CharacterSelection& cs) {
 
   GameObject* referralBars = Node(s, "ReferralBars", screen, {460.f, 640.f}, {1000.f, 150.f});
   Label(s, "Caption", referralBars, {0.f, 0.f}, {1000.f, 60.f}, "Friends who joined with your refer code", kBodySize);
-  for (int i = 0; i < kReferralMarks; ++i) {
+  for (int i = 0; i < kReferralsToUnlock; ++i) {
     const float x = static_cast<float>(i) * 340.f;
     ui::Slider* mark = Bar(s, "Referral" + std::to_string(i), referralBars, {x + 80.f, 94.f}, {230.f, 34.f}, kOrange);
     mark->SetMaxValue(1.f);
@@ -155,7 +153,7 @@ void BuildRoster(Scene& s, GameObject* screen, CharacterSelection& cs) {
     GameObject* panel = Panel(s, "SpecialPanel" + std::to_string(i), screen, {460.f, 820.f}, {1000.f, 200.f}, kCard);
     const bool referral = i == kReferralCharacter;
     Label(s, "Text", panel, {30.f, 10.f}, {560.f, 180.f},
-          referral ? "Invite friends: unlocks when " + std::to_string(kReferralMarks) + " friends joined with your code."
+          referral ? "Invite friends: unlocks when " + std::to_string(kReferralsToUnlock) + " friends joined with your code."
                    : "Free to unlock.",
           kBodySize);
     ui::Button* unlock = Button(s, "UnlockButton", panel, {620.f, 45.f}, {340.f, 110.f}, "Unlock", kOrange);

@@ -1,0 +1,156 @@
+// The roster and the reward videos against a real zorvanes-web: what the backend pays for
+// is saved, what it refuses is refused and the player is told why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "progression/advertise.h"
+#include "progression/character_list.h"
+#include "progression/notification.h"
+#include "progression/currency_update.h"
+#include "progression/player_data.h"
+#include "progression/roster_rules.h"
+#include "progression/screens/character_selection.h"
+#include "progression/screens/roster_screens.h"
+#include "rooms/menu_screens.h"
+#include "support/toasts.h"
+#include "support/web_app.h"
+#include "web/server_process.h"
+
+namespace zv::game {
+namespace {
+
+using test_support::Http;
+using test_support::StepUntil;
+using test_support::Url;
+
+class RosterBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(web.Start({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min"}, tmp.path() + "/web.log"));
+    app = test_support::MenuApp(tmp.path() + "/profile", web.url(), [this](Scene& s, GameObject& canvasObject) {
+      GameObject* canvas = &canvasObject;
+      auto* screens = s.CreateObject("MenuScreens")->AddComponent<MenuScreens>();
+      GameObject* waiting = s.CreateObject("WaitingScreen2", canvas);
+      waiting->AddComponent<ui::RectTransform>();
+      screens->waitingScreen2.Reset(waiting);
+      GameObject* text = s.CreateObject("Text", waiting);
+      text->AddComponent<ui::RectTransform>();
+      screens->waitingScreen2Text.Reset(text->AddComponent<ui::Text>());
+      waitingText = screens->waitingScreen2Text.get();
+      GameObject* main = s.CreateObject("MainScreen", canvas);
+      main->AddComponent<ui::RectTransform>();
+      roster = BuildRosterScreens(s, {canvas, main, {}, {}});
+    });
+  }
+  // Signs up, earns `xp` the way a match pays it, and fills the profile as a login does,
+  // with `shownXp` (default: the same) as the balance the client believes.
+  void LogIn(int xp, int shownXp = -1) {
+    id = test_support::SignUp(*app, web.url(), "Rhea");
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore,
+                             {{"UserID", std::int64_t{id}}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
+                              {"XP", std::int64_t{xp}}, {"Diamonds", "0"}, {"FirstGoal", "0"}, {"FastestGoal", "0"},
+                              {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
+              "Data Updated Successfully");
+    AppScope scope(*app);
+    PlayerData& p = app->Service<PlayerData>();
+    p.userID = id;
+    p.xp = shownXp < 0 ? xp : shownXp;
+    auto rows = WebServices::ReadRows(Http(*app, Url(web.url(), UrlType::CharacterDetails, {{"UserID", std::int64_t{id}}})));
+    ASSERT_TRUE(rows);
+    ReadCharacterList(p, *rows);
+    roster->SetDefaults();
+  }
+  // "index-level" of each character as the backend holds it.
+  std::vector<std::string> ServerCharacters() {
+    auto rows = WebServices::ReadRows(Http(*app, Url(web.url(), UrlType::CharacterDetails, {{"UserID", std::int64_t{id}}})));
+    std::vector<std::string> out;
+    if (rows) {
+      for (const JsonRow& r : *rows) out.push_back(r.Get("Zorvane"));
+    }
+    return out;
+  }
+  std::string ServerXP() {
+    auto rows = WebServices::ReadRows(Http(*app, Url(web.url(), UrlType::UserDetails, {{"UserID", std::int64_t{id}}})));
+    return rows && !rows->empty() ? (*rows)[0].Get("XP") + "/" + (*rows)[0].Get("Diamonds") : "no reply";
+  }
+  bool Toasted(const std::string& text) {
+    auto toasts = test_support::Toasts(*app);
+    return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+  }
+  void SettleRoster() {
+    AppScope scope(*app);
+    ASSERT_TRUE(StepUntil(*app, [&] { return !roster->PaidChangesRunning(); }));
+  }
+
+  test::TempDir tmp;
+  test::ServerProcess web;
+  std::unique_ptr<App> app;
+  CharacterSelection* roster = nullptr;
+  ui::Text* waitingText = nullptr;
+  int id = 0;
+};
+
+TEST_F(RosterBackendTest, APaidLevelUpIsSavedAtOnce) {
+  LogIn(LevelUpCost(2) + LevelUpCost(3));
+  for (int level : {2, 3}) {
+    {
+      AppScope scope(*app);
+      roster->LevelUpCharacter();
+    }
+    SettleRoster();
+    EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-" + std::to_string(level)});
+  }
+  EXPECT_EQ(ServerXP(), "0/0");
+  EXPECT_FALSE(Toasted(kLevelNotPaidText));
+}
+
+// The client believes in experience the backend does not hold (spent on another device
+// since this one loaded it): the level-up's payment is refused, then the roster's upload of
+// the raised level.
+TEST_F(RosterBackendTest, ALevelNotPaidForIsRefusedAndThePlayerIsTold) {
+  LogIn(0, LevelUpCost(2));
+  AppScope scope(*app);
+  roster->LevelUpCharacter();
+  SettleRoster();
+  EXPECT_EQ(app->Service<PlayerData>().characterData[0].level, 2) << "the client's own change stays";
+  roster->UploadCharacterDetails();
+  ASSERT_TRUE(StepUntil(*app, [&] { return waitingText->text == kLevelNotPaidText; }))
+      << "the upload ends on: " << waitingText->text;
+  EXPECT_TRUE(Toasted(kLevelNotPaidText));
+  EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
+  EXPECT_EQ(ServerXP(), "0/0");
+}
+
+TEST_F(RosterBackendTest, TheGoblinWaitsForThreeReferrals) {
+  LogIn(0);
+  AppScope scope(*app);
+  roster->selectedCharacterIndex = kReferralCharacter;
+  roster->OpenUnlockCharacterConfirmPopUp(true);
+  ASSERT_TRUE(StepUntil(*app, [&] { return waitingText->text == kNotEnoughReferralsText; }))
+      << "the unlock ends on: " << waitingText->text;
+  EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
+  EXPECT_EQ(app->Service<PlayerData>().characterData.size(), 1u);
+}
+
+TEST_F(RosterBackendTest, AVideoPaysOnceWhileItCouldPlay) {
+  LogIn(0);
+  AppScope scope(*app);
+  Advertise& ads = Advertise::Instance();
+  ads.SetRewardType(RewardType::XP);
+  ads.Advertising_RewardedAdCompleted();
+  ASSERT_TRUE(StepUntil(*app, [&] { return app->Service<PlayerData>().xp == Advertise::kVideoXP; }));
+  // A second completion reported at once (a faulty or forged ads service) pays nothing.
+  ads.SetRewardType(RewardType::Diamonds);
+  ads.Advertising_RewardedAdCompleted();
+  ASSERT_TRUE(StepUntil(*app, [&] { return Toasted(kVideoTooSoonText); }));
+  EXPECT_EQ(ServerXP(), "5000/0");
+  EXPECT_EQ(app->Service<PlayerData>().diamonds, 0);
+}
+
+}  // namespace
+}  // namespace zv::game
