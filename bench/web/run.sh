@@ -86,6 +86,8 @@ seed() {  # users with varied statistics, one measured player with friends, 64 w
     for i in $(seq 1 "$writers"); do
       rm -f "$work/jar"
       id=$(get "Login.php?Username=bench$i&Password=secret1")
+      # A purse to pay from: the currency update adds only rewards, so the write is a payment.
+      get "UpdateScore.php?UserID=$id&Wins=0&Goals=0&MVP=0&XP=1000000000&Diamonds=0&FirstGoal=0&FastestGoal=0&Hattrick=0&WinningGoal=0&OvertimeGoal=0" >/dev/null
       echo "  {\"$id\", \"$(jar_cookie)\"},"
     done
     echo "}"
@@ -95,7 +97,7 @@ request = function()
   n = n + 1
   local u = users[n % #users + 1]
   return wrk.format("GET", "/Zorvanes/WebServices/UpdateCurrency.php?UserID=" .. u[1] ..
-                    "&XP=1&Diamonds=1&Operation=Add", {Cookie = u[2]})
+                    "&XP=1&Diamonds=0&Operation=Sub", {Cookie = u[2]})
 end
 EOF
   } >"$work/writers.lua"
