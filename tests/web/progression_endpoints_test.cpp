@@ -241,7 +241,7 @@ TEST_P(ProgressionTest, ParallelLevelUpsPaidOnceRaiseOneLevel) {
   }
   ASSERT_EQ(paid.size(), 1u) << "one character got the one level paid";
   const size_t winner = *paid.begin();
-  EXPECT_GE(refused, static_cast<int>(replies.size()) - 2);
+  EXPECT_EQ(refused, static_cast<int>(replies.size()) - 2) << "all others refused";
   for (size_t i = 0; i < replies.size(); ++i) {
     if (i % characters.size() == winner) EXPECT_EQ(replies[i], "Character updated successfully") << "sent again: free";
   }
