@@ -126,6 +126,19 @@ TEST_F(RosterBackendTest, ALevelNotPaidForIsRefusedAndThePlayerIsTold) {
   EXPECT_EQ(ServerXP(), "0/0");
 }
 
+// A client whose price table is off pays too little: the level-up's own save is refused
+// at once, and said.
+TEST_F(RosterBackendTest, ALevelPaidBelowTheBackendsPriceIsRefusedAndSaid) {
+  LogIn(LevelUpCost(2));
+  AppScope scope(*app);
+  roster->characterLevelUpXP[2] = static_cast<float>(LevelUpCost(2) - 1);
+  roster->LevelUpCharacter();
+  SettleRoster();
+  EXPECT_TRUE(Toasted(kLevelNotPaidText));
+  EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
+  EXPECT_EQ(ServerXP(), "1/0") << "the payment was taken; the level was not given";
+}
+
 TEST_F(RosterBackendTest, TheGoblinWaitsForThreeReferrals) {
   LogIn(0);
   AppScope scope(*app);
