@@ -7,6 +7,7 @@
 #include <set>
 
 #include "match/game_controller.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "rooms/lobby_fleet.h"
@@ -327,6 +328,22 @@ TEST(CustomRoom, TakenNameShowsTheToastAndCreatesNothing) {
   EXPECT_EQ(toast, "Room name is already available, choose another name");
   f.Advance(5.1);
   EXPECT_EQ(f.With(1, [] { return App::Current()->scene().Find("Notification"); }), nullptr) << "gone after 5 s";
+}
+
+
+TEST(Lobby, RowsShowTheCharacterPortraitOfPlayersAndBots) {
+  LobbyFleet f;
+  f.menuExtra = [](Scene&, ConnectionManager& cm) { cm.lobbyData.characterIndex = 4; };
+  f.Add("Solo");
+  f.With(0, [] { ConnectionManager::Instance()->Host(0); });
+  ASSERT_TRUE(f.StepUntil([&] { return Bots(f, 0).size() == 1u; }, 10.0));
+  f.Advance(0.5);  // a refresh after the bot's row came
+  auto picture = [&](const std::string& row) {
+    return f.Cm(0)->playerListItems.at(row)->characterImage->sprite.name;
+  };
+  EXPECT_EQ(picture("Solo"), "portrait/4");
+  const AIParticipant bot = Bots(f, 0)[0];
+  EXPECT_EQ(picture(bot.nickName), "portrait/" + std::to_string(bot.characterIndex));
 }
 
 }  // namespace
