@@ -20,7 +20,8 @@ constexpr float kSideMargin = 40.f;
 constexpr Vec2 kRegionRowTopLeft{1100.f, 190.f};
 // In the lobby the character stands in the free corner under the chat, right of the
 // buttons (about 600 of 1920 columns right of the main menu's spot).
-constexpr Vec3 kLobbyCharacterAt{6.2f, 0.f, 0.f};
+constexpr Vec3 kLobbyCharacterAt{6.2f, -0.3f, 0.f};
+constexpr float kLobbyChatRaise = 40.f;
 
 void PlaceScaled(GameObject& panel, Vec2 anchor, Vec2 position) {
   auto* rect = panel.GetComponent<ui::RectTransform>();
@@ -47,6 +48,9 @@ void BuildRoomsMenu(Scene& s, GameObject& canvas, GameObject& mainScreen, Connec
   BuildLobbyScreen(canvas, cm);
   // The menu's camera clears to the lobby's colour, so the character shows through.
   cm.playerListScreen->GetComponent<ui::Image>()->color = ui::Color::Clear();
+  // The chat moves up to leave the character's head clear below it.
+  cm.chatMessage->transform().parent()->gameObject().GetComponent<ui::RectTransform>()->anchoredPosition.y -=
+      kLobbyChatRaise;
   ShowMenuCharacterOn(s, *cm.playerListScreen, kLobbyCharacterAt);
 }
 
