@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "account/screens/friends.h"
 #include "match/game_controller.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -344,6 +345,44 @@ TEST(Lobby, RowsShowTheCharacterPortraitOfPlayersAndBots) {
   EXPECT_EQ(picture("Solo"), "portrait/4");
   const AIParticipant bot = Bots(f, 0)[0];
   EXPECT_EQ(picture(bot.nickName), "portrait/" + std::to_string(bot.characterIndex));
+}
+
+
+TEST(Password, AFriendRowJoinsThroughTheLobbysPromptAndItsRoomTakesTheScreen) {
+  LobbyFleet f;
+  f.menuExtra = [](Scene& s, ConnectionManager&) {
+    auto* friends = s.CreateObject("Friends")->AddComponent<Friends>();
+    friends->friendsScreen.Reset(s.CreateObject("FriendsScreen"));
+  };
+  f.Add("Owner");
+  CreateCustom(f, 0, "Den", "burrow");
+  f.Add("Pal");
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && f.net(1).roomList().size() == 1u; }, 5.0));
+  ConnectionManager* pal = f.Cm(1);
+  Friends* friends = f.With(1, [] { return Friends::Instance(); });
+  f.With(1, [&] {
+    friends->OpenFriendsScreen();
+    friends->JoinFriendRoom("Den", "burrow");
+  });
+  EXPECT_TRUE(pal->roomJoinRoomPasswordInputPanel->activeSelf()) << "the lobby's prompt asks";
+  EXPECT_EQ(pal->roomJoinRoomTitleText->text, "Den");
+  f.With(1, [&] {
+    Type(pal->roomJoinInputField, "wrong");
+    pal->JoinRoom();
+  });
+  f.Advance(0.5);
+  EXPECT_FALSE(InRoom(f, 1));
+  EXPECT_GT(pal->wrongPasswordAlpha(), 0);
+  f.With(1, [&] {
+    friends->JoinFriendRoom("Den", "burrow");
+    Type(pal->roomJoinInputField, "burrow");
+    pal->JoinRoom();
+  });
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1); }, 5.0));
+  f.Step();
+  EXPECT_TRUE(pal->playerListScreen->activeSelf()) << "the friend's room shows its lobby";
+  EXPECT_FALSE(friends->friendsScreen->activeSelf()) << "over the friends screen, which closes";
+  EXPECT_EQ(pal->roomNameText->text, "Owner's Room");
 }
 
 }  // namespace
