@@ -60,16 +60,23 @@ void LevelManager::Load(const std::string& levelName, bool isGameScene) {
 }
 
 void LevelManager::Start() {
-  if (GameObject* screen = loadingScreen.get()) screen->SetActive(false);
+  // A show asked for in the scene's first frame, before this start, stands.
+  if (GameObject* screen = loadingScreen.get(); screen && !shownEarly_) screen->SetActive(false);
+  started_ = true;
   isLevelLoadingComplete = false;
+}
+
+void LevelManager::ShowLoadingScreen() {
+  shownEarly_ = !started_;
+  if (GameObject* screen = loadingScreen.get()) screen->SetActive(true);
+  if (ui::Text* t = tipText.get()) t->text = kLoadingTips[app().Service<TipDraw>().Next()];
 }
 
 void LevelManager::LoadLevel(const std::string& name, bool isGameScene) {
   if (loading_) return;
   loading_ = true;
   levelName = name;
-  if (GameObject* screen = loadingScreen.get()) screen->SetActive(true);
-  if (ui::Text* t = tipText.get()) t->text = kLoadingTips[app().Service<TipDraw>().Next()];
+  ShowLoadingScreen();
   StartRoutine([](LevelManager& self, bool networked) -> Routine {
     co_await WaitRealtime(kMinLoadingScreenSeconds);
     // The new scene replaces this one, loading screen and all, at the start of a frame.

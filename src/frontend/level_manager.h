@@ -35,6 +35,8 @@ class LevelManager : public Component {
   std::string MainMenu = kMainMenuSceneName, GameScene = "GameScene", VideoScene = kVideoSceneName;
 
   void LoadLevel(const std::string& levelName, bool isGameScene);
+  // The loading screen with a fresh tip, without a load (it stays until the scene goes).
+  void ShowLoadingScreen();
   bool loading() const { return loading_; }
 
  protected:
@@ -42,6 +44,8 @@ class LevelManager : public Component {
 
  private:
   bool loading_ = false;
+  bool shownEarly_ = false;
+  bool started_ = false;
 };
 
 }  // namespace zv::game

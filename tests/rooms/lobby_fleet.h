@@ -45,11 +45,12 @@ class LobbyFleet {
     RegisterMatch(a);
     RegisterMenuTemplates(a);
     a.Service<net::NetClient>().SetTransportFactory(hub_.Factory());
-    a.RegisterScene("MainMenu", [name, spectator](Scene& s) {
+    a.RegisterScene("MainMenu", [this, name, spectator](Scene& s) {
       auto* cm = s.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
       cm->lobbyData.userName = name;
       cm->spectator = spectator;
       BuildConnectionMenu(s, *cm);
+      if (menuExtra) menuExtra(s, *cm);
     });
     a.LoadSceneNow("MainMenu");
     ConnectionManager::Instance()->InitNetwork();
@@ -57,6 +58,9 @@ class LobbyFleet {
     StepUntil([&] { return a.Service<net::NetClient>().InLobby(); }, 5.0);
     return a;
   }
+
+  // Runs at the end of each client's menu build (before its first frame).
+  std::function<void(Scene&, ConnectionManager&)> menuExtra;
 
   int size() const { return static_cast<int>(apps_.size()); }
   App& app(int i) { return *apps_.at(static_cast<size_t>(i)); }

@@ -6,7 +6,9 @@
 
 #include <set>
 
+#include "account/screens/friends.h"
 #include "match/game_controller.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "rooms/lobby_fleet.h"
@@ -327,6 +329,60 @@ TEST(CustomRoom, TakenNameShowsTheToastAndCreatesNothing) {
   EXPECT_EQ(toast, "Room name is already available, choose another name");
   f.Advance(5.1);
   EXPECT_EQ(f.With(1, [] { return App::Current()->scene().Find("Notification"); }), nullptr) << "gone after 5 s";
+}
+
+
+TEST(Lobby, RowsShowTheCharacterPortraitOfPlayersAndBots) {
+  LobbyFleet f;
+  f.menuExtra = [](Scene&, ConnectionManager& cm) { cm.lobbyData.characterIndex = 4; };
+  f.Add("Solo");
+  f.With(0, [] { ConnectionManager::Instance()->Host(0); });
+  ASSERT_TRUE(f.StepUntil([&] { return Bots(f, 0).size() == 1u; }, 10.0));
+  f.Advance(0.5);  // a refresh after the bot's row came
+  auto picture = [&](const std::string& row) {
+    return f.Cm(0)->playerListItems.at(row)->characterImage->sprite.name;
+  };
+  EXPECT_EQ(picture("Solo"), "portrait/4");
+  const AIParticipant bot = Bots(f, 0)[0];
+  EXPECT_EQ(picture(bot.nickName), "portrait/" + std::to_string(bot.characterIndex));
+}
+
+
+TEST(Password, AFriendRowJoinsThroughTheLobbysPromptAndItsRoomTakesTheScreen) {
+  LobbyFleet f;
+  f.menuExtra = [](Scene& s, ConnectionManager&) {
+    auto* friends = s.CreateObject("Friends")->AddComponent<Friends>();
+    friends->friendsScreen.Reset(s.CreateObject("FriendsScreen"));
+  };
+  f.Add("Owner");
+  CreateCustom(f, 0, "Den", "burrow");
+  f.Add("Pal");
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && f.net(1).roomList().size() == 1u; }, 5.0));
+  ConnectionManager* pal = f.Cm(1);
+  Friends* friends = f.With(1, [] { return Friends::Instance(); });
+  f.With(1, [&] {
+    friends->OpenFriendsScreen();
+    friends->JoinFriendRoom("Den", "burrow");
+  });
+  EXPECT_TRUE(pal->roomJoinRoomPasswordInputPanel->activeSelf()) << "the lobby's prompt asks";
+  EXPECT_EQ(pal->roomJoinRoomTitleText->text, "Den");
+  f.With(1, [&] {
+    Type(pal->roomJoinInputField, "wrong");
+    pal->JoinRoom();
+  });
+  f.Advance(0.5);
+  EXPECT_FALSE(InRoom(f, 1));
+  EXPECT_GT(pal->wrongPasswordAlpha(), 0);
+  f.With(1, [&] {
+    friends->JoinFriendRoom("Den", "burrow");
+    Type(pal->roomJoinInputField, "burrow");
+    pal->JoinRoom();
+  });
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1); }, 5.0));
+  f.Step();
+  EXPECT_TRUE(pal->playerListScreen->activeSelf()) << "the friend's room shows its lobby";
+  EXPECT_FALSE(friends->friendsScreen->activeSelf()) << "over the friends screen, which closes";
+  EXPECT_EQ(pal->roomNameText->text, "Owner's Room");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "platform/net/net_client.h"
 #include "platform/store/preferences_store.h"
 #include "rooms/room_vocabulary.h"
-#include "rooms/service_connection.h"
 
 namespace zv::game {
 namespace {
@@ -118,6 +117,10 @@ screenshot {SHOTS}social_friend_room.png
 click FriendList/Content/Bobby/JoinButton
 wait-text WaitingScreen/Text Joining BobbyRoom, please wait...
 wait-inactive WaitingScreen
+wait-active PlayerListScreen
+expect-inactive FriendsScreen
+wait-text PlayerListScreen/RoomName Bobby's Room
+expect-text PlayerList/Alice1/Name Alice1
 wait-file {TMP}/alice_entered
 )";
 
@@ -173,19 +176,9 @@ TEST_P(Social, MissionsLeaderboardAndFriends) {
   EXPECT_EQ(Balances(alice), "0/0");
 
   // Bobby is online (this test's own room client) and opens a room once Alice sees him.
+  ASSERT_TRUE(ConnectWatcher("Bobby"));
   AppScope scope(app_);
   auto& net = app_.Service<net::NetClient>();
-  net::NetSettings s;
-  s.host = rtAddress_.substr(0, rtAddress_.find(':'));
-  s.port = static_cast<std::uint16_t>(std::stoi(rtAddress_.substr(rtAddress_.find(':') + 1)));
-  s.gameVersion = kGameVersion;
-  s.userId = s.nickName = "Bobby";
-  ASSERT_TRUE(net.ConnectUsingSettings(s));
-  for (int i = 0; i < 2000 && !net.InLobby(); ++i) {
-    app_.Step(1.0 / 60.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(net.InLobby());
   bool created = false, entered = false;
   tick_ = [&] {
     AppScope inner(app_);

@@ -19,6 +19,8 @@
 #include "account/web_services.h"
 #include "platform/core/app.h"
 #include "platform/http/http_client.h"
+#include "platform/net/net_client.h"
+#include "rooms/realtime_config.h"
 #include "support/quiet_app.h"
 #include "web/server_process.h"
 
@@ -166,6 +168,23 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
   }
   std::string Url(UrlType t, std::initializer_list<std::pair<std::string_view, WebServices::Value>> q) {
     return WebServices::WithQuery(WebServices::FetchUrl(web_.url(), static_cast<int>(t)), q);
+  }
+
+  // The test's own room client, in the lobby of the realtime process as `name`.
+  bool ConnectWatcher(const std::string& name) {
+    AppScope scope(app_);
+    auto& net = app_.Service<net::NetClient>();
+    net::NetSettings s;
+    s.host = rtAddress_.substr(0, rtAddress_.find(':'));
+    s.port = static_cast<std::uint16_t>(std::stoi(rtAddress_.substr(rtAddress_.find(':') + 1)));
+    s.gameVersion = kGameVersion;
+    s.userId = s.nickName = name;
+    if (!net.ConnectUsingSettings(s)) return false;
+    for (int i = 0; i < 2000 && !net.InLobby(); ++i) {
+      app_.Step(1.0 / 60.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return net.InLobby();
   }
 
   bool windowed_ = false;

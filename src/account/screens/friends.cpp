@@ -11,6 +11,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "progression/player_data.h"
+#include "rooms/lobby/connection_manager.h"
 #include "rooms/menu_screens.h"
 #include "rooms/room_vocabulary.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr double kMessageSeconds = 1.0;
 // The room service is asked for the friends' state this often while the list is open.
 constexpr double kLookupSeconds = 0.01;
-constexpr double kWrongPasswordFadeSeconds = 1.0;
 constexpr const char* kLookupName = "OpenFriendList";
 
 void SetText(Ref<ui::Text>& label, const std::string& text) {
@@ -153,7 +153,6 @@ void Friends::OpenFriendsScreen() {
 
 void Friends::CloseFriendsScreen() {
   CloseFriendList();
-  CloseRoomPassword();
   if (GameObject* s = friendsScreen.get()) s->SetActive(false);
 }
 
@@ -265,60 +264,11 @@ void Friends::OnFriendListUpdate(const std::vector<wire::FriendInfo>& results) {
 // ---- joining a friend's room ----
 
 void Friends::JoinFriendRoom(const std::string& roomName, const std::string& password) {
-  if (password.empty()) {
-    JoinRoom(roomName, {});
-    return;
-  }
-  confirmRoomName = roomName;
-  confirmPassword = password;
-  SetText(roomJoinRoomTitleText, roomName);
-  if (ui::InputField* f = roomJoinInputField.get()) f->SetText("");
-  if (GameObject* p = roomJoinPasswordInputPanel.get()) p->SetActive(true);
+  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, password);
 }
 
-void Friends::ConfirmRoomPassword() {
-  const std::string typed = roomJoinInputField ? roomJoinInputField->text() : std::string();
-  if (typed != confirmPassword) {
-    StopRoutine(wrongPswd_);
-    wrongPswd_ = StartRoutine(WrongPasswordFade());
-    return;
-  }
-  CloseRoomPassword();
-  JoinRoom(confirmRoomName, typed);
-}
-
-void Friends::CloseRoomPassword() {
-  if (GameObject* p = roomJoinPasswordInputPanel.get()) p->SetActive(false);
-}
-
-void Friends::JoinRoom(const std::string& roomName, const std::string&) {
-  if (!app().Service<net::NetClient>().JoinRoom(roomName)) {
-    app().log().Warn("Friends_JoinRoom: not in the lobby, cannot join " + roomName);
-    return;
-  }
-  Waiting("Joining " + roomName + ", please wait...");
-}
-
-Routine Friends::WrongPasswordFade() {
-  ui::Text* label = wrongPassword.get();
-  if (!label) co_return;
-  const double start = app().time().time();
-  label->color = ui::Color::Bytes(255, 0, 0, 255);
-  for (;;) {
-    const double t = app().time().time() - start;
-    if (t > kWrongPasswordFadeSeconds) break;
-    label->color.a = static_cast<float>(1.0 - t / kWrongPasswordFadeSeconds);
-    co_await NextFrame();
-  }
-  label->color.a = 0.f;
-}
-
-void Friends::OnJoinedRoom() {
-  CloseFriendList();
-  HideWaiting();
-}
-
-void Friends::OnJoinRoomFailed(int32_t, const std::string&) { HideWaiting(); }
+// The room's lobby takes the screen.
+void Friends::OnJoinedRoom() { CloseFriendsScreen(); }
 
 // ---- requests ----
 

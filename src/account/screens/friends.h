@@ -66,12 +66,6 @@ class Friends : public Component, private net::NetCallbacks {
   std::string friendListItemTemplate = "FriendListItem";
   std::string friendRequestItemTemplate = "FriendRequestItem";
   std::string searchFriendListItemTemplate = "SearchFriendListItem";
-  // The prompt for a friend's room with a password.
-  Ref<GameObject> roomJoinPasswordInputPanel;
-  Ref<ui::Text> roomJoinRoomTitleText;
-  Ref<ui::InputField> roomJoinInputField;
-  Ref<ui::Text> wrongPassword;
-  std::string confirmRoomName, confirmPassword;
 
   std::vector<std::string> friends;
   std::map<std::string, Ref<FriendListItem>> friendListItems;
@@ -91,11 +85,9 @@ class Friends : public Component, private net::NetCallbacks {
   void RejectFriendRequest(int friendID, const std::string& name);
   void SearchFriend();
   void SendFriendRequest(const std::string& name);
-  // A friend row's join: straight in without a password, else the password prompt.
+  // A friend row's join, through the menu's connection manager: straight in without a
+  // password, else its password prompt.
   void JoinFriendRoom(const std::string& roomName, const std::string& password);
-  // The prompt's button: joins when the typed password is the room's.
-  void ConfirmRoomPassword();
-  void CloseRoomPassword();
 
   bool busy() const;
 
@@ -106,7 +98,6 @@ class Friends : public Component, private net::NetCallbacks {
  private:
   void OnFriendListUpdate(const std::vector<wire::FriendInfo>& results) override;
   void OnJoinedRoom() override;
-  void OnJoinRoomFailed(int32_t code, const std::string& message) override;
 
   Routine FriendListRoutine();
   Routine PendingRequestsRoutine();
@@ -114,13 +105,11 @@ class Friends : public Component, private net::NetCallbacks {
   Routine RejectRoutine(int friendID, std::string name);
   Routine SearchRoutine(std::string text);
   Routine SendRequestRoutine(std::string name);
-  Routine WrongPasswordFade();
-  void JoinRoom(const std::string& roomName, const std::string& typed);
   template <class Row>
   Row* MakeRow(const std::string& templateName, ui::ScrollRect* list, const std::string& name);
   void ClearRequestRows();
 
-  RoutineId listRoutine_, requestRoutine_, searchRoutine_, sendRoutine_, wrongPswd_;
+  RoutineId listRoutine_, requestRoutine_, searchRoutine_, sendRoutine_;
   uint64_t lookupFrame_ = UINT64_MAX;  // the frame of the last lookup sent
   bool listening_ = false;
 };

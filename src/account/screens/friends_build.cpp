@@ -154,21 +154,6 @@ void BuildFriendsScreen(Scene& s, GameObject& canvas, Friends& friends) {
   friends.searchFriendList.Reset(List(s, search, "SearchFriendList", {0.f, 160.f}, 620.f));
   friends.searchFriendPanel.Reset(search);
 
-  // The password prompt of a friend's locked room.
-  GameObject* prompt = Stretched(s, "RoomJoinPasswordPanel", screen, kShade);
-  GameObject* card = Panel(s, "Card", prompt, {460.f, 300.f}, {1000.f, 480.f}, kCard);
-  friends.roomJoinRoomTitleText.Reset(
-      Label(s, "RoomTitle", card, {40.f, 30.f}, {920.f, 80.f}, "", kHeadingSize, ui::TextAnchor::MiddleCenter));
-  friends.roomJoinInputField.Reset(Input(s, "RoomPasswordInput", card, {150.f, 140.f}, {700.f, 80.f}, "Room password"));
-  friends.wrongPassword.Reset(Label(s, "WrongPassword", card, {150.f, 230.f}, {700.f, 60.f}, "Wrong password",
-                                    kBodySize, ui::TextAnchor::MiddleCenter, ui::Color::Bytes(255, 0, 0, 0)));
-  Button(s, "JoinButton", card, {150.f, 330.f}, {330.f, 100.f}, "Join", kOrange)
-      ->onClick.AddListener([&friends] { friends.ConfirmRoomPassword(); });
-  Button(s, "CancelButton", card, {520.f, 330.f}, {330.f, 100.f}, "Cancel", kBlue)
-      ->onClick.AddListener([&friends] { friends.CloseRoomPassword(); });
-  prompt->SetActive(false);
-  friends.roomJoinPasswordInputPanel.Reset(prompt);
-
   screen->SetActive(false);
   friends.friendsScreen.Reset(screen);
 }

@@ -11,8 +11,8 @@
 #include "platform/ui/text.h"
 #include "progression/character_list.h"
 #include "progression/player_data.h"
+#include "rooms/lobby/connection_manager.h"
 #include "rooms/menu_screens.h"
-#include "rooms/service_connection.h"
 
 namespace zv::game {
 
@@ -227,9 +227,10 @@ Routine UserLogin::GetCharactersDetails() {
 void UserLogin::EnterMainScreen() {
   Wait(false);
   if (MenuScreens* screens = MenuScreens::Instance()) screens->ShowMainScreen(true);
-  auto& connection = app().Service<ServiceConnection>();
-  connection.InitNetwork(app().Service<PlayerData>().userName);
-  connection.Connect();
+  if (ConnectionManager* connection = ConnectionManager::Instance()) {
+    connection->InitNetwork();
+    connection->Connect();
+  }
 }
 
 void UserLogin::ShowProfile() {
@@ -290,9 +291,12 @@ void UserLogin::LogOut() {
   if (MenuScreens* screens = MenuScreens::Instance()) screens->ShowMainScreen(false);
   ClearField(usernameInputfield);
   ClearField(passwordInputfield);
-  auto& connection = app().Service<ServiceConnection>();
-  connection.isDisconnected = false;  // logging out stays disconnected
-  connection.Disconnect();
+  if (ConnectionManager* connection = ConnectionManager::Instance()) {
+    // Logging out stays disconnected.
+    connection->isDisconnected = false;
+    connection->isRegionChanged = false;
+    connection->Disconnect();
+  }
 }
 
 }  // namespace zv::game

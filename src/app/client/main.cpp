@@ -25,7 +25,7 @@
 #include "match/scene/match_setup.h"
 #include "platform/core/app.h"
 #include "rooms/room_vocabulary.h"
-#include "rooms/service_connection.h"
+#include "rooms/realtime_config.h"
 #include "weapons/weapon_master.h"
 
 namespace {
@@ -120,12 +120,7 @@ int main(int argc, char** argv) {
     zv::game::RegisterFrontEnd(*ownApp);
     zv::game::RegisterMatch(*ownApp);
     if (!web.empty()) ownApp->Service<zv::game::WebConfig>().baseUrl = web;
-    if (!realtime.empty()) {
-      auto& link = ownApp->Service<zv::game::ServiceConnection>();
-      const size_t colon = realtime.rfind(':');
-      link.host = realtime.substr(0, colon);
-      if (colon != std::string::npos) link.port = static_cast<uint16_t>(std::atoi(realtime.c_str() + colon + 1));
-    }
+    if (!realtime.empty()) ownApp->Service<zv::game::RealtimeConfig>().SetAddress(realtime);
     showcase = zv::game::RegisterLobbyShowcase(*ownApp);
     if (!ownApp->LoadSceneNow(scene)) {
       std::fprintf(stderr, "zorvanes: no scene named \"%s\"\n", scene.c_str());

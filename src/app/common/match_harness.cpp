@@ -22,12 +22,12 @@
 #include "rooms/game_random.h"
 #include "rooms/lobby/lobby_rows.h"
 #include "rooms/lobby/menu_panels.h"
+#include "rooms/realtime_config.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
 
 namespace {
-constexpr const char* kGameVersion = "Tormivale_v4.0";
 // Seconds of game time a set-up step may take before the harness gives up.
 constexpr double kSetupTimeout = 10.0;
 // A scripted striker aims up to this far (m) to the side of the straight line through
@@ -129,18 +129,12 @@ HarnessPlayer& MatchHarness::AddMenuClient(const std::string& name, bool spectat
   data.userName = name;
   data.characterIndex = static_cast<int>(players_.size() % 12);
   data.characterLevel = 1;
-  ServiceAddress address;
-  if (!hub_) {
-    const size_t colon = options_.server.rfind(':');
-    address.host = options_.server.substr(0, colon);
-    address.port = static_cast<uint16_t>(std::atoi(options_.server.substr(colon + 1).c_str()));
-  }
+  if (!hub_) app.Service<RealtimeConfig>().SetAddress(options_.server);
   app.Service<PreferencesStore>().SetInt("SelectedCharacterIndex", data.characterIndex);
     RegisterMenuTemplates(app);
-  app.RegisterScene("MainMenu", [data, address, spectator](Scene& scene) {
+  app.RegisterScene("MainMenu", [data, spectator](Scene& scene) {
     auto* cm = scene.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
     cm->lobbyData = data;
-    cm->address = address;
     cm->spectator = spectator;
     BuildConnectionMenu(scene, *cm);
   });

@@ -57,7 +57,8 @@ std::unique_ptr<UiScript> UiScript::FromText(const std::string& text, std::strin
     words >> c.verb;
     static const char* const kVerbs[] = {"click",       "type",          "wait-active",     "wait-inactive",     "wait-text",
                                          "expect-text", "expect-active", "expect-inactive", "wait",
-                                         "screenshot",  "signal",        "wait-file",       "press",             "release"};
+                                         "screenshot",  "signal",        "wait-file",       "press",             "release",
+                                         "wait-count",  "expect-count"};
     bool known = false;
     for (const char* v : kVerbs) known = known || c.verb == v;
     if (!known) {
@@ -144,6 +145,17 @@ bool UiScript::Run(App& app, const Command& c) {
     if (c.verb == "expect-text" || timedOut) {
       Fail(c, obj ? "reads \"" + (label ? label->text : std::string("(no label)")) + "\", not \"" + c.text + "\""
                   : "no such object");
+    }
+    return false;
+  }
+  if (c.verb == "wait-count" || c.verb == "expect-count") {
+    int count = 0;
+    for (int i = 0; obj && i < obj->transform().childCount(); ++i) {
+      if (obj->transform().GetChild(i)->gameObject().activeSelf()) ++count;
+    }
+    if (shown && count == std::atoi(c.text.c_str())) return true;
+    if (c.verb == "expect-count" || timedOut) {
+      Fail(c, obj ? std::to_string(count) + " shown children, not " + c.text : "no such object");
     }
     return false;
   }

@@ -10,6 +10,7 @@
 //   wait-text PATH TEXT        until the label (or the first label under PATH) reads TEXT
 //   expect-text PATH TEXT      the label reads TEXT now
 //   expect-active PATH / expect-inactive PATH
+//   wait-count PATH N / expect-count PATH N   until / now the shown object has N shown children
 //   wait SECONDS               game time
 //   screenshot FILE            the next drawn frame, in a window (skipped headless)
 //   signal FILE / wait-file FILE   write a file / wait for one: a meeting point with a test

@@ -1,5 +1,5 @@
 // The main menu: registration and login, the main screen with its navigation, the
-// profile and settings screens, and the shared overlays.
+// profile and settings screens, the way into rooms, and the shared overlays.
 #include "account/screens/friends.h"
 #include "account/screens/friends_build.h"
 #include "account/screens/login_handoff.h"
@@ -10,6 +10,7 @@
 #include "frontend/level_manager.h"
 #include "frontend/menu_kit.h"
 #include "frontend/scenes/menu_character.h"
+#include "frontend/scenes/menu_rooms_build.h"
 #include "frontend/scenes/menu_screens_build.h"
 #include "frontend/scenes/menu_settings.h"
 #include "platform/core/app.h"
@@ -22,6 +23,7 @@
 #include "progression/screens/mission_leaderboard_build.h"
 #include "progression/screens/character_selection.h"
 #include "progression/screens/roster_screens.h"
+#include "rooms/lobby/connection_manager.h"
 #include "rooms/menu_screens.h"
 
 namespace zv::game {
@@ -130,6 +132,7 @@ void BuildLoginCard(Scene& s, GameObject* panel, UserLogin& login) {
 }
 
 struct MenuPanels {
+  ConnectionManager& connection;
   DailyMissionManager& missions;
   LeaderboardManager& leaderboard;
   Friends& friends;
@@ -161,25 +164,25 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
   Button(s, "LogOutButton", bar, {1600.f, 45.f}, {280.f, 80.f}, "Log Out", kOrange)
       ->onClick.AddListener([&login] { login.LogOut(); });
 
-  // The navigation: each later screen takes over its button when it is built.
+  // The navigation; the roster screens take over their buttons when they are built.
   struct Nav {
     const char* name;
     const char* text;
-    bool ready;
   };
-  const Nav nav[] = {{"MatchMakingButton", "Play", false},      {"CustomButton", "Custom Room", false},
-                     {"CharactersButton", "Characters", true},  {"PerksButton", "Perks", true},
-                     {"MissionsButton", "Daily Missions", true}, {"LeaderboardButton", "Leaderboard", true},
-                     {"FriendsButton", "Friends", true},       {"ProfileButton", "Profile", true},
-                     {"SettingsButton", "Settings", true}};
+  const Nav nav[] = {{"MatchMakingButton", "Play"},      {"CustomButton", "Custom Room"},
+                     {"CharactersButton", "Characters"},  {"PerksButton", "Perks"},
+                     {"MissionsButton", "Daily Missions"}, {"LeaderboardButton", "Leaderboard"},
+                     {"FriendsButton", "Friends"},       {"ProfileButton", "Profile"},
+                     {"SettingsButton", "Settings"}};
   constexpr Vec2 kNavSize{500.f, 130.f};
   constexpr float kNavLeft = (1920.f - 3 * kNavSize.x - 2 * 60.f) / 2;
   ui::Button* buttons[9] = {};
   for (int i = 0; i < 9; ++i) {
     const Vec2 at{kNavLeft + static_cast<float>(i % 3) * (kNavSize.x + 60.f), 300.f + static_cast<float>(i / 3) * 200.f};
     buttons[i] = Button(s, nav[i].name, screen, at, kNavSize, nav[i].text, i < 2 ? kOrange : kBlue, kHeadingSize);
-    if (!nav[i].ready) Dim(buttons[i]);
   }
+  buttons[0]->onClick.AddListener([c = &panels.connection] { c->MatchMaking(true); });
+  buttons[1]->onClick.AddListener([c = &panels.connection] { c->Custom(true); });
   buttons[4]->onClick.AddListener([m = &panels.missions] { m->OpenDailyMissionPanel(); });
   buttons[5]->onClick.AddListener([b = &panels.leaderboard] { b->OpenLeaderboard(); });
   buttons[6]->onClick.AddListener([f = &panels.friends] { f->OpenFriendsScreen(); });
@@ -202,6 +205,8 @@ void BuildMainMenuScene(Scene& s) {
   auto* missions = managers->AddComponent<DailyMissionManager>();
   auto* leaderboard = managers->AddComponent<LeaderboardManager>();
   auto* friends = managers->AddComponent<Friends>();
+  auto* connection = managers->AddComponent<ConnectionManager>();
+  connection->fromProfile = true;
   missions->onBalancesChanged = [login] { login->ShowProfile(); };
   // Looked up when the login calls, so a handoff kept past this scene finds no stale panel.
   s.app().Service<LoginHandoff>().getTodayMission = [] {
@@ -216,7 +221,8 @@ void BuildMainMenuScene(Scene& s) {
   BuildLoginCard(s, registration, *login);
   screens->registrationPanel.Reset(registration);
 
-  GameObject* main = BuildMainScreen(s, canvas, *login, *settings, {*missions, *leaderboard, *friends});
+  GameObject* main =
+      BuildMainScreen(s, canvas, *login, *settings, {*connection, *missions, *leaderboard, *friends});
   main->SetActive(false);
   screens->mainScreen.Reset(main);
   BuildMenuCharacter(s, *main);
@@ -230,7 +236,10 @@ void BuildMainMenuScene(Scene& s) {
   s.app().Service<LoginHandoff>().applyRosterDefaults = [roster] {
     if (CharacterSelection* r = roster.get()) r->SetDefaults();
   };
+  // Over the friends screen, whose join of a locked room asks in the lobby's prompt.
+  BuildRoomsMenu(s, *canvas, *main, *connection);
   BuildMenuOverlays(s, *canvas, *screens, *login);
+  ShareMenuScreens(*screens, *connection);
   BuildLoadingScreen(s, *canvas);
 }
 

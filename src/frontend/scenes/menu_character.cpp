@@ -47,18 +47,31 @@ std::vector<AnimationClip> FunClips() {
   };
 }
 
-// Shows the roster's character, and the whole model only while the main screen shows.
+// Shows the roster's character, and the whole model only while one of its screens shows,
+// standing where that screen has room for it.
 class MenuCharacter : public Component {
  public:
-  Ref<GameObject> screen, model;
+  struct Place {
+    Ref<GameObject> screen;
+    Vec3 position;
+  };
+  std::vector<Place> places;
+  Ref<GameObject> model;
   std::vector<Ref<GameObject>> skins;
 
  protected:
   void LateUpdate() override {
     GameObject* m = model.get();
-    GameObject* sc = screen.get();
-    if (!m || !sc) return;
-    if (m->activeSelf() != sc->activeInHierarchy()) m->SetActive(sc->activeInHierarchy());
+    if (!m) return;
+    const Place* shown = nullptr;
+    for (const Place& p : places) {
+      if (p.screen && p.screen->activeInHierarchy()) {
+        shown = &p;
+        break;
+      }
+    }
+    if (m->activeSelf() != (shown != nullptr)) m->SetActive(shown != nullptr);
+    if (shown && m->transform().position() != shown->position) m->transform().SetPosition(shown->position);
     const int selected = app().Service<PreferencesStore>().GetInt("SelectedCharacterIndex", 0);
     for (size_t i = 0; i < skins.size(); ++i) {
       GameObject* skin = skins[i].get();
@@ -81,7 +94,7 @@ void BuildMenuCharacter(Scene& s, GameObject& mainScreen) {
   GameObject* model = s.CreateObject("MenuCharacter");
   model->transform().SetRotation(Euler(0.f, 180.f, 0.f));  // facing the camera
   auto* shower = camObj->AddComponent<MenuCharacter>();
-  shower->screen.Reset(&mainScreen);
+  shower->places.push_back({Ref<GameObject>(&mainScreen), Vec3(0.f)});
   shower->model.Reset(model);
 
   GameObject* pedestal = s.CreateObject("Pedestal", model);
@@ -110,6 +123,10 @@ void BuildMenuCharacter(Scene& s, GameObject& mainScreen) {
                               {audio.GetClip("Jump"), audio.GetClip("Spring")}});
     shower->skins.emplace_back(skin);
   }
+}
+
+void ShowMenuCharacterOn(Scene& scene, GameObject& screen, Vec3 position) {
+  if (auto* shower = scene.FindObjectOfType<MenuCharacter>()) shower->places.push_back({Ref<GameObject>(&screen), position});
 }
 
 }  // namespace zv::game

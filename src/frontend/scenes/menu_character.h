@@ -7,5 +7,7 @@ namespace zv::game {
 // the roster's choice shown, a camera for it, and the control that spins it and sets it
 // off when tapped. It shows only while `mainScreen` does.
 void BuildMenuCharacter(Scene& scene, GameObject& mainScreen);
+// The menu character also stands at `position` while `screen` shows (the room lobby).
+void ShowMenuCharacterOn(Scene& scene, GameObject& screen, Vec3 position);
 
 }  // namespace zv::game

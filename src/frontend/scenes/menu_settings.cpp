@@ -13,7 +13,7 @@
 #include "platform/ui/text.h"
 #include "progression/player_data.h"
 #include "rooms/menu_screens.h"
-#include "rooms/service_connection.h"
+#include "rooms/lobby/connection_manager.h"
 
 namespace zv::game {
 
@@ -127,10 +127,11 @@ Routine MenuSettings::UpdateUsername(std::string newName) {
       prefs.Save();
       if (UserLogin* login = UserLogin::Instance()) login->ShowProfile();
       // The service knows players by user name: the reconnection carries the new one.
-      auto& connection = app().Service<ServiceConnection>();
-      connection.InitNetwork(newName);
-      connection.isDisconnected = true;
-      connection.Disconnect();
+      if (ConnectionManager* connection = ConnectionManager::Instance()) {
+        connection->InitNetwork();
+        connection->isDisconnected = true;
+        connection->Disconnect();
+      }
     }
   }
   co_await Wait(kProfileMessageSeconds);

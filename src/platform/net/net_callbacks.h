@@ -15,6 +15,9 @@ class NetCallbacks {
   virtual void OnConnectedToMaster() {}
   virtual void OnConnectionFailed(const std::string& reason) {}
   virtual void OnDisconnected(const std::string& reason) {}
+  // The server serves as many users as it may and turned this one away; the
+  // disconnection follows.
+  virtual void OnUserLimitReached() {}
   virtual void OnRegionListReceived(const std::vector<Region>& regions) {}
   virtual void OnJoinedLobby() {}
   virtual void OnLeftLobby() {}

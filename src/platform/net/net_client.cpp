@@ -267,6 +267,7 @@ void NetClient::Handle(Message& msg) {
                  [&](Refused& m) {
                    log_.Warn("server refused the connection: " + m.message);
                    refusal_ = m.message.empty() ? "The server refused the connection." : m.message;
+                   if (m.code == int32_t(ErrorCode::ServerFull)) Notify([](NetCallbacks& c) { c.OnUserLimitReached(); });
                    // Closed here and now: the server closes its side after the refusal.
                    TransportEvent closed{TransportEvent::Kind::Disconnected};
                    closed.code = DisconnectReason::Refused;

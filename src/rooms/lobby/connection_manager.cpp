@@ -1,6 +1,7 @@
 #include "rooms/lobby/connection_manager.h"
 
 #include "frontend/audio_manager.h"
+#include "frontend/level_manager.h"
 #include "platform/core/app.h"
 #include "platform/device/device.h"
 #include "platform/net/net_client.h"
@@ -11,8 +12,10 @@
 #include "platform/ui/text.h"
 #include "progression/advertise.h"
 #include "rooms/game_random.h"
+#include "progression/player_data.h"
 #include "rooms/lobby_rules.h"
 #include "rooms/lobby/lobby_rows.h"
+#include "rooms/realtime_config.h"
 #include "rooms/room_link.h"
 #include "rooms/utilit.h"
 
@@ -41,6 +44,19 @@ void ClearInput(const Ref<ui::InputField>& field) {
   if (ui::InputField* f = field.get()) f->SetText("");
 }
 }  // namespace
+
+LocalLobbyData LobbyDataOf(const PlayerData& profile, int selected) {
+  LocalLobbyData d;
+  d.userName = profile.userName;
+  d.rank = profile.myRank;
+  d.characterIndex = selected;
+  if (const CharacterData* c = profile.FindCharacter(selected)) {
+    d.characterLevel = c->level;
+    d.perkSlots = c->selectedPerks;
+    d.weapons = c->weaponData;
+  }
+  return d;
+}
 
 bool IsConnectedToInternet() {
   return App::Current()->Service<Device>().reachability() != NetworkReachability::NotReachable;
@@ -79,9 +95,11 @@ void ConnectionManager::OnDisable() {
 }
 
 void ConnectionManager::InitNetwork() {
+  if (fromProfile) lobbyData.userName = app().Service<PlayerData>().userName;
   net::NetSettings s = Net().settings();
-  s.host = address.host;
-  s.port = address.port;
+  const RealtimeConfig& where = app().Service<RealtimeConfig>();
+  s.host = where.host;
+  s.port = where.port;
   s.useAlternativeUdpPorts = true;
   s.sendRate = 60;
   s.serializationRate = 20;
@@ -95,7 +113,7 @@ void ConnectionManager::InitNetwork() {
 }
 
 void ConnectionManager::Connect() {
-  if (!IsConnectedToInternet()) return;
+  if (!IsConnectedToInternet() || userLimitReached_) return;
   net::NetClient& net = Net();
   if (!net.IsConnected()) {
     if (net.state() == net::ClientState::Connecting) return;
@@ -105,6 +123,8 @@ void ConnectionManager::Connect() {
     net.LeaveRoom();
   }
 }
+
+void ConnectionManager::Disconnect() { Net().Disconnect(); }
 
 void ConnectionManager::ChangeRegion(int regionCode) {
   Net().Disconnect();
@@ -221,6 +241,15 @@ void ConnectionManager::JoinRoom(const std::string& roomName, const std::string&
   WrongPassword();
 }
 
+void ConnectionManager::JoinListedRoom(const std::string& roomName, const std::string& password) {
+  if (password.empty()) {
+    confirmPassword.clear();
+    JoinRoom(roomName, "");
+  } else {
+    ShowPasswordPrompt(roomName, password);
+  }
+}
+
 void ConnectionManager::ShowPasswordPrompt(const std::string& roomName, const std::string& password) {
   confirmRoomName = roomName;
   confirmPassword = password;
@@ -300,6 +329,12 @@ void ConnectionManager::OnDisconnected(const std::string&) {
 
 void ConnectionManager::OnConnectionFailed(const std::string&) {
   Invoke("Connect", kRetryDelay, [this] { Connect(); });
+}
+
+void ConnectionManager::OnUserLimitReached() {
+  userLimitReached_ = true;
+  HideWaiting();
+  if (LevelManager* levels = LevelManager::Instance()) levels->ShowLoadingScreen();
 }
 
 void ConnectionManager::OnCreatedRoom() {

@@ -46,25 +46,25 @@ struct LocalLobbyData {
   std::vector<WeaponData> weapons;
 };
 
-// Where the room service is; the build's setting.
-struct ServiceAddress {
-  std::string host = "127.0.0.1";
-  uint16_t port = 5055;
-};
+class PlayerData;
+// What the lobby shows of the signed-in profile with character `selected` chosen: a
+// character not owned shows at level 1 with no perks.
+LocalLobbyData LobbyDataOf(const PlayerData& profile, int selected);
 
 // True when the device reports any network.
 bool IsConnectedToInternet();
 
 class ConnectionManager : public Component, public net::NetCallbacks {
  public:
-  static constexpr const char* kGameVersion = "Tormivale_v4.0";
   static constexpr double kLobbyRefresh = 0.2;
   static constexpr double kRetryDelay = 1.0;
   static ConnectionManager* Instance();
 
   // --- set by the scene ---
   LocalLobbyData lobbyData;
-  ServiceAddress address;
+  // The main menu's manager reads `lobbyData` from the signed-in profile (user name at
+  // set-up, rank and selected character on entering a room); tools set it themselves.
+  bool fromProfile = false;
   // Watches the room without a place in it (a bots-only run's host): no row, no team.
   bool spectator = false;
   Ref<ui::InputField> roomNameInputField, roomPasswordInputField, roomJoinInputField, chatMessageInputField;
@@ -94,6 +94,8 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   // Connection.
   void InitNetwork();
   void Connect();
+  // Any flag set before this decides whether a reconnection follows.
+  void Disconnect();
   void ChangeRegion(int regionCode);
   void CheckRegion();
   // Panels.
@@ -119,6 +121,9 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void CheckMaxPlayers();
   void AddAI();
   void ShowPasswordPrompt(const std::string& roomName, const std::string& password);
+  // A listed room's join (browser row, friend row): straight in when `password` is
+  // empty, else the password prompt for it.
+  void JoinListedRoom(const std::string& roomName, const std::string& password);
 
   // Observers for tests and tools.
   bool addAIPending() const { return addAIPending_; }
@@ -132,11 +137,14 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   // The region row's state: the code name of the button that cannot be chosen.
   std::string selectedRegion() const { return selectedRegion_; }
   int wrongPasswordAlpha() const { return wrongPasswordAlpha_; }
+  // The service turned this client away as full: no more connecting until a restart.
+  bool userLimitReached() const { return userLimitReached_; }
 
   // Service notifications.
   void OnConnectedToMaster() override;
   void OnDisconnected(const std::string& reason) override;
   void OnConnectionFailed(const std::string& reason) override;
+  void OnUserLimitReached() override;
   void OnCreatedRoom() override;
   void OnCreateRoomFailed(int32_t code, const std::string& message) override;
   void OnJoinRoomFailed(int32_t code, const std::string& message) override;
@@ -182,6 +190,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   bool lastOpenWrite_ = true;
   net::NetSettings pendingSettings_;
   bool lobbyRefreshing_ = false;
+  bool userLimitReached_ = false;
   bool addAIPending_ = false;
   bool starting_ = false;
   std::string selectedRegion_;

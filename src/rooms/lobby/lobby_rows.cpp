@@ -22,14 +22,7 @@ void PlayerListItem::Start() {
 }
 
 void RoomListItem::JoinRoom() {
-  ConnectionManager* cm = ConnectionManager::Instance();
-  if (!cm) return;
-  if (password.empty()) {
-    cm->confirmPassword.clear();
-    cm->JoinRoom(roomName, "");
-  } else {
-    cm->ShowPasswordPrompt(roomName, password);
-  }
+  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, password);
 }
 
 void PingCounter::Update() {

@@ -30,6 +30,8 @@ constexpr Vec2 kTopLeft{0.f, 0.f}, kTop{0.5f, 0.f}, kCentre{0.5f, 0.5f}, kLeft{0
     kBottom{0.5f, 1.f};
 // Lobby row height: eight rows and the header fit the list.
 constexpr float kRowHeight = 64.f;
+// The size the content library draws character portraits at.
+constexpr float kPortraitPixels = 128.f;
 
 ui::Button* MakeButton(Scene& s, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                        const std::string& text, const Color& color = kButton, float fontSize = 34.f) {
@@ -189,7 +191,7 @@ void BuildCustomPanel(GameObject& parent, ConnectionManager& cm) {
       ->onClick.AddListener([m] { m->Custom(false); });
 }
 
-void BuildRoomBrowser(GameObject& parent, ConnectionManager& cm) {
+GameObject& BuildRoomBrowser(GameObject& parent, ConnectionManager& cm) {
   Scene& s = parent.scene();
   GameObject* panel = kit::Panel(s, "RoomBrowser", &parent, kCentre, {0.f, 0.f}, {1200.f, 760.f}, kPanel);
   kit::Label(s, "Title", panel, kTop, {0.f, 24.f}, {1100.f, 80.f}, "Rooms", 56.f)->fontStyle = ui::font_style::kBold;
@@ -198,6 +200,7 @@ void BuildRoomBrowser(GameObject& parent, ConnectionManager& cm) {
   kit::Label(s, "HeadPing", panel, kTopLeft, {970.f, 110.f}, {160.f, 50.f}, "Ping", 30.f);
   cm.roomList.Reset(ScrollList(s, "RoomList", panel, kTopLeft, {50.f, 170.f}, {1100.f, 560.f}, 4.f));
   cm.roomRowTemplate = "RoomRow";
+  return *panel;
 }
 
 void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
@@ -218,6 +221,10 @@ void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
   rows->fitContent = true;
   cm.playerList.Reset(list);
   cm.playerRowTemplate = "PlayerRow";
+  // One portrait per character; the name's colour tells the team.
+  for (size_t i = 0; i < cm.redCharImages.size(); ++i) {
+    cm.redCharImages[i] = cm.blueCharImages[i] = {"portrait/" + std::to_string(i), {kPortraitPixels, kPortraitPixels}};
+  }
 
   cm.readyButton.Reset(&MakeButton(s, "Ready", screen, kBottom, {-560.f, -60.f}, {300.f, 100.f}, "Ready",
                                    Color::Bytes(40, 170, 70))->gameObject());
@@ -264,22 +271,29 @@ void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
   cm.roomJoinRoomPasswordInputPanel.Reset(prompt);
 }
 
-void BuildRegionRow(GameObject& parent, ConnectionManager& cm) {
+void BuildRegionRow(GameObject& parent, ConnectionManager& cm, Vec2 topLeft) {
   Scene& s = parent.scene();
-  GameObject* row = kit::Panel(s, "RegionRow", &parent, kTopLeft, {40.f, 30.f}, {720.f, 80.f}, Color::Clear());
+  GameObject* row = kit::Panel(s, "RegionRow", &parent, kTopLeft, topLeft, {780.f, 80.f}, Color::Clear());
+  // Object names are the service's region code names; the labels are for people.
   const char* codes[] = {"eu", "us", "asia"};
+  const char* labels[] = {"Europe", "America", "Asia"};
+  constexpr float kRegionStep = 200.f;
+  // A light strip behind the buttons: the chosen one is a faint tint with a dark green
+  // label, which needs a light ground to be read.
+  kit::Panel(s, "Backing", row, kLeft, {-8.f, 0.f}, {3 * kRegionStep + 2.f, 84.f}, Color::Bytes(200, 214, 236));
   for (int i = 0; i < 3; ++i) {
-    ui::Button* b = MakeButton(s, codes[i], row, kLeft, {240.f * static_cast<float>(i), 0.f}, {220.f, 70.f}, codes[i],
-                               Color::White(), 32.f);
+    ui::Button* b = MakeButton(s, codes[i], row, kLeft, {kRegionStep * static_cast<float>(i), 0.f}, {186.f, 70.f},
+                               labels[i], Color::White(), 30.f);
     ConnectionManager* m = &cm;
     b->onClick.AddListener([m, i] { m->ChangeRegion(i); });
     cm.regionButtons.emplace_back(b);
   }
   // The ping indicator beside the regions: dot and number, red to green.
-  GameObject* dot = kit::Panel(s, "PingStatus", row, kLeft, {740.f, 0.f}, {26.f, 26.f}, Color::Bytes(255, 0, 0));
+  GameObject* dot = kit::Panel(s, "PingStatus", row, kLeft, {3 * kRegionStep + 10.f, 0.f}, {26.f, 26.f},
+                               Color::Bytes(255, 0, 0));
   auto* ping = dot->AddComponent<PingCounter>();
   ping->pingStatusImage.Reset(dot->GetComponent<ui::Image>());
-  ping->pingText.Reset(kit::Label(s, "Ping", row, kLeft, {780.f, 0.f}, {160.f, 70.f}, "0", 32.f,
+  ping->pingText.Reset(kit::Label(s, "Ping", row, kLeft, {3 * kRegionStep + 46.f, 0.f}, {130.f, 70.f}, "0", 32.f,
                                   ui::TextAnchor::MiddleLeft));
   ping->pingStatusColors = {Color::Bytes(255, 0, 0), Color::Bytes(255, 140, 0), Color::Bytes(255, 235, 4),
                             Color::Bytes(0, 255, 0)};

@@ -3,6 +3,8 @@
 // scene builder to place: the matchmaking panel, the custom-room panel, the room browser,
 // the room lobby with its chat, the password prompt, the region row, the waiting screens
 // and the notification toast. Each builder wires what it makes into the manager.
+#include "platform/core/math.h"
+
 namespace zv {
 class App;
 class GameObject;
@@ -18,9 +20,10 @@ void RegisterMenuTemplates(App& app);
 
 void BuildMatchMakingPanel(GameObject& parent, ConnectionManager& cm);
 void BuildCustomPanel(GameObject& parent, ConnectionManager& cm);
-void BuildRoomBrowser(GameObject& parent, ConnectionManager& cm);
+GameObject& BuildRoomBrowser(GameObject& parent, ConnectionManager& cm);
 void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm);
-void BuildRegionRow(GameObject& parent, ConnectionManager& cm);
+// The region buttons and the ping beside them, `topLeft` in the parent.
+void BuildRegionRow(GameObject& parent, ConnectionManager& cm, Vec2 topLeft = {40.f, 30.f});
 void BuildWaitingScreens(GameObject& parent, ConnectionManager& cm);
 // All of the above under a new root canvas "Canvas" (the toast's parent).
 GameObject& BuildConnectionMenu(Scene& scene, ConnectionManager& cm);

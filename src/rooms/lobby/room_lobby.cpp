@@ -5,11 +5,13 @@
 #include "frontend/level_manager.h"
 #include "platform/core/app.h"
 #include "platform/net/net_client.h"
+#include "platform/store/preferences_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
+#include "progression/player_data.h"
 #include "rooms/lobby/connection_manager.h"
 #include "rooms/game_random.h"
 #include "rooms/lobby_rules.h"
@@ -23,6 +25,7 @@ namespace zv::game {
 
 namespace {
 // A bot's shown ping, fresh on every refresh.
+constexpr const char* kSelectedCharacterKey = "SelectedCharacterIndex";
 constexpr int kBotPingLow = 76;
 constexpr int kBotPingHigh = 150;
 constexpr int kBotDelayLow = 5;
@@ -55,6 +58,8 @@ void ConnectionManager::OnJoinedRoom() {
   replayFrames_ = kReplayFrames;
   HideWaiting();
   SetActive(mainScreen, false);
+  SetActive(matchMakingPanel, false);
+  SetActive(customPanel, false);
   SetActive(playerListScreen, true);
   SetActive(roomJoinRoomPasswordInputPanel, false);
   if (ui::InputField* f = roomJoinInputField.get()) f->SetText("");
@@ -65,6 +70,10 @@ void ConnectionManager::OnJoinedRoom() {
   loadingMatch_ = false;
   lastOpenWrite_ = true;
   app().Service<RoomSeat>().spectator = spectator;
+  if (fromProfile) {
+    lobbyData = LobbyDataOf(app().Service<PlayerData>(),
+                            app().Service<PreferencesStore>().GetInt(kSelectedCharacterKey, 0));
+  }
   if (!spectator) {
     RoomLink::SetLocalTeam(Team::Red);
     RoomLink::SetPlayerProperties(RoomLink::LocalActor(),
