@@ -23,6 +23,7 @@
 #include "app/common/ui_script.h"
 #include "characters/player_input.h"
 #include "frontend/scenes/front_end_scenes.h"
+#include "match/field/ball_id.h"
 #include "match/game_controller.h"
 #include "match/match_timer.h"
 #include "match/scene/match_setup.h"
@@ -30,13 +31,11 @@
 #include "platform/core/random.h"
 #include "platform/net/net_client.h"
 #include "platform/store/preferences_store.h"
-#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "progression/daily_mission.h"
 #include "progression/final_score_item.h"
 #include "progression/player_data.h"
 #include "progression/score_manager.h"
-#include "rooms/lobby/connection_manager.h"
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/room_vocabulary.h"
@@ -55,9 +54,12 @@ using test_support::Url;
 constexpr double kDt = 1.0 / 60.0;
 // Wall seconds one script or wait may take on a loaded 2-core machine under ASan.
 constexpr double kStepWallSeconds = 240.0;
-// The regular clock is five minutes; the test plays a short match on the same rules
-// (a draw at the end still goes to overtime).
-constexpr float kShortMatchSeconds = 30.f;
+// A match without a goal plays its whole five minutes and an overtime.
+constexpr double kMatchWallSeconds = 450.0;
+// The regular clock is five minutes and no program offers a shorter one: once a team
+// leads, the test moves the clock on to this many seconds left (a draw at the end still
+// goes to overtime).
+constexpr float kClockAfterALead = 3.f;
 // The daily mission that counts whole matches: "Play 5 matches", four already played today.
 constexpr int kPlayMatchesMission = 7;
 constexpr int kMatchesPlayedBefore = 4;
@@ -66,6 +68,18 @@ std::string Shown(const Ref<ui::Text>& t) { return t ? t->text : std::string("<n
 int ShownInt(const Ref<ui::Text>& t) { return t ? std::atoi(t->text.c_str()) : -1; }
 // "03 X 500": the count in front of the X.
 int CountInLabel(const Ref<ui::Text>& t) { return ShownInt(t); }
+
+std::string Where(GameObject* o) {
+  if (!o) return "nowhere";
+  const Vec3 p = o->transform().position();
+  return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.z));
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line;
+  return out;
+}
 
 std::string Fill(std::string s, const std::map<std::string, std::string>& values) {
   for (const auto& [key, value] : values) {
@@ -152,19 +166,24 @@ class ProgressionEndToEnd : public ::testing::Test {
         << (script->failure().empty() ? "the script did not end in time" : script->failure());
   }
 
-  // The room the lobby would make for one player and `bots` bots (the menu's Play button
-  // does not lead to the lobby yet): teams, spawn points, the bot list, then the match.
-  void StartMatchWithBots(GameClient& c, int bots) {
-    net::NetClient& net = *c.With([] { return &App::Current()->Service<net::NetClient>(); });
-    ASSERT_TRUE(StepUntil([&] { return net.InLobby(); }, 30.0)) << "the menu did not reach the room server";
+  // A room open to the search, as the lobby makes them.
+  static net::RoomOptions RoomFor(int places) {
     net::RoomOptions o;
-    o.maxPlayers = wire::Byte{static_cast<uint8_t>(1 + bots)};
+    o.maxPlayers = wire::Byte{static_cast<uint8_t>(places)};
     o.publishUserId = true;
     o.cleanupCacheOnLeave = false;
     o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
     o.customProperties = {Prop(vocab::room::Password, ""), Prop(vocab::room::Status, vocab::room::kStatusMatching),
                           Prop(vocab::room::RoomPing, 0), Prop(vocab::room::Weather, vocab::room::kMorning)};
-    c.With([&] { return net.CreateRoom("EveningMatch", o); });
+    return o;
+  }
+
+  // The room the lobby would make for one player and `bots` bots (the menu's Play button
+  // does not lead to the lobby yet): teams, spawn points, the bot list, then the match.
+  void StartMatchWithBots(GameClient& c, int bots) {
+    net::NetClient& net = *c.With([] { return &App::Current()->Service<net::NetClient>(); });
+    ASSERT_TRUE(StepUntil([&] { return net.InLobby(); }, 30.0)) << "the menu did not reach the room server";
+    c.With([&] { return net.CreateRoom("EveningMatch", RoomFor(1 + bots)); });
     ASSERT_TRUE(StepUntil([&] { return net.InRoom(); }, 30.0));
     c.With([&] {
       PlayerData& pd = PlayerData::Instance();
@@ -297,22 +316,17 @@ wait 1
 expect-text ProfileBar/XP {XP_CLAIMED}
 expect-text ProfileBar/Diamonds {DIAMONDS_CLAIMED}
 click DailyMissionScreen/BackButton
-click ProfileBar/LogOutButton
-wait-active RegistrationPanel
 )";
 
-// Jack (four to the right of Kitty) unlocked for 125 diamonds and raised one level; then
-// Kitty's Punch learned for 125 diamonds into the fourth slot, Dash equipped in the
-// first and upgraded.
+// Jack (four to the right of Kitty) unlocked for 125 diamonds and raised to level 20,
+// where his Punch becomes teachable; then Kitty learns Punch for 125 diamonds into the
+// fourth slot, and Dash, equipped in the first, is upgraded.
 constexpr const char* kRosterAndPerks = R"(
 expect-text ProfileBar/XP {XP}
 expect-text ProfileBar/Diamonds {DIAMONDS}
 click MainScreen/CharactersButton
 wait-active CharactersScreen
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
+{NEXT4}
 expect-text CharactersScreen/CharacterDisplay/CharacterName Jack
 expect-active CharactersScreen/UnlockCharacterButton
 click CharactersScreen/UnlockCharacterButton
@@ -327,20 +341,16 @@ click CharactersScreen/LevelUpButton
 wait 1.2
 wait-inactive WaitingScreen2
 expect-text CharactersScreen/CharacterDisplay/CharacterLevel Level 2
+expect-text ProfileBar/XP {XP_LEVEL_2}
+{LEVELUPS}
+expect-text CharactersScreen/CharacterDisplay/CharacterLevel Level 20
 expect-text ProfileBar/XP {XP_LEVELLED}
 click CharactersScreen/BackButton
 wait-text WaitingScreen2/Text Data updated successfully.
 wait-inactive WaitingScreen2
 click MainScreen/CharactersButton
 wait-active CharactersScreen
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
-click CharactersScreen/NextCharacterButton
+{NEXT8}
 expect-text CharactersScreen/CharacterDisplay/CharacterName Kitty
 click CharactersScreen/BackButton
 wait-text WaitingScreen2/Text Data updated successfully.
@@ -349,7 +359,7 @@ click MainScreen/PerksButton
 wait-active PerksScreen
 expect-text PerksScreen/CharacterName Kitty
 wait-inactive WaitingScreen2
-wait 1
+expect-text PerkInfo/Title Dash
 click Page0/Tile2
 expect-text PerkInfo/Title Punch
 expect-active PerksScreen/UnlockPerkButton
@@ -371,6 +381,9 @@ expect-text ProfileBar/XP {XP_LEFT}
 click PerksScreen/BackButton
 wait-text WaitingScreen2/Text Data updated successfully.
 wait-inactive WaitingScreen2
+)";
+
+constexpr const char* kLeaderboard = R"(
 click MainScreen/LeaderboardButton
 wait-text LeaderboardList/Content/{NAME}/NameText {NAME}
 expect-text MyLeaderboardItem/NameText {NAME}
@@ -407,7 +420,9 @@ click FriendsScreen/BackButton
 
 constexpr const char* kJoinsFromTheFriendList = R"(
 click FriendsScreen/FriendListTab
-wait-active FriendList/Content/{FRIEND}/JoinButton
+wait-text FriendList/Content/{FRIEND}/StatusText Matching 1 / 4
+expect-active FriendList/Content/{FRIEND}/JoinButton
+wait-inactive WaitingScreen
 click FriendList/Content/{FRIEND}/JoinButton
 wait-text WaitingScreen/Text Joining {ROOM}, please wait...
 )";
@@ -423,6 +438,46 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   const Balances start = Read(id);
   EXPECT_EQ(start.xp, 0);
   EXPECT_EQ(start.played, 0);
+
+  // A purse for the roster; Alice logs out and in again and spends it.
+  constexpr int kLevel2Price = 10500, kLevelsTo20 = 380000, kUpgradePrice = 6000, kUnlockPrice = 125,
+                kLearnPrice = 125;
+  const int purseXP = kLevelsTo20 + kUpgradePrice, purseDiamonds = kUnlockPrice + kLearnPrice;
+  ASSERT_FALSE(Api(UrlType::UpdateMoney, {{"UserID", std::int64_t{id}}, {"XP", std::int64_t{purseXP}},
+                                          {"Diamonds", std::int64_t{purseDiamonds}}, {"Operation", "Add"}})
+                   .empty());
+  const Balances purse = Read(id);
+  ASSERT_EQ(purse.xp, start.xp + purseXP);
+  Run(*alice, "click ProfileBar/LogOutButton\nwait-active RegistrationPanel\n");
+  if (HasFatalFailure()) return;
+  Run(*alice, Fill(kLogIn, {{"NAME", name}, {"PASSWORD", password}}));
+  if (HasFatalFailure()) return;
+  const std::string next = "click CharactersScreen/NextCharacterButton\n";
+  const std::string levelUp = "click CharactersScreen/LevelUpButton\nwait 1.2\nwait-inactive WaitingScreen2\n";
+  Run(*alice, Fill(kRosterAndPerks, {{"NAME", name},
+                                     {"NEXT4", Repeat(next, 4)},
+                                     {"NEXT8", Repeat(next, 8)},
+                                     {"XP", std::to_string(purse.xp)},
+                                     {"DIAMONDS", std::to_string(purse.diamonds)},
+                                     {"LEVELUPS", Repeat(levelUp, 18)},
+                                     {"LEVEL_PRICE", std::to_string(kLevel2Price)},
+                                     {"XP_LEVEL_2", std::to_string(purse.xp - kLevel2Price)},
+                                     {"XP_LEVELLED", std::to_string(purse.xp - kLevelsTo20)},
+                                     {"DIAMONDS_LEFT", std::to_string(purse.diamonds - purseDiamonds)},
+                                     {"XP_LEFT", std::to_string(purse.xp - purseXP)}}));
+  if (HasFatalFailure()) return;
+  const Balances spent = Read(id);
+  EXPECT_EQ(spent.xp, start.xp);
+  EXPECT_EQ(spent.diamonds, start.diamonds);
+  auto chars = WebServices::ReadRows(Api(UrlType::CharacterDetails, {{"UserID", std::int64_t{id}}}));
+  ASSERT_TRUE(chars);
+  std::map<std::string, JsonRow> byZorvane;
+  for (const JsonRow& row : *chars) byZorvane[row.Get("Zorvane")] = row;
+  ASSERT_TRUE(byZorvane.count("4-20")) << "Jack unlocked and at level 20";
+  ASSERT_TRUE(byZorvane.count("0-1")) << "Kitty";
+  EXPECT_EQ(byZorvane["0-1"].Get("Perks"), "6-1,13-1,0-2") << "Punch learned, Dash at level 2";
+  EXPECT_EQ(byZorvane["0-1"].Get("SelectedPerk"), "6,-1,-1,0");
+  const Balances beforeMatch = Read(id);
 
   // The same backend day: four matches of "Play 5 matches" already played.
   alice->With([&] {
@@ -451,17 +506,26 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   })) << "the match never started: scene " << alice->With([] { return App::Current()->scene().name(); });
   Note("the match started");
   EXPECT_EQ(alice->With([] { return RoomAIList::aiList().size(); }), 3u) << "three bots";
-  controller()->timer->gameTime = kShortMatchSeconds;
   int frames = 0;
+  bool shortened = false;
   ASSERT_TRUE(StepUntil([&] {
     GameController* gc = controller();
+    const int redGoals = alice->With([] { return RoomLink::Room(vocab::room::RedTeamScore, 0); });
+    const int blueGoals = alice->With([] { return RoomLink::Room(vocab::room::BlueTeamScore, 0); });
+    if (gc && !shortened && !gc->timer->overTime && redGoals != blueGoals && gc->timer->timeLeft > kClockAfterALead) {
+      // As if the match had started earlier: the clock, and an overtime after it, stay whole.
+      gc->timer->startTime -= gc->timer->timeLeft - kClockAfterALead;
+      shortened = true;
+    }
     if (gc && ++frames % 600 == 0) {
       Note("clock " + std::to_string(gc->timer->timeLeft) + (gc->timer->overTime ? " (overtime)" : "") + ", red " +
            std::to_string(alice->With([] { return RoomLink::Room(vocab::room::RedTeamScore, -1); })) + " blue " +
-           std::to_string(alice->With([] { return RoomLink::Room(vocab::room::BlueTeamScore, -1); })));
+           std::to_string(alice->With([] { return RoomLink::Room(vocab::room::BlueTeamScore, -1); })) + ", Alice at " +
+           Where(gc->localPlayer()) + ", ball at " +
+           Where(gc->ballHolder.ballID ? &gc->ballHolder.ballID->gameObject() : nullptr));
     }
     return gc && gc->isMatchComplete;
-  })) << "the match did not end";
+  }, kMatchWallSeconds)) << "the match did not end";
   Note("the match ended");
 
   // The results panel: Alice's row and the bots'; the winner's banner over the higher score.
@@ -485,7 +549,7 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   const bool shownMvp = mine->mvpIcon && mine->mvpIcon->activeSelf();
 
   // The reward counter counts Alice's experience figure up frame by frame.
-  const int xpFrom = start.xp, diamondsFrom = start.diamonds;
+  const int xpFrom = beforeMatch.xp, diamondsFrom = beforeMatch.diamonds;
   std::vector<int> xpSeen;
   ASSERT_TRUE(StepUntil([&] {
     const int shown = ShownInt(sm->xpText);
@@ -508,17 +572,17 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
 
   // The server moved by exactly what the panel showed.
   const Balances after = Read(id);
-  EXPECT_EQ(after.xp - start.xp, shownTotal);
-  EXPECT_EQ(after.diamonds - start.diamonds, shownDiamonds);
-  EXPECT_EQ(after.played - start.played, 1);
-  EXPECT_EQ(after.wins - start.wins, aliceWon ? 1 : 0);
-  EXPECT_EQ(after.goals - start.goals, shownGoals);
-  EXPECT_EQ(after.mvp - start.mvp, shownMvp ? 1 : 0);
-  EXPECT_EQ(after.first - start.first, CountInLabel(sm->rewardRows[1][0])) << Shown(sm->rewardRows[1][0]);
-  EXPECT_EQ(after.fastest - start.fastest, CountInLabel(sm->rewardRows[2][0])) << Shown(sm->rewardRows[2][0]);
-  EXPECT_EQ(after.hattrick - start.hattrick, CountInLabel(sm->rewardRows[3][0])) << Shown(sm->rewardRows[3][0]);
-  EXPECT_EQ(after.winning - start.winning, CountInLabel(sm->rewardRows[4][0])) << Shown(sm->rewardRows[4][0]);
-  EXPECT_EQ(after.overtime - start.overtime, CountInLabel(sm->rewardRows[5][0])) << Shown(sm->rewardRows[5][0]);
+  EXPECT_EQ(after.xp - beforeMatch.xp, shownTotal);
+  EXPECT_EQ(after.diamonds - beforeMatch.diamonds, shownDiamonds);
+  EXPECT_EQ(after.played - beforeMatch.played, 1);
+  EXPECT_EQ(after.wins - beforeMatch.wins, aliceWon ? 1 : 0);
+  EXPECT_EQ(after.goals - beforeMatch.goals, shownGoals);
+  EXPECT_EQ(after.mvp - beforeMatch.mvp, shownMvp ? 1 : 0);
+  EXPECT_EQ(after.first - beforeMatch.first, CountInLabel(sm->rewardRows[1][0])) << Shown(sm->rewardRows[1][0]);
+  EXPECT_EQ(after.fastest - beforeMatch.fastest, CountInLabel(sm->rewardRows[2][0])) << Shown(sm->rewardRows[2][0]);
+  EXPECT_EQ(after.hattrick - beforeMatch.hattrick, CountInLabel(sm->rewardRows[3][0])) << Shown(sm->rewardRows[3][0]);
+  EXPECT_EQ(after.winning - beforeMatch.winning, CountInLabel(sm->rewardRows[4][0])) << Shown(sm->rewardRows[4][0]);
+  EXPECT_EQ(after.overtime - beforeMatch.overtime, CountInLabel(sm->rewardRows[5][0])) << Shown(sm->rewardRows[5][0]);
   std::printf("[ e2e ] red %d blue %d, Alice %s with %d goals: %d XP and %d diamonds shown\n", red, blue,
               aliceWon ? "won" : "lost", shownGoals, shownTotal, shownDiamonds);
 
@@ -540,38 +604,12 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   EXPECT_EQ(claimed.xp, video.xp + 100) << "paid once: the second claim was refused";
   EXPECT_EQ(claimed.diamonds, video.diamonds + 5);
 
-  // A purse for the roster, then Alice logs in again and spends it.
-  constexpr int kLevelPrice = 10500, kUpgradePrice = 6000, kUnlockPrice = 125, kLearnPrice = 125;
-  const int purseXP = kLevelPrice + kUpgradePrice, purseDiamonds = kUnlockPrice + kLearnPrice;
-  ASSERT_FALSE(Api(UrlType::UpdateMoney, {{"UserID", std::int64_t{id}}, {"XP", std::int64_t{purseXP}},
-                                          {"Diamonds", std::int64_t{purseDiamonds}}, {"Operation", "Add"}})
-                   .empty());
-  const Balances purse = Read(id);
-  ASSERT_EQ(purse.xp, claimed.xp + purseXP);
-  Run(*alice, Fill(kLogIn, {{"NAME", name}, {"PASSWORD", password}}));
+  Run(*alice, Fill(kLeaderboard, {{"NAME", name}}));
   if (HasFatalFailure()) return;
-  Run(*alice, Fill(kRosterAndPerks, {{"NAME", name},
-                                     {"XP", std::to_string(purse.xp)},
-                                     {"DIAMONDS", std::to_string(purse.diamonds)},
-                                     {"LEVEL_PRICE", std::to_string(kLevelPrice)},
-                                     {"XP_LEVELLED", std::to_string(purse.xp - kLevelPrice)},
-                                     {"DIAMONDS_LEFT", std::to_string(purse.diamonds - purseDiamonds)},
-                                     {"XP_LEFT", std::to_string(purse.xp - purseXP)}}));
-  if (HasFatalFailure()) return;
-  const Balances spent = Read(id);
-  EXPECT_EQ(spent.xp, claimed.xp);
-  EXPECT_EQ(spent.diamonds, claimed.diamonds);
-  auto chars = WebServices::ReadRows(Api(UrlType::CharacterDetails, {{"UserID", std::int64_t{id}}}));
-  ASSERT_TRUE(chars);
-  std::map<std::string, JsonRow> byZorvane;
-  for (const JsonRow& row : *chars) byZorvane[row.Get("Zorvane")] = row;
-  ASSERT_TRUE(byZorvane.count("4-2")) << "Jack unlocked and at level 2";
-  ASSERT_TRUE(byZorvane.count("0-1")) << "Kitty";
-  EXPECT_EQ(byZorvane["0-1"].Get("Perks"), "6-1,13-1,0-2") << "Punch learned, Dash at level 2";
-  EXPECT_EQ(byZorvane["0-1"].Get("SelectedPerk"), "6,-1,-1,0");
 
-  // Bruno signs up elsewhere and logs in here; Alice asks him, he accepts, opens a room,
-  // and Alice joins it from her friend list.
+  // Bruno signs up elsewhere and logs in here; Alice asks him, he accepts, opens a room
+  // (as the lobby would: the menu does not lead there yet), and Alice joins it from her
+  // friend list.
   const std::string friendName = "Bruno7", friendPassword = "brunopw7";
   ASSERT_GT(test_support::SignUp(tester_, web_.url(), friendName, friendPassword), 0);
   auto bruno = NewClient("bruno");
@@ -582,15 +620,9 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   Run(*bruno, Fill(kAccepts, {{"FRIEND", name}}));
   if (HasFatalFailure()) return;
   const std::string room = "BrunoRoom";
-  bruno->With([&] {
-    ConnectionManager* cm = ConnectionManager::Instance();
-    cm->roomNameInputField->SetText(room);
-    cm->maxPlayersText->text = "6";
-    cm->SetMatchMakingType(MatchMakingType::Custom);
-    cm->CreateRoom();
-    return 0;
-  });
   net::NetClient& bruNet = *bruno->With([] { return &App::Current()->Service<net::NetClient>(); });
+  ASSERT_TRUE(StepUntil([&] { return bruNet.InLobby(); }, 30.0));
+  bruno->With([&] { return bruNet.CreateRoom(room, RoomFor(4)); });
   ASSERT_TRUE(StepUntil([&] { return bruNet.InRoom(); }, 30.0));
   realTime_ = true;
   Run(*alice, Fill(kJoinsFromTheFriendList, {{"FRIEND", friendName}, {"ROOM", room}}));
