@@ -1,8 +1,8 @@
 // A player's evening over the real zorvanes-web and zorvanes-realtime on loopback, in the
-// game's own front end (menus, match, results) driven by UI scripts: registration, a
+// game's own front end (menus, match, results) driven by UI scripts: registration, a log
+// out and in, a character unlocked and levelled, a perk learned, equipped and upgraded, a
 // match with bots to its end, the results panel and its reward counter, the upload read
-// back through the endpoints, a rewarded video, the daily mission claimed once, a
-// character unlocked and levelled, a perk learned, equipped and upgraded, the
+// back through the endpoints, a rewarded video, the daily mission claimed once, the
 // leaderboard, and two players becoming friends and one joining the other's room.
 #include <gtest/gtest.h>
 
