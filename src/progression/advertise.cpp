@@ -63,7 +63,8 @@ void Advertise::Advertising_RewardedAdCompleted() {
   StartRoutine(UpdateMoney(diamonds ? 0 : kVideoXP, diamonds ? kVideoDiamonds : 0, true,
                            [this](const CurrencyReply& r) {
                              if (r.applied && onBalancesChanged) onBalancesChanged();
-                           }));
+                           },
+                           busy));
 }
 
 void Advertise::Advertising_RewardedAdSkipped() { Toast("No reward will be granted, video skipped."); }

@@ -32,6 +32,8 @@ class Advertise : public Component {
   std::function<void(const std::string&)> notify;
   // Runs when a paid currency update has its reply (the menu refreshes its figures).
   std::function<void()> onBalancesChanged;
+  // Shows (true) and hides (false) the menu's waiting screen around a reward's currency update.
+  std::function<void(bool)> busy;
 
  protected:
   void Awake() override;

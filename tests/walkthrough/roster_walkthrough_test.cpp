@@ -192,6 +192,14 @@ TEST_P(RosterWalk, UnlockLevelLearnEquipUpgradeAndVideos) {
   EXPECT_NE(ReadFile(Profile("rosa") + "/preferences.json").find("\"SelectedCharacterIndex\": 0"), std::string::npos);
   EXPECT_NE(output_.find("OpenURL mailto:?subject=&body=Hey%2C%20check%20out%20Tormivale."), std::string::npos)
       << output_;
+  // A window opens the mail on the desktop; headless it is only recorded.
+  const std::string mail = "mailto:?subject=&body=Hey%2C%20check%20out%20Tormivale.";
+  if (windowed_) {
+    EXPECT_TRUE(WaitForFile(OpenedUrls(), mail, kStartWaitMs)) << ReadFile(OpenedUrls());
+  } else {
+    EXPECT_NE(output_.find("(not launched)"), std::string::npos) << output_;
+    EXPECT_FALSE(std::filesystem::exists(OpenedUrls()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Client, RosterWalk, ::testing::Values(false, true),

@@ -119,6 +119,8 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
   }
 
   std::string Shots() const { return std::string(ZV_SCREENSHOT_DIR) + (windowed_ ? "/front_" : "/front_headless_"); }
+  // The links the windowed client handed to the desktop, one a line.
+  std::string OpenedUrls() const { return tmp_.path() + "/opened_urls.txt"; }
   std::string Profile(const std::string& name) const { return tmp_.path() + "/profiles/" + name; }
 
   std::vector<std::string> ClientArgs(const std::string& profile, const std::string& web, const std::string& script) {
@@ -128,7 +130,11 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
                                   profile,       "--web",      web,          "--realtime", rtAddress_,
                                   "--script",    path};
     if (windowed_) {
-      a.insert(a.end(), {"--width", "1280", "--height", "720"});
+      // A window opens links on the desktop: here a stand-in that writes down what it got.
+      const std::string opener = tmp_.path() + "/url_opener.sh";
+      std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << OpenedUrls() << "\"\n";
+      std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+      a.insert(a.end(), {"--width", "1280", "--height", "720", "--url-opener", opener});
     } else {
       a.push_back("--headless");
     }

@@ -125,6 +125,8 @@ RunResult Client::RunWindowed() {
   Device& device = app_.Service<Device>();
   if (options_.quality >= 0) device.SetQualityLevel(options_.quality);
   device.SetClipboardWriter([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+  // A window has a desktop to open links in (the refer-code mail); headless runs only record them.
+  device.SetUrlLaunching(true);
   WindowInput input(app_);
   overlay_.SetTouch(options_.touch);
   auto start = Clock::now();

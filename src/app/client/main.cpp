@@ -24,6 +24,7 @@
 #include "frontend/level_manager.h"
 #include "match/scene/match_setup.h"
 #include "platform/core/app.h"
+#include "platform/device/device.h"
 #include "rooms/room_vocabulary.h"
 #include "rooms/realtime_config.h"
 #include "weapons/weapon_master.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   std::string start = zv::game::kVideoSceneName;
   std::string web;
   std::string script;
+  std::string urlOpener;
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--touch", opt.touch, "show the on-screen stick without waiting for a touch");
   std::string fire;
   cli.add_option("--fire", fire, "weapon presses WEAPON@SECONDS[@PLAYER],... (pictures of weapons in play)");
+  cli.add_option("--url-opener", urlOpener, "program a window hands links to (default: xdg-open)");
   cli.add_option("--realtime", realtime, "room server HOST:PORT (a local match without it runs one in this process)");
   cli.add_option("--weather", weather, "the local match's weather")->check(CLI::IsMember({zv::game::vocab::room::kMorning, zv::game::vocab::room::kEvening, zv::game::vocab::room::kNight}));
   CLI11_PARSE(cli, argc, argv);
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
   }
   zv::App& app = match ? match->app() : *ownApp;
   zv::AppScope scope(app);
+  if (!urlOpener.empty()) app.Service<zv::Device>().SetUrlOpener(urlOpener);
 
   std::unique_ptr<zv::client::UiScript> walk;
   if (!script.empty()) {

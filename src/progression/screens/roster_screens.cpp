@@ -15,6 +15,7 @@
 #include "progression/screens/character_selection.h"
 #include "progression/screens/menu_rewards.h"
 #include "progression/screens/weapon_selection.h"
+#include "rooms/menu_screens.h"
 
 namespace zv::game {
 
@@ -323,6 +324,9 @@ CharacterSelection* BuildRosterScreens(Scene& s, const RosterPlaces& places) {
   Ref<CharacterSelection> ref(cs);
   ads.onBalancesChanged = [ref] {
     if (CharacterSelection* c = ref.get()) c->ShowBalances();
+  };
+  ads.busy = [](bool on) {
+    if (MenuScreens* screens = MenuScreens::Instance()) screens->Wait(on, on ? "Please Wait..." : "");
   };
   return cs;
 }
