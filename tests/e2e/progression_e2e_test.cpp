@@ -40,7 +40,7 @@
 #include "rooms/room_link.h"
 #include "rooms/room_vocabulary.h"
 #include "rooms/utilit.h"
-#include "rooms/service_connection.h"
+#include "rooms/realtime_config.h"
 #include "support/realtime_process.h"
 #include "support/web_app.h"
 #include "web/server_process.h"
@@ -97,7 +97,7 @@ struct GameClient {
     RegisterFrontEnd(app);
     RegisterMatch(app);
     app.Service<WebConfig>().baseUrl = web;
-    auto& link = app.Service<ServiceConnection>();
+    auto& link = app.Service<RealtimeConfig>();
     link.host = "127.0.0.1";
     link.port = realtimePort;
     app.LoadSceneNow("VideoScene");
@@ -439,12 +439,17 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   EXPECT_EQ(start.xp, 0);
   EXPECT_EQ(start.played, 0);
 
-  // A purse for the roster; Alice logs out and in again and spends it.
+  // A purse for the roster, paid the one way the server takes on the client's word (a
+  // score upload of no match); Alice logs out and in again and spends it.
   constexpr int kLevel2Price = 10500, kLevelsTo20 = 380000, kUpgradePrice = 6000, kUnlockPrice = 125,
                 kLearnPrice = 125;
   const int purseXP = kLevelsTo20 + kUpgradePrice, purseDiamonds = kUnlockPrice + kLearnPrice;
-  ASSERT_FALSE(Api(UrlType::UpdateMoney, {{"UserID", std::int64_t{id}}, {"XP", std::int64_t{purseXP}},
-                                          {"Diamonds", std::int64_t{purseDiamonds}}, {"Operation", "Add"}})
+  ASSERT_FALSE(Api(UrlType::UpdateScore, {{"UserID", std::int64_t{id}}, {"Wins", std::int64_t{0}},
+                                          {"Goals", std::int64_t{0}}, {"MVP", std::int64_t{0}},
+                                          {"XP", std::int64_t{purseXP}}, {"Diamonds", std::int64_t{purseDiamonds}},
+                                          {"FirstGoal", std::int64_t{0}}, {"FastestGoal", std::int64_t{0}},
+                                          {"Hattrick", std::int64_t{0}}, {"WinningGoal", std::int64_t{0}},
+                                          {"OvertimeGoal", std::int64_t{0}}})
                    .empty());
   const Balances purse = Read(id);
   ASSERT_EQ(purse.xp, start.xp + purseXP);
