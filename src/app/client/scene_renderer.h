@@ -30,6 +30,7 @@ struct RenderStats {
   int shadowCasters = 0;
   int lineSegments = 0;
   int particles = 0;
+  int outlined = 0;  // meshes drawn with an outline
   bool postEffect = false;
 };
 
@@ -106,6 +107,7 @@ class SceneRenderer {
   void ShadowPass(Frame& f);
   void BeginScenePass(const Frame& f, const Color& clear);
   void OpaquePass(App& app, const Frame& f);
+  void OutlinePass(const Frame& f);
   void SkyPass(const Frame& f);
   void TransparentPass(App& app, const Frame& f);
   void EffectsPass(App& app, const Frame& f);
@@ -117,7 +119,7 @@ class SceneRenderer {
 
   RenderQuality quality_ = RenderQualityFor(2);
   std::map<int, std::unique_ptr<LitProgram>> lit_;
-  GlProgram depth_, sky_, color_;
+  GlProgram depth_, sky_, color_, outline_;
   // The finishing pass onto the window: [0] grey only, [1] with FXAA.
   struct PostProgram {
     GlProgram program;
@@ -125,6 +127,7 @@ class SceneRenderer {
   };
   std::array<PostProgram, 2> post_;
   GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint outlineModel_ = -1, outlineNormalMat_ = -1, outlineViewProj_ = -1, outlineWidth_ = -1, outlineColor_ = -1;
   GLint skyInvViewProj_ = -1, skyMul_ = -1, skySunDir_ = -1, skySunColor_ = -1;
   GLint colorViewProj_ = -1, colorSoft_ = -1, colorFogMode_ = -1, colorFogParams_ = -1, colorFogColor_ = -1,
         colorCamPos_ = -1;
@@ -137,6 +140,13 @@ class SceneRenderer {
   int meshSegments_ = 0;
   std::map<std::string, GpuTexture> textures_;
   std::vector<Item> opaque_, blended_, casters_;
+  // The opaque meshes under a visible Outline, each with its outline's width and colour.
+  struct OutlinedItem {
+    Item item;
+    float width;
+    Color color;
+  };
+  std::vector<OutlinedItem> outlined_;
   ModelTurns turns_;
   RenderStats stats_;
   bool ready_ = false;

@@ -11,6 +11,7 @@
 #include "platform/input/orbit_camera.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/outline.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 
@@ -91,6 +92,20 @@ void BuildGoalPopup(Scene& s) {
   }
 }
 
+void BuildBallOutline(Scene& s) {
+  game::BuildMatchLighting(s);
+  Pitch(s, "Pitch", vec3::zero, art::MakePitchMaterial());
+  for (float side : {-1.f, 1.f}) {
+    GameObject* ball = s.CreateObject(side < 0 ? "OutlinedBall" : "PlainBall");
+    ball->transform().SetPosition({side * 1.6f, 1.f, 0.f});
+    art::BuildBallLook(*ball, 0.8f);
+    auto* outline = ball->AddComponent<Outline>();
+    outline->width = side < 0 ? 6.f : 0.f;
+    outline->color = Color::Bytes(255, 0, 255);
+  }
+  Camera(s, {0.f, 1.f, 0.f}, 0.f, 10.f, 6.f);
+}
+
 }  // namespace
 
 void RegisterShowcaseScenes(App& app) {
@@ -98,6 +113,7 @@ void RegisterShowcaseScenes(App& app) {
   if (!app.HasScene(kCharacterLooksScene)) app.RegisterScene(kCharacterLooksScene, BuildCharacterLooks);
   if (!app.HasScene(kPitchCloseUpScene)) app.RegisterScene(kPitchCloseUpScene, BuildPitchCloseUp);
   if (!app.HasScene(kGoalPopupScene)) app.RegisterScene(kGoalPopupScene, BuildGoalPopup);
+  if (!app.HasScene(kBallOutlineScene)) app.RegisterScene(kBallOutlineScene, BuildBallOutline);
 }
 
 }  // namespace zv::client
