@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -225,6 +226,69 @@ Image MakeBadge(int rank, int size) {
   return img;
 }
 
+Image MakeAwardPicture(int award, int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  const Vec2 c{s * 0.5f, s * 0.56f};
+  // a medal on a ribbon, each award its own colour and sign
+  static const Color medals[] = {Color::Bytes(240, 196, 60), Color::Bytes(80, 200, 255), Color::Bytes(230, 80, 200),
+                                 Color::Bytes(250, 150, 40), Color::Bytes(160, 120, 255), Color::Bytes(90, 210, 110)};
+  const int a = std::clamp(award, 0, kAwardCount - 1);
+  const Color& medal = medals[static_cast<size_t>(a)];
+  img.FillPolygon({{s * 0.3f, 0.f}, {s * 0.46f, 0.f}, {s * 0.56f, s * 0.3f}, {s * 0.4f, s * 0.3f}}, Color::Bytes(210, 50, 60));
+  img.FillPolygon({{s * 0.54f, 0.f}, {s * 0.7f, 0.f}, {s * 0.6f, s * 0.3f}, {s * 0.44f, s * 0.3f}}, Color::Bytes(40, 90, 200));
+  img.FillCircle(c.x, c.y, s * 0.42f, kInk);
+  img.FillCircle(c.x, c.y, s * 0.38f, medal);
+  img.FillCircle(c.x, c.y, s * 0.3f, Color::Bytes(30, 34, 56));
+  const float t = s * 0.05f;
+  switch (a) {
+    case 0:  // first goal: a "1"
+      img.FillPolygon({{c.x - s * 0.1f, c.y - s * 0.12f}, {c.x + s * 0.03f, c.y - s * 0.2f}, {c.x + s * 0.03f, c.y - s * 0.1f}},
+                      kWhite);
+      img.FillRect(c.x - s * 0.03f, c.y - s * 0.2f, c.x + s * 0.06f, c.y + s * 0.17f, kWhite);
+      img.FillRect(c.x - s * 0.1f, c.y + s * 0.12f, c.x + s * 0.13f, c.y + s * 0.19f, kWhite);
+      break;
+    case 1:  // fastest goal: a lightning bolt
+      img.FillPolygon({{c.x + s * 0.06f, c.y - s * 0.23f}, {c.x - s * 0.12f, c.y + s * 0.03f}, {c.x, c.y + s * 0.03f},
+                       {c.x - s * 0.06f, c.y + s * 0.23f}, {c.x + s * 0.12f, c.y - s * 0.04f}, {c.x, c.y - s * 0.04f}},
+                      kWhite);
+      break;
+    case 2:  // hat-trick: three stars
+      for (int i = 0; i < 3; ++i) {
+        img.FillPolygon(Star({c.x + (i - 1) * s * 0.17f, c.y + (i == 1 ? -s * 0.06f : s * 0.05f)}, s * 0.1f, s * 0.045f, 5),
+                        kWhite);
+      }
+      break;
+    case 3:  // winning goal: a cup
+      img.FillPolygon({{c.x - s * 0.17f, c.y - s * 0.17f}, {c.x + s * 0.17f, c.y - s * 0.17f}, {c.x + s * 0.1f, c.y + s * 0.03f},
+                       {c.x - s * 0.1f, c.y + s * 0.03f}},
+                      kWhite);
+      img.Ring(c.x - s * 0.17f, c.y - s * 0.08f, s * 0.06f, t * 0.6f, kWhite);
+      img.Ring(c.x + s * 0.17f, c.y - s * 0.08f, s * 0.06f, t * 0.6f, kWhite);
+      img.FillRect(c.x - s * 0.03f, c.y + s * 0.03f, c.x + s * 0.03f, c.y + s * 0.13f, kWhite);
+      img.FillRect(c.x - s * 0.11f, c.y + s * 0.13f, c.x + s * 0.11f, c.y + s * 0.19f, kWhite);
+      break;
+    case 4:  // overtime goal: a clock
+      img.Ring(c.x, c.y, s * 0.2f, t * 0.8f, kWhite);
+      img.Line(c, {c.x, c.y - s * 0.14f}, t * 0.7f, kWhite);
+      img.Line(c, {c.x + s * 0.1f, c.y + s * 0.05f}, t * 0.7f, kWhite);
+      break;
+    default:  // a goal: the ball in the net
+      for (int i = -2; i <= 2; ++i) {
+        img.Line({c.x + i * s * 0.09f, c.y - s * 0.22f}, {c.x + i * s * 0.09f, c.y + s * 0.22f}, s * 0.012f, Color{1, 1, 1, 0.5f});
+        img.Line({c.x - s * 0.22f, c.y + i * s * 0.09f}, {c.x + s * 0.22f, c.y + i * s * 0.09f}, s * 0.012f, Color{1, 1, 1, 0.5f});
+      }
+      img.FillCircle(c.x, c.y, s * 0.14f, kWhite);
+      img.FillPolygon(Star(c, s * 0.06f, s * 0.06f, 5), kInk);
+      break;
+  }
+  return img;
+}
+
+std::string AwardPictureName(int award) {
+  return award >= 0 && award < kAwardCount - 1 ? "award/" + std::to_string(award) : "award/goal";
+}
+
 Image MakePitch(int w, int h) {
   Image img(w, h, Color::Bytes(58, 150, 72));
   float fw = static_cast<float>(w), fh = static_cast<float>(h);
@@ -429,6 +493,7 @@ void RegisterPictures(TextureLibrary& lib) {
   for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));
   for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
   for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));
+  for (int i = 0; i < kAwardCount; ++i) lib.Add(AwardPictureName(i), MakeAwardPicture(i));
   lib.Add("pitch", MakePitch());
   for (int i = 0; i < kPerkBackgroundCount; ++i) lib.Add("perkbg/" + std::to_string(i), MakePerkBackground(i));
   lib.Add("referral/empty", MakeReferralMark(false));
