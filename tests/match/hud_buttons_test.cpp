@@ -1,5 +1,6 @@
 // The match HUD's buttons as a player presses them: each shrinks about its own centre
-// while held and comes back on release; the chat button opens the quick-chat panel.
+// while held and comes back on release; the chat button opens the quick-chat panel and
+// Esc closes it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,7 @@ GameObject* Named(App& app, const std::string& name) {
 
 ui::Rect RectOf(GameObject& o) { return o.GetComponent<ui::RectTransform>()->worldRect(); }
 
-TEST(HudButtons, EveryButtonShrinksAboutItsCentreWhileHeldAndTheChatButtonOpensThePanel) {
+TEST(HudButtons, EveryButtonShrinksAboutItsCentreWhileHeldAndChatOpensOnClickAndClosesOnEsc) {
   MatchHarness h(Options(2));
   ASSERT_TRUE(h.Start());
   ASSERT_TRUE(WaitForPlay(h));
@@ -79,6 +80,11 @@ TEST(HudButtons, EveryButtonShrinksAboutItsCentreWhileHeldAndTheChatButtonOpensT
   h.Advance(0.5);
   EXPECT_NEAR(RectOf(*chat).width, before.width, 0.5f) << "back to its size on release";
   EXPECT_TRUE(manager->chatPanel->activeSelf()) << "the click opened the quick-chat panel";
+  // Esc backs out of the panel, not into the pause menu.
+  h.With(0, [&] { system.KeyDown(ui::UiKey::Escape); return 0; });
+  h.Advance(0.1);
+  EXPECT_FALSE(manager->chatPanel->activeSelf()) << "Esc leaves the chat panel open";
+  EXPECT_FALSE(Gc(h, 0).pausePanel->activeSelf()) << "Esc in the chat panel paused the match";
 }
 
 }  // namespace
