@@ -13,7 +13,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/outline.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace zv::client {
 
@@ -92,6 +94,29 @@ void BuildGoalPopup(Scene& s) {
   }
 }
 
+void BuildPortraits(Scene& s) {
+  GameObject* cam = s.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<zv::Camera>()->backgroundColor = Color::Bytes(20, 24, 40);
+  GameObject* canvas = s.CreateObject("HUD");
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {0.f, 0.f}, {1920.f, 1080.f});
+  constexpr float kSide = 256.f, kGap = 40.f;
+  for (int i = 0; i < art::kCharacterCount; ++i) {
+    const float x = 120.f + static_cast<float>(i % 6) * (kSide + kGap);
+    const float y = 160.f + static_cast<float>(i / 6) * (kSide + 200.f);
+    GameObject* pic = s.CreateObject(std::string("Portrait") + art::LookName(i), canvas);
+    pic->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {x, y}, {kSide, kSide});
+    pic->AddComponent<ui::Image>()->sprite = {"portrait/" + std::to_string(i), {128.f, 128.f}};
+    GameObject* name = s.CreateObject("Name", pic);
+    name->AddComponent<ui::RectTransform>()->Place({0.5f, 1.f}, {0.f, 60.f}, {kSide, 60.f});
+    auto* label = name->AddComponent<ui::Text>();
+    label->text = art::LookName(i);
+    label->fontSize = 40.f;
+    label->alignment = ui::TextAnchor::MiddleCenter;
+  }
+}
+
 void BuildBallOutline(Scene& s) {
   game::BuildMatchLighting(s);
   Pitch(s, "Pitch", vec3::zero, art::MakePitchMaterial());
@@ -113,6 +138,7 @@ void RegisterShowcaseScenes(App& app) {
   if (!app.HasScene(kCharacterLooksScene)) app.RegisterScene(kCharacterLooksScene, BuildCharacterLooks);
   if (!app.HasScene(kPitchCloseUpScene)) app.RegisterScene(kPitchCloseUpScene, BuildPitchCloseUp);
   if (!app.HasScene(kGoalPopupScene)) app.RegisterScene(kGoalPopupScene, BuildGoalPopup);
+  if (!app.HasScene(kPortraitsScene)) app.RegisterScene(kPortraitsScene, BuildPortraits);
   if (!app.HasScene(kBallOutlineScene)) app.RegisterScene(kBallOutlineScene, BuildBallOutline);
 }
 
