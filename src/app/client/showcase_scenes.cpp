@@ -94,26 +94,30 @@ void BuildGoalPopup(Scene& s) {
   }
 }
 
-void BuildPortraits(Scene& s) {
+void BuildPictures(Scene& s) {
   GameObject* cam = s.CreateObject("Main Camera");
   cam->SetTag("MainCamera");
   cam->AddComponent<zv::Camera>()->backgroundColor = Color::Bytes(20, 24, 40);
   GameObject* canvas = s.CreateObject("HUD");
   canvas->AddComponent<ui::Canvas>();
   canvas->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {0.f, 0.f}, {1920.f, 1080.f});
-  constexpr float kSide = 256.f, kGap = 40.f;
-  for (int i = 0; i < art::kCharacterCount; ++i) {
-    const float x = 120.f + static_cast<float>(i % 6) * (kSide + kGap);
-    const float y = 160.f + static_cast<float>(i / 6) * (kSide + 200.f);
-    GameObject* pic = s.CreateObject(std::string("Portrait") + art::LookName(i), canvas);
+  constexpr float kSide = 200.f, kGap = 90.f, kRow = 330.f;
+  auto picture = [&](int slot, const std::string& sprite, const std::string& caption) {
+    const float x = 110.f + static_cast<float>(slot % 6) * (kSide + kGap);
+    const float y = 50.f + static_cast<float>(slot / 6) * kRow;
+    GameObject* pic = s.CreateObject("Picture" + std::to_string(slot), canvas);
     pic->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {x, y}, {kSide, kSide});
-    pic->AddComponent<ui::Image>()->sprite = {"portrait/" + std::to_string(i), {128.f, 128.f}};
+    pic->AddComponent<ui::Image>()->sprite = {sprite, {128.f, 128.f}};
     GameObject* name = s.CreateObject("Name", pic);
-    name->AddComponent<ui::RectTransform>()->Place({0.5f, 1.f}, {0.f, 60.f}, {kSide, 60.f});
+    name->AddComponent<ui::RectTransform>()->Place({0.5f, 1.f}, {0.f, 55.f}, {kSide + kGap, 50.f});
     auto* label = name->AddComponent<ui::Text>();
-    label->text = art::LookName(i);
-    label->fontSize = 40.f;
+    label->text = caption;
+    label->fontSize = 34.f;
     label->alignment = ui::TextAnchor::MiddleCenter;
+  };
+  for (int i = 0; i < art::kCharacterCount; ++i) picture(i, "portrait/" + std::to_string(i), art::LookName(i));
+  for (int i = 0; i < art::kAwardCount; ++i) {
+    picture(art::kCharacterCount + i, art::AwardPictureName(i), art::AwardPictureName(i));
   }
 }
 
@@ -138,7 +142,7 @@ void RegisterShowcaseScenes(App& app) {
   if (!app.HasScene(kCharacterLooksScene)) app.RegisterScene(kCharacterLooksScene, BuildCharacterLooks);
   if (!app.HasScene(kPitchCloseUpScene)) app.RegisterScene(kPitchCloseUpScene, BuildPitchCloseUp);
   if (!app.HasScene(kGoalPopupScene)) app.RegisterScene(kGoalPopupScene, BuildGoalPopup);
-  if (!app.HasScene(kPortraitsScene)) app.RegisterScene(kPortraitsScene, BuildPortraits);
+  if (!app.HasScene(kPicturesScene)) app.RegisterScene(kPicturesScene, BuildPictures);
   if (!app.HasScene(kBallOutlineScene)) app.RegisterScene(kBallOutlineScene, BuildBallOutline);
 }
 

@@ -14,8 +14,9 @@ inline constexpr const char* kPitchCloseUpScene = "PitchCloseUp";
 // The goal popup over the pitch, grown to its full size after about 0.4 s.
 inline constexpr const char* kGoalPopupScene = "GoalPopup";
 
-// The twelve portraits in two rows of six, each with its look's name.
-inline constexpr const char* kPortraitsScene = "Portraits";
+// The twelve portraits in two rows of six, each with its look's name, and the award
+// popups' six pictures below them.
+inline constexpr const char* kPicturesScene = "Pictures";
 // Two balls over the pitch: the left one with a magenta outline 6 px wide at 1080 lines,
 // the right one with an outline of width 0.
 inline constexpr const char* kBallOutlineScene = "BallOutline";
