@@ -36,6 +36,11 @@ constexpr float kStadiumSize = 6.f;
 // Glossiness, specular strength and rim strength when a material does not say.
 constexpr Vec3 kStadiumSurface{0.15f, 0.12f, 0.f};
 constexpr Vec3 kPropSurface{0.6f, 0.55f, 0.55f};
+// A round mesh smaller than this on screen (pixels across) is drawn with half the
+// level's segments, never fewer than kLeastSegments: the difference is a pixel or two
+// at its edge, and vertices are what software GL spends most on in a crowded view.
+constexpr float kFullDetailPixels = 120.f;
+constexpr int kLeastSegments = 8;
 // An outline's width is given in pixels of a view this many lines high.
 constexpr float kOutlineReferenceLines = 1080.f;
 
@@ -199,10 +204,11 @@ SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve, bool 
   return lit_.emplace(key, std::move(p)).first->second.get();
 }
 
-void SceneRenderer::SetQuality(int level) {
-  const RenderQuality& q = RenderQualityFor(level);
-  quality_ = q;
-  if (q.segments != meshSegments_) DestroyMeshes();
+void SceneRenderer::SetQuality(int level) { quality_ = RenderQualityFor(level); }
+
+int SceneRenderer::SegmentsFor(const Frame& f, const Mat4& world) const {
+  const float pixels = MeshSize(world) / std::max(glm::length(Vec3(world[3]) - f.camPos), 0.1f) * f.pixelsPerUnit;
+  return pixels < kFullDetailPixels ? std::max(kLeastSegments, quality_.segments / 2) : quality_.segments;
 }
 
 void SceneRenderer::DestroyMeshes() {
@@ -214,11 +220,10 @@ void SceneRenderer::DestroyMeshes() {
   meshes_.clear();
 }
 
-SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t) {
-  auto it = meshes_.find(t);
+SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t, int segments) {
+  auto it = meshes_.find({t, segments});
   if (it != meshes_.end()) return it->second;
-  meshSegments_ = quality_.segments;
-  MeshGeometry g = BuildPrimitive(t, meshSegments_);
+  MeshGeometry g = BuildPrimitive(t, segments);
   GpuMesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -236,7 +241,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glBindVertexArray(0);
   m.count = static_cast<GLsizei>(g.indices.size());
-  return meshes_.emplace(t, m).first->second;
+  return meshes_.emplace(std::make_pair(t, segments), m).first->second;
 }
 
 GLuint SceneRenderer::Texture(App& app, const std::string& name) {
@@ -348,6 +353,7 @@ void SceneRenderer::Render(App& app, int width, int height) {
   Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), static_cast<float>(width) / std::max(height, 1),
                                cam->nearClipPlane, cam->farClipPlane);
   f.viewProj = proj * kMirrorZ * glm::inverse(camWorld);
+  f.pixelsPerUnit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
   f.camPos = ct.position();
   f.camRight = ct.rotation() * vec3::right;
   f.camUp = ct.rotation() * vec3::up;
@@ -400,9 +406,13 @@ void SceneRenderer::Collect(App& app, Frame& f) {
     Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
     float d = glm::length(Vec3(world[3]) - f.camPos);
     bool transparent = m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f;
-    (transparent ? blended_ : opaque_).push_back({r, world, d});
-    // the stadium's floor and walls only take shadows: the sun's pass stays small
-    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) casters_.push_back({r, world, d});
+    const int segments = SegmentsFor(f, world);
+    (transparent ? blended_ : opaque_).push_back({r, world, d, segments});
+    // the stadium's floor and walls only take shadows: the sun's pass stays small; a
+    // shadow's outline on a 5 cm grid needs no more than the lesser detail
+    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) {
+      casters_.push_back({r, world, d, std::max(kLeastSegments, quality_.segments / 2)});
+    }
   }
   outlined_.clear();
   for (Outline* o : app.FindObjectsOfType<Outline>()) {
@@ -411,7 +421,7 @@ void SceneRenderer::Collect(App& app, Frame& f) {
       const Material& m = *r->sharedMaterial();
       if (!r->enabled() || m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f) continue;
       Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
-      outlined_.push_back({{r, world, 0.f}, o->width, o->color});
+      outlined_.push_back({{r, world, 0.f, SegmentsFor(f, world)}, o->width, o->color});
     }
   }
   // near first, so the depth test skips the shading of what is hidden; far first for blending
@@ -434,7 +444,7 @@ void SceneRenderer::ShadowPass(Frame& f) {
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   for (const Item& it : casters_) {
     glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.world));
-    GpuMesh& gm = Mesh(it.r->mesh());
+    GpuMesh& gm = Mesh(it.r->mesh(), it.segments);
     glBindVertexArray(gm.vao);
     glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.shadowCasters;
@@ -523,7 +533,7 @@ void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
     Vec4 st = m.HasProperty("_MainTex_ST") ? m.GetVector("_MainTex_ST") : Vec4(1.f);
     glUniform2f(p.texScale, st.x, st.y);
   }
-  GpuMesh& gm = Mesh(it.r->mesh());
+  GpuMesh& gm = Mesh(it.r->mesh(), it.segments);
   glBindVertexArray(gm.vao);
   glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.meshes;
@@ -568,7 +578,7 @@ void SceneRenderer::OutlinePass(const Frame& f) {
     glm::mat3 nm = glm::inverseTranspose(glm::mat3(o.item.world));
     glUniformMatrix4fv(outlineModel_, 1, GL_FALSE, glm::value_ptr(o.item.world));
     glUniformMatrix3fv(outlineNormalMat_, 1, GL_FALSE, glm::value_ptr(nm));
-    GpuMesh& gm = Mesh(o.item.r->mesh());
+    GpuMesh& gm = Mesh(o.item.r->mesh(), o.item.segments);
     glBindVertexArray(gm.vao);
     glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
   };

@@ -77,11 +77,13 @@ class SceneRenderer {
     MeshRenderer* r;
     Mat4 world;
     float dist;
+    int segments;  // round shapes' detail at this size on screen
   };
   // What every pass of one frame shares.
   struct Frame {
     int width = 0, height = 0;
     Mat4 viewProj{1.f};
+    float pixelsPerUnit = 1.f;  // on screen, per metre at one metre away
     Vec3 camPos{0.f}, camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
     Vec3 sunDir{0.f, -1.f, 0.f}, sunColor{1.f};
     Vec3 ambient{0.f};
@@ -94,7 +96,10 @@ class SceneRenderer {
     float gray = 0.f;
   };
 
-  GpuMesh& Mesh(PrimitiveType t);
+  GpuMesh& Mesh(PrimitiveType t, int segments);
+  // The detail of a mesh at `world` seen from the frame's camera: the level's, or less for
+  // one that is small on screen.
+  int SegmentsFor(const Frame& f, const Mat4& world) const;
   void DestroyMeshes();
   // The lit program for what a material needs: shadows at this level, discarding for
   // what dissolves, field markings for the "Pitch" shader.
@@ -136,8 +141,7 @@ class SceneRenderer {
   Target msaa_, resolved_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  std::map<PrimitiveType, GpuMesh> meshes_;
-  int meshSegments_ = 0;
+  std::map<std::pair<PrimitiveType, int>, GpuMesh> meshes_;
   std::map<std::string, GpuTexture> textures_;
   std::vector<Item> opaque_, blended_, casters_;
   // The opaque meshes under a visible Outline, each with its outline's width and colour.
