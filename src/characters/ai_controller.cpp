@@ -131,23 +131,40 @@ void AIController::ClaimBallByMagnet(BallID& ball) {
   if (ballView && ownView) SendCall(*ballView, vocab::call::ChangeBallOwner, ownView->viewID());
 }
 
+namespace {
+// The look of bot `index` of the room's list; -1 when there is no such bot.
+int RecordLook(int index) {
+  const auto bots = RoomAIList::aiList();
+  if (index < 0 || index >= static_cast<int>(bots.size())) return -1;
+  return bots[static_cast<size_t>(index)].characterIndex;
+}
+}  // namespace
+
+wire::Array AIModification::SpawnData(int index) { return wire::Array{wire::Value(int32_t(index))}; }
+
 void AIModification::Awake() {
   for (auto& skin : playerSkins) {
     if (GameObject* s = skin.get()) s->SetActive(false);
   }
+  const auto* view = GetComponent<net::NetworkView>();
+  const wire::Array* data = view ? &view->instantiationData() : nullptr;
+  const int32_t* index = data && !data->empty() ? (*data)[0].get<int32_t>() : nullptr;
+  if (index) ApplySkin(RecordLook(*index));
 }
 
 void AIModification::Init(int index) {
-  const auto bots = RoomAIList::aiList();
-  if (index < 0 || index >= static_cast<int>(bots.size())) return;
-  skinIndex = bots[static_cast<size_t>(index)].characterIndex;
+  const int look = RecordLook(index);
+  if (look < 0) return;
+  skinIndex = look;
   if (auto* view = GetComponent<net::NetworkView>()) SendCall(*view, vocab::call::ApplySkin, int32_t(skinIndex));
 }
 
 void AIModification::ApplySkin(int i) {
   if (i < 0 || i >= static_cast<int>(playerSkins.size())) return;
   skinIndex = i;
-  if (GameObject* s = playerSkins[static_cast<size_t>(i)].get()) s->SetActive(true);
+  for (size_t s = 0; s < playerSkins.size(); ++s) {
+    if (GameObject* skin = playerSkins[s].get()) skin->SetActive(static_cast<int>(s) == i);
+  }
 }
 
 void FaceMotion::LateUpdate() {

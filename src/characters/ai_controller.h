@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/character_motor.h"
+#include "platform/net/wire/value.h"
 
 namespace zv::game {
 
@@ -50,7 +51,11 @@ class AIModification : public Component {
   int skinIndex = 0;
   // On the controlling client: the skin of bot `index` of the room's list, for everyone.
   void Init(int index);
+  // Shows skin `i` alone.
   void ApplySkin(int i);
+  // The bot's place in the room's list, carried by its spawn, so that every copy takes
+  // the look of the bot's record when it appears, whatever calls it heard.
+  static wire::Array SpawnData(int index);
 
  protected:
   void Awake() override;

@@ -150,7 +150,8 @@ void GameController::SpawnAI() {
     const AIParticipant& bot = bots[i];
     const int s = std::clamp(bot.spawnIndex, 0, kSpawnPointCount - 1);
     const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(s)];
-    GameObject* obj = RoomLink::InstantiateRoomObject(aiTemplate, sp.position, sp.rotation, 0);
+    GameObject* obj = RoomLink::InstantiateRoomObject(aiTemplate, sp.position, sp.rotation, 0,
+                                                      AIModification::SpawnData(static_cast<int>(i)));
     if (!obj) continue;
     FaceOrigin(*obj);
     if (auto* id = obj->GetComponent<PlayerID>()) {

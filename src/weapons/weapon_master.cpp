@@ -1,6 +1,7 @@
 #include "weapons/weapon_master.h"
 
 #include "characters/player_controller.h"
+#include "frontend/cosmetics/pointer_feedback.h"
 #include "match/game_controller.h"
 #include "match/scene_kit.h"
 #include "platform/audio/audio_source.h"
@@ -180,6 +181,7 @@ void WeaponManager::Start() {
       kit::Label(s, "Label", go, {0.5f, 1.f}, {0.f, 14.f}, {kSlotSize + 20.f, 28.f}, kLabels[static_cast<size_t>(w)], 20.f);
       auto* button = go->AddComponent<ui::Button>();
       button->onClick.AddListener([this, w] { OnClickLaunchWeapon(w); });
+      AddButtonScale(*go);
       auto* cd = go->AddComponent<ButtonCoolDown>();
       cd->coolDownImage.Reset(shade);
       cd->m_Button.Reset(button);
@@ -223,7 +225,8 @@ void WeaponManager::SetUpHud() {
         b->gameObject().SetActive(true);
         auto* to = b->gameObject().GetComponent<ui::RectTransform>();
         auto* at = slot->GetComponent<ui::RectTransform>();
-        if (to && at) to->anchoredPosition = at->anchoredPosition;
+        // the button shrinks about its centre: its pivot is not the slot's
+        if (to && at) to->anchoredPosition = at->anchoredPosition + (to->pivot - at->pivot) * at->sizeDelta;
         if (auto* img = b->gameObject().GetComponent<ui::Image>()) img->color = frame;
       }
       if (ui::Image* img = hud.cdImage.get()) img->color = frame;

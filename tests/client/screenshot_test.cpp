@@ -68,6 +68,14 @@ class ClientWindow : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
   }
   std::string Shot(const std::string& name) { return std::string(ZV_SCREENSHOT_DIR) + "/" + name + ".png"; }
+  // Scene `scene` at quality level `q` after `frames` frames, 1280 x 720, saved as `name`q.
+  Picture AtQuality(const std::string& scene, const std::string& name, int q, int frames) {
+    std::string path = Shot(name + std::to_string(q));
+    EXPECT_EQ(RunClient("--scene " + scene + " --quality " + std::to_string(q) + " --frames " + std::to_string(frames) +
+                        " --width 1280 --height 720 --screenshot \"" + path + "\""),
+              0);
+    return Load(path);
+  }
 };
 
 TEST_F(ClientWindow, RenderTestSceneShowsMeshesAndControls) {
@@ -153,11 +161,7 @@ TEST_F(ClientWindow, HighQualityCastsShadowsThatLowDoesNot) {
   };
   int green[2] = {0, 0};
   for (int q : {0, 2}) {
-    std::string path = Shot("game_scene_quality" + std::to_string(q));
-    ASSERT_EQ(RunClient("--scene GameScene --quality " + std::to_string(q) +
-                        " --frames 60 --width 1280 --height 720 --screenshot \"" + path + "\""),
-              0);
-    Picture p = Load(path);
+    Picture p = AtQuality("GameScene", "game_scene_quality", q, 60);
     ASSERT_EQ(p.w, 1280);
     green[q / 2] = darkestGreen(p);
   }
@@ -191,6 +195,32 @@ TEST_F(ClientWindow, PitchMarkingsStaySharpUpClose) {
     EXPECT_GT(sharp.white, 10) << "a marking crosses the row";
     EXPECT_LE(sharp.between, 4) << "two edges, each at most two pixels wide";
     EXPECT_GT(painted.between, 3 * std::max(sharp.between, 2)) << "the yardstick should be soft";
+  }
+}
+
+// A ball's outline is a rim in the outline's colour round the ball's silhouette: none
+// over the ball itself (round its lights or seam), and none for a ball whose outline has
+// width 0.
+TEST_F(ClientWindow, TheBallsOutlineRimsItsSilhouetteAndWidthZeroDrawsNone) {
+  for (int q : {0, 2}) {
+    SCOPED_TRACE("quality " + std::to_string(q));
+    Picture p = AtQuality("BallOutline", "ball_outline", q, 5);
+    ASSERT_EQ(p.w, 1280);
+    auto magenta = [&](int x0, int x1, int y0, int y1) {
+      int n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const unsigned char* c = p.At(x, y);
+          n += c[0] > 200 && c[2] > 200 && c[1] < 80;
+        }
+      return n;
+    };
+    int rows = 0;
+    for (int y = 100; y < 620; y += 4) rows += magenta(0, 640, y, y + 1) > 0;
+    EXPECT_GT(rows, 30) << "the rim runs round the outlined ball";
+    // the outlined ball's middle, its lights and seam included (it is centred near 470, 360)
+    EXPECT_EQ(magenta(410, 530, 310, 410), 0) << "outline drawn over the ball";
+    EXPECT_EQ(magenta(640, 1280, 0, 720), 0) << "the ball with width 0 has an outline";
   }
 }
 

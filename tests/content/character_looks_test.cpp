@@ -1,5 +1,6 @@
 // The character looks: twelve silhouettes of their own, each about a character's size,
-// in the team colour where the look wears it, and drawing only (no colliders).
+// in the team colour where the look wears it, and drawing only (no colliders); and a
+// portrait per look whose figure is its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
+#include "platform/render/image.h"
 #include "platform/render/mesh_renderer.h"
 #include "support/quiet_app.h"
 
@@ -72,6 +74,42 @@ TEST(CharacterLooks, EveryLookHasAShapeOfItsOwnAndStaysCharacterSized) {
   // the index wraps, as the skins' does
   EXPECT_STREQ(art::LookName(art::kCharacterCount + 2), art::LookName(2));
   EXPECT_STREQ(art::LookName(-1), art::LookName(art::kCharacterCount - 1));
+}
+
+// Where a portrait shows its figure: pixels that are neither its plate nor the disc in
+// the look's accent behind the figure.
+std::vector<bool> FigureOf(int look) {
+  const Image img = art::MakePortrait(look, 64);
+  const Color plate = Color::Bytes(34, 40, 66);
+  const Color accent = art::StyleOf(look).accent;
+  const Color disc = plate * 0.65f + accent * 0.35f;
+  auto near = [](const Color& a, const Color& b) {
+    return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
+  };
+  std::vector<bool> figure;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const Color c = img.Get(x, y);
+      figure.push_back(c.a > 0.5f && !near(c, plate) && !near(c, disc));
+    }
+  return figure;
+}
+
+TEST(CharacterLooks, EveryPortraitShowsAFigureOfItsOwn) {
+  std::vector<std::vector<bool>> figures;
+  for (int i = 0; i < art::kCharacterCount; ++i) figures.push_back(FigureOf(i));
+  const size_t area = figures[0].size();
+  for (size_t a = 0; a < figures.size(); ++a) {
+    const size_t shown = static_cast<size_t>(std::count(figures[a].begin(), figures[a].end(), true));
+    EXPECT_GT(shown, area / 8) << art::LookName(static_cast<int>(a)) << ": the figure fills the portrait";
+    for (size_t b = a + 1; b < figures.size(); ++b) {
+      size_t differ = 0;
+      for (size_t k = 0; k < area; ++k) differ += figures[a][k] != figures[b][k];
+      // a twentieth of the picture: more than an ornament or a mark apart
+      EXPECT_GT(differ, area / 20) << art::LookName(static_cast<int>(a)) << " and "
+                                   << art::LookName(static_cast<int>(b)) << " have one outline";
+    }
+  }
 }
 
 }  // namespace

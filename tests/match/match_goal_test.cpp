@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "characters/ai_controller.h"
 #include "characters/player_controller.h"
@@ -13,6 +14,7 @@
 #include "match/game_controller.h"
 #include "match/goal_event.h"
 #include "match_fixture.h"
+#include "platform/render/image.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "progression/player_data.h"
@@ -35,6 +37,25 @@ bool WaitForGoal(MatchHarness& h, double timeout = 2.0) {
         return true;
       },
       timeout);
+}
+
+// Each popup of client i by its text: the picture it shows, if the client's art library
+// has that picture and the popup's image draws it; "" when it would draw nothing.
+std::map<std::string, std::string> PopupPictures(MatchHarness& h, int i) {
+  return h.With(i, [&] {
+    std::map<std::string, std::string> out;
+    const TextureLibrary& art = App::Current()->Service<TextureLibrary>();
+    GameObject* canvas = Gc(h, i).mainCanvas.get();
+    for (int c = 0; canvas && c < canvas->transform().childCount(); ++c) {
+      auto* ev = canvas->transform().GetChild(c)->gameObject().GetComponent<GoalEvent>();
+      if (!ev || !ev->eventText) continue;
+      const ui::Image* img = ev->eventImage.get();
+      const bool drawn = img && img->enabled() && img->gameObject().activeSelf() && img->color.a > 0.f &&
+                         art.Has(img->sprite.name);
+      out[ev->eventText->text] = drawn ? img->sprite.name : "";
+    }
+    return out;
+  });
 }
 
 bool Has(const std::vector<std::string>& v, const std::string& s) {
@@ -196,6 +217,17 @@ TEST(MatchGoal, EveryThirdGoalOfOneCharacterIsAHatTrick) {
     if (goal == 1 && seen.size() == 2 && seen[0] == "First Goal\n+500") std::swap(seen[0], seen[1]);
     EXPECT_EQ(seen, own);
     EXPECT_EQ(PopupTexts(h, 0), std::vector<std::string>{"Player2\nScored..!!"});
+    // Every award popup shows a picture of its own, the goal's differing from the awards'.
+    const auto pictures = PopupPictures(h, scorer);
+    std::set<std::string> distinct;
+    for (const auto& [text, picture] : pictures) {
+      EXPECT_FALSE(picture.empty()) << "popup \"" << text << "\" shows no picture";
+      distinct.insert(picture);
+    }
+    EXPECT_EQ(distinct.size(), pictures.size()) << "two kinds of popup share one picture";
+    const auto others = PopupPictures(h, 0);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_FALSE(others.begin()->second.empty()) << "the other client's popup shows the scorer's portrait";
     for (int i = 0; i < h.size(); ++i) {
       PlayerID* id = Character(h, i, scorer);
       EXPECT_EQ(id->goals, goal) << "client " << i;

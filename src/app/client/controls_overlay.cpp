@@ -80,10 +80,16 @@ void ControlsOverlay::DrawBackHint(App& app, int height, ImDrawList* dl, ImFont*
       if (auto* rt = back->GetComponent<ui::RectTransform>()) {
         ui::Rect r = rt->worldRect();
         float scale = ui.scaleFactor();
-        // left of the button, or right of it when it sits at the left edge
-        bool left = r.center().x > 300.f;
-        float gap = kHintSize * 1.6f;
-        Vec2 c = left ? Vec2(r.x - gap, r.center().y) : Vec2(r.xMax() + gap, r.center().y);
+        // left of the button, or right of it when it sits at the left edge or another
+        // button is in the way (a panel's row of buttons)
+        const float gap = kHintSize * 1.6f;
+        const Vec2 leftOf(r.x - gap, r.center().y), rightOf(r.xMax() + gap, r.center().y);
+        auto free = [&](Vec2 at) {
+          GameObject* hit = ui.Raycast(at * scale);
+          return !hit || hit == &back->gameObject() || !hit->GetComponentInParent<ui::Button>();
+        };
+        const bool left = r.center().x > 300.f && (free(leftOf) || !free(rightOf));
+        const Vec2 c = left ? leftOf : rightOf;
         KeyCap(dl, font, hint, {c.x * scale, c.y * scale}, kBackKey);
       }
     }

@@ -183,6 +183,30 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
+// The outline round an object: its meshes' back faces, pushed out along the normal by a
+// fixed width on screen, in one colour; the object itself covers all but the rim.
+inline constexpr const char* kOutlineVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform vec2 uWidth;  // the outline's width in clip units per w, across and up
+void main() {
+  vec4 clip = uViewProj * (uModel * vec4(aPos, 1.0));
+  vec2 dir = (uViewProj * vec4(normalize(uNormalMat * aNormal), 0.0)).xy;
+  float len = length(dir);
+  if (len > 1e-6) clip.xy += dir / len * uWidth * clip.w;
+  gl_Position = clip;
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 inline constexpr const char* kSkyVertex = R"(
 const vec2 pts[3] = vec2[](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
 out vec2 vNdc;

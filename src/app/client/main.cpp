@@ -173,8 +173,10 @@ int main(int argc, char** argv) {
       start = end + 1;
     }
     // By value: these locals end with this block, the step runs long after it.
-    client.SetStep([&match, &app, untilComplete, presses, played = 0.0](double dt) mutable {
+    client.SetStep([&match, &app, &walk, untilComplete, presses, played = 0.0](double dt) mutable {
       match->Step(dt);
+      // a walk-through clicks the window player's HUD
+      if (walk && walk->Step(app)) app.Quit();
       played += dt;
       for (Press& p : presses) {
         if (p.weapon < 0 || played < p.at) continue;

@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/outline.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
@@ -35,6 +36,13 @@ constexpr float kStadiumSize = 6.f;
 // Glossiness, specular strength and rim strength when a material does not say.
 constexpr Vec3 kStadiumSurface{0.15f, 0.12f, 0.f};
 constexpr Vec3 kPropSurface{0.6f, 0.55f, 0.55f};
+// A round mesh smaller than this on screen (pixels across) is drawn with half the
+// level's segments, never fewer than kLeastSegments: the difference is a pixel or two
+// at its edge, and vertices are what software GL spends most on in a crowded view.
+constexpr float kFullDetailPixels = 120.f;
+constexpr int kLeastSegments = 8;
+// An outline's width is given in pixels of a view this many lines high.
+constexpr float kOutlineReferenceLines = 1080.f;
 
 struct ColorVertex {
   Vec3 pos;
@@ -94,11 +102,17 @@ bool SceneRenderer::Init(std::string& error) {
   bool ok = depth_.Build("", {kDepthVertex}, {kDepthFragment}, error) &&
             sky_.Build("", {kSkyVertex}, {kSkyFragment}, error) &&
             color_.Build("", {kColorVertex}, {kFogChunk, kColorFragment}, error) &&
+            outline_.Build("", {kOutlineVertex}, {kOutlineFragment}, error) &&
             post_[0].program.Build("", {kPostVertex}, {kPostFragment}, error) &&
             post_[1].program.Build("#define FXAA\n", {kPostVertex}, {kPostFragment}, error);
   if (!ok) return false;
   depthModel_ = depth_.Find("uModel");
   depthLightViewProj_ = depth_.Find("uLightViewProj");
+  outlineModel_ = outline_.Find("uModel");
+  outlineNormalMat_ = outline_.Find("uNormalMat");
+  outlineViewProj_ = outline_.Find("uViewProj");
+  outlineWidth_ = outline_.Find("uWidth");
+  outlineColor_ = outline_.Find("uColor");
   skyInvViewProj_ = sky_.Find("uInvViewProj");
   skyMul_ = sky_.Find("uSkyMul");
   skySunDir_ = sky_.Find("uSunDir");
@@ -190,10 +204,11 @@ SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve, bool 
   return lit_.emplace(key, std::move(p)).first->second.get();
 }
 
-void SceneRenderer::SetQuality(int level) {
-  const RenderQuality& q = RenderQualityFor(level);
-  quality_ = q;
-  if (q.segments != meshSegments_) DestroyMeshes();
+void SceneRenderer::SetQuality(int level) { quality_ = RenderQualityFor(level); }
+
+int SceneRenderer::SegmentsFor(const Frame& f, const Mat4& world) const {
+  const float pixels = MeshSize(world) / std::max(glm::length(Vec3(world[3]) - f.camPos), 0.1f) * f.pixelsPerUnit;
+  return pixels < kFullDetailPixels ? std::max(kLeastSegments, quality_.segments / 2) : quality_.segments;
 }
 
 void SceneRenderer::DestroyMeshes() {
@@ -205,11 +220,10 @@ void SceneRenderer::DestroyMeshes() {
   meshes_.clear();
 }
 
-SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t) {
-  auto it = meshes_.find(t);
+SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t, int segments) {
+  auto it = meshes_.find({t, segments});
   if (it != meshes_.end()) return it->second;
-  meshSegments_ = quality_.segments;
-  MeshGeometry g = BuildPrimitive(t, meshSegments_);
+  MeshGeometry g = BuildPrimitive(t, segments);
   GpuMesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -227,7 +241,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glBindVertexArray(0);
   m.count = static_cast<GLsizei>(g.indices.size());
-  return meshes_.emplace(t, m).first->second;
+  return meshes_.emplace(std::make_pair(t, segments), m).first->second;
 }
 
 GLuint SceneRenderer::Texture(App& app, const std::string& name) {
@@ -284,8 +298,9 @@ void SceneRenderer::EnsureTarget(Target& t, int w, int h, int samples, bool colo
   }
   glGenRenderbuffers(1, &t.depth);
   glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, colorTexture ? 0 : samples, GL_DEPTH_COMPONENT24, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  // with stencil: outlines keep off their own object's pixels
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, colorTexture ? 0 : samples, GL_DEPTH24_STENCIL8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   t.w = w;
   t.h = h;
@@ -338,6 +353,7 @@ void SceneRenderer::Render(App& app, int width, int height) {
   Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), static_cast<float>(width) / std::max(height, 1),
                                cam->nearClipPlane, cam->farClipPlane);
   f.viewProj = proj * kMirrorZ * glm::inverse(camWorld);
+  f.pixelsPerUnit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
   f.camPos = ct.position();
   f.camRight = ct.rotation() * vec3::right;
   f.camUp = ct.rotation() * vec3::up;
@@ -373,6 +389,7 @@ void SceneRenderer::Render(App& app, int width, int height) {
   }
   BeginScenePass(f, cam->backgroundColor);
   OpaquePass(app, f);
+  OutlinePass(f);
   if (f.skybox) SkyPass(f);
   TransparentPass(app, f);
   EffectsPass(app, f);
@@ -389,9 +406,23 @@ void SceneRenderer::Collect(App& app, Frame& f) {
     Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
     float d = glm::length(Vec3(world[3]) - f.camPos);
     bool transparent = m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f;
-    (transparent ? blended_ : opaque_).push_back({r, world, d});
-    // the stadium's floor and walls only take shadows: the sun's pass stays small
-    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) casters_.push_back({r, world, d});
+    const int segments = SegmentsFor(f, world);
+    (transparent ? blended_ : opaque_).push_back({r, world, d, segments});
+    // the stadium's floor and walls only take shadows: the sun's pass stays small; a
+    // shadow's outline on a 5 cm grid needs no more than the lesser detail
+    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) {
+      casters_.push_back({r, world, d, std::max(kLeastSegments, quality_.segments / 2)});
+    }
+  }
+  outlined_.clear();
+  for (Outline* o : app.FindObjectsOfType<Outline>()) {
+    if (!o->visible()) continue;
+    for (MeshRenderer* r : o->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+      const Material& m = *r->sharedMaterial();
+      if (!r->enabled() || m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f) continue;
+      Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
+      outlined_.push_back({{r, world, 0.f, SegmentsFor(f, world)}, o->width, o->color});
+    }
   }
   // near first, so the depth test skips the shading of what is hidden; far first for blending
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
@@ -413,7 +444,7 @@ void SceneRenderer::ShadowPass(Frame& f) {
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
   for (const Item& it : casters_) {
     glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.world));
-    GpuMesh& gm = Mesh(it.r->mesh());
+    GpuMesh& gm = Mesh(it.r->mesh(), it.segments);
     glBindVertexArray(gm.vao);
     glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.shadowCasters;
@@ -437,7 +468,9 @@ void SceneRenderer::BeginScenePass(const Frame& f, const Color& clear) {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(clear.r, clear.g, clear.b, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearStencil(0);
+  glStencilMask(0xFF);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void SceneRenderer::SetFrameUniforms(const LitProgram& p, const Frame& f) {
@@ -500,7 +533,7 @@ void SceneRenderer::DrawMesh(App& app, const LitProgram& p, const Item& it) {
     Vec4 st = m.HasProperty("_MainTex_ST") ? m.GetVector("_MainTex_ST") : Vec4(1.f);
     glUniform2f(p.texScale, st.x, st.y);
   }
-  GpuMesh& gm = Mesh(it.r->mesh());
+  GpuMesh& gm = Mesh(it.r->mesh(), it.segments);
   glBindVertexArray(gm.vao);
   glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.meshes;
@@ -530,6 +563,50 @@ void SceneRenderer::OpaquePass(App& app, const Frame& f) {
       DrawMesh(app, *p, it);
     }
   }
+}
+
+void SceneRenderer::OutlinePass(const Frame& f) {
+  if (outlined_.empty()) return;
+  outline_.Use();
+  glUniformMatrix4fv(outlineViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+  auto draw = [&](const OutlinedItem& o, float width) {
+    // `width` is in pixels at 1080 lines; clip space spans 2 units across the view
+    const float px = width * static_cast<float>(f.height) / kOutlineReferenceLines;
+    glUniform2f(outlineWidth_, 2.f * px / static_cast<float>(std::max(f.width, 1)),
+                2.f * px / static_cast<float>(std::max(f.height, 1)));
+    glUniform4f(outlineColor_, o.color.r, o.color.g, o.color.b, 1.f);
+    glm::mat3 nm = glm::inverseTranspose(glm::mat3(o.item.world));
+    glUniformMatrix4fv(outlineModel_, 1, GL_FALSE, glm::value_ptr(o.item.world));
+    glUniformMatrix3fv(outlineNormalMat_, 1, GL_FALSE, glm::value_ptr(nm));
+    GpuMesh& gm = Mesh(o.item.r->mesh(), o.item.segments);
+    glBindVertexArray(gm.vao);
+    glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
+  };
+  // First the outlined objects' own pixels into the stencil, so the rims of their parts
+  // (the ball's lights, its seam) stay off the object and only its silhouette is ringed.
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  for (const OutlinedItem& o : outlined_) draw(o, 0.f);
+  // Then the hulls' inside faces, pushed out, where the objects are not.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glCullFace(GL_FRONT);
+  for (const OutlinedItem& o : outlined_) {
+    draw(o, o.width);
+    ++stats_.outlined;
+  }
+  glCullFace(GL_BACK);
+  glDisable(GL_STENCIL_TEST);
 }
 
 void SceneRenderer::SkyPass(const Frame& f) {

@@ -30,6 +30,7 @@ struct RenderStats {
   int shadowCasters = 0;
   int lineSegments = 0;
   int particles = 0;
+  int outlined = 0;  // meshes drawn with an outline
   bool postEffect = false;
 };
 
@@ -76,11 +77,13 @@ class SceneRenderer {
     MeshRenderer* r;
     Mat4 world;
     float dist;
+    int segments;  // round shapes' detail at this size on screen
   };
   // What every pass of one frame shares.
   struct Frame {
     int width = 0, height = 0;
     Mat4 viewProj{1.f};
+    float pixelsPerUnit = 1.f;  // on screen, per metre at one metre away
     Vec3 camPos{0.f}, camRight{1.f, 0.f, 0.f}, camUp{0.f, 1.f, 0.f};
     Vec3 sunDir{0.f, -1.f, 0.f}, sunColor{1.f};
     Vec3 ambient{0.f};
@@ -93,7 +96,10 @@ class SceneRenderer {
     float gray = 0.f;
   };
 
-  GpuMesh& Mesh(PrimitiveType t);
+  GpuMesh& Mesh(PrimitiveType t, int segments);
+  // The detail of a mesh at `world` seen from the frame's camera: the level's, or less for
+  // one that is small on screen.
+  int SegmentsFor(const Frame& f, const Mat4& world) const;
   void DestroyMeshes();
   // The lit program for what a material needs: shadows at this level, discarding for
   // what dissolves, field markings for the "Pitch" shader.
@@ -106,6 +112,7 @@ class SceneRenderer {
   void ShadowPass(Frame& f);
   void BeginScenePass(const Frame& f, const Color& clear);
   void OpaquePass(App& app, const Frame& f);
+  void OutlinePass(const Frame& f);
   void SkyPass(const Frame& f);
   void TransparentPass(App& app, const Frame& f);
   void EffectsPass(App& app, const Frame& f);
@@ -117,7 +124,7 @@ class SceneRenderer {
 
   RenderQuality quality_ = RenderQualityFor(2);
   std::map<int, std::unique_ptr<LitProgram>> lit_;
-  GlProgram depth_, sky_, color_;
+  GlProgram depth_, sky_, color_, outline_;
   // The finishing pass onto the window: [0] grey only, [1] with FXAA.
   struct PostProgram {
     GlProgram program;
@@ -125,6 +132,7 @@ class SceneRenderer {
   };
   std::array<PostProgram, 2> post_;
   GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint outlineModel_ = -1, outlineNormalMat_ = -1, outlineViewProj_ = -1, outlineWidth_ = -1, outlineColor_ = -1;
   GLint skyInvViewProj_ = -1, skyMul_ = -1, skySunDir_ = -1, skySunColor_ = -1;
   GLint colorViewProj_ = -1, colorSoft_ = -1, colorFogMode_ = -1, colorFogParams_ = -1, colorFogColor_ = -1,
         colorCamPos_ = -1;
@@ -133,10 +141,16 @@ class SceneRenderer {
   Target msaa_, resolved_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  std::map<PrimitiveType, GpuMesh> meshes_;
-  int meshSegments_ = 0;
+  std::map<std::pair<PrimitiveType, int>, GpuMesh> meshes_;
   std::map<std::string, GpuTexture> textures_;
   std::vector<Item> opaque_, blended_, casters_;
+  // The opaque meshes under a visible Outline, each with its outline's width and colour.
+  struct OutlinedItem {
+    Item item;
+    float width;
+    Color color;
+  };
+  std::vector<OutlinedItem> outlined_;
   ModelTurns turns_;
   RenderStats stats_;
   bool ready_ = false;

@@ -11,8 +11,11 @@
 #include "platform/input/orbit_camera.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/outline.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace zv::client {
 
@@ -91,6 +94,47 @@ void BuildGoalPopup(Scene& s) {
   }
 }
 
+void BuildPictures(Scene& s) {
+  GameObject* cam = s.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<zv::Camera>()->backgroundColor = Color::Bytes(20, 24, 40);
+  GameObject* canvas = s.CreateObject("HUD");
+  canvas->AddComponent<ui::Canvas>();
+  canvas->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {0.f, 0.f}, {1920.f, 1080.f});
+  constexpr float kSide = 200.f, kGap = 90.f, kRow = 330.f;
+  auto picture = [&](int slot, const std::string& sprite, const std::string& caption) {
+    const float x = 110.f + static_cast<float>(slot % 6) * (kSide + kGap);
+    const float y = 50.f + static_cast<float>(slot / 6) * kRow;
+    GameObject* pic = s.CreateObject("Picture" + std::to_string(slot), canvas);
+    pic->AddComponent<ui::RectTransform>()->Place({0.f, 0.f}, {x, y}, {kSide, kSide});
+    pic->AddComponent<ui::Image>()->sprite = {sprite, {128.f, 128.f}};
+    GameObject* name = s.CreateObject("Name", pic);
+    name->AddComponent<ui::RectTransform>()->Place({0.5f, 1.f}, {0.f, 55.f}, {kSide + kGap, 50.f});
+    auto* label = name->AddComponent<ui::Text>();
+    label->text = caption;
+    label->fontSize = 34.f;
+    label->alignment = ui::TextAnchor::MiddleCenter;
+  };
+  for (int i = 0; i < art::kCharacterCount; ++i) picture(i, "portrait/" + std::to_string(i), art::LookName(i));
+  for (int i = 0; i < art::kAwardCount; ++i) {
+    picture(art::kCharacterCount + i, art::AwardPictureName(i), art::AwardPictureName(i));
+  }
+}
+
+void BuildBallOutline(Scene& s) {
+  game::BuildMatchLighting(s);
+  Pitch(s, "Pitch", vec3::zero, art::MakePitchMaterial());
+  for (float side : {-1.f, 1.f}) {
+    GameObject* ball = s.CreateObject(side < 0 ? "OutlinedBall" : "PlainBall");
+    ball->transform().SetPosition({side * 1.6f, 1.f, 0.f});
+    art::BuildBallLook(*ball, 0.8f);
+    auto* outline = ball->AddComponent<Outline>();
+    outline->width = side < 0 ? 6.f : 0.f;
+    outline->color = Color::Bytes(255, 0, 255);
+  }
+  Camera(s, {0.f, 1.f, 0.f}, 0.f, 10.f, 6.f);
+}
+
 }  // namespace
 
 void RegisterShowcaseScenes(App& app) {
@@ -98,6 +142,8 @@ void RegisterShowcaseScenes(App& app) {
   if (!app.HasScene(kCharacterLooksScene)) app.RegisterScene(kCharacterLooksScene, BuildCharacterLooks);
   if (!app.HasScene(kPitchCloseUpScene)) app.RegisterScene(kPitchCloseUpScene, BuildPitchCloseUp);
   if (!app.HasScene(kGoalPopupScene)) app.RegisterScene(kGoalPopupScene, BuildGoalPopup);
+  if (!app.HasScene(kPicturesScene)) app.RegisterScene(kPicturesScene, BuildPictures);
+  if (!app.HasScene(kBallOutlineScene)) app.RegisterScene(kBallOutlineScene, BuildBallOutline);
 }
 
 }  // namespace zv::client

@@ -1,6 +1,7 @@
 #pragma once
 // Scenes that show one piece of the game's look for screenshots and the picture tests:
-// every character look side by side, the pitch's markings up close, an award popup.
+// every character look and portrait side by side, the pitch's markings up close, an award
+// popup, the ball's outline.
 #include "platform/core/app.h"
 
 namespace zv::client {
@@ -12,6 +13,13 @@ inline constexpr const char* kCharacterLooksScene = "CharacterLooks";
 inline constexpr const char* kPitchCloseUpScene = "PitchCloseUp";
 // The goal popup over the pitch, grown to its full size after about 0.4 s.
 inline constexpr const char* kGoalPopupScene = "GoalPopup";
+
+// The twelve portraits in two rows of six, each with its look's name, and the award
+// popups' six pictures below them.
+inline constexpr const char* kPicturesScene = "Pictures";
+// Two balls over the pitch: the left one with a magenta outline 6 px wide at 1080 lines,
+// the right one with an outline of width 0.
+inline constexpr const char* kBallOutlineScene = "BallOutline";
 
 void RegisterShowcaseScenes(App& app);
 

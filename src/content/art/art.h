@@ -15,6 +15,9 @@ inline constexpr int kWeaponIconCount = 24;
 inline constexpr int kBadgeCount = 10;
 inline constexpr int kPerkBackgroundCount = 4;  // not learned, levels 1 to 3
 inline constexpr int kBallLightCount = 6;
+// The award popups' pictures: first, fastest, hat-trick, winning and overtime goal, then
+// the ordinary goal.
+inline constexpr int kAwardCount = 6;
 
 enum class BodyShape { Round, Tall, Boxy, Pointy };
 
@@ -55,6 +58,10 @@ void BuildGoalpostLook(GameObject& root, const Color& teamColor, float width, fl
 Image MakePortrait(int characterIndex, int size = 128);
 Image MakeWeaponIcon(int weapon, int size = 128);
 Image MakeBadge(int rank, int size = 128);
+// An award's medal by its index (see kAwardCount).
+Image MakeAwardPicture(int award, int size = 128);
+// "award/0" to "award/4" by score type; "award/goal" for the ordinary goal.
+std::string AwardPictureName(int award);
 Image MakePitch(int width = 512, int height = 1024);
 // A perk tile's background by perk level (0: not learned).
 Image MakePerkBackground(int level, int size = 128);
@@ -82,7 +89,7 @@ Image MakeEyeIcon(int size = 64);
 inline constexpr int kSpinnerFrames = 8;
 Image MakeSpinnerFrame(int frame, int size = 96);
 
-// Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "perkbg/<i>", "pitch", "marker/target",
+// Adds "portrait/<i>", "weapon/<i>", "badge/<i>", "award/<i>", "award/goal", "perkbg/<i>", "pitch", "marker/target",
 // "marker/arrow", "referral/empty", "referral/filled", the on-screen controls, "icon/eye"
 // and "spinner/<i>" to the library.
 void RegisterPictures(TextureLibrary& library);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,43 +51,163 @@ void Snowflake(Image& img, Vec2 c, float r, float t) {
 }  // namespace
 
 Image MakePortrait(int index, int size) {
-  const CharacterStyle& st = StyleOf(index);
+  const int look = ((index % kCharacterCount) + kCharacterCount) % kCharacterCount;
+  const CharacterStyle& st = StyleOf(look);
+  const Color& body = st.body;
+  const Color& accent = st.accent;
   Image img(size, size, Color::Clear());
-  float s = static_cast<float>(size);
+  const float s = static_cast<float>(size);
   img.FillRoundRect(0, 0, s, s, s * 0.18f, Color::Bytes(34, 40, 66));
-  img.FillCircle(s * 0.5f, s * 0.5f, s * 0.44f, st.accent.WithAlpha(0.35f));
-  Vec2 head{s * 0.5f, s * 0.47f};
-  float hr = s * 0.27f;
-  switch (st.shape) {
-    case BodyShape::Round:
-      img.FillCircle(head.x - hr * 0.8f, head.y - hr * 0.85f, hr * 0.35f, st.accent);
-      img.FillCircle(head.x + hr * 0.8f, head.y - hr * 0.85f, hr * 0.35f, st.accent);
-      img.FillCircle(head.x, head.y, hr, st.body);
+  img.FillCircle(s * 0.5f, s * 0.5f, s * 0.44f, accent.WithAlpha(0.35f));
+  // Coordinates below are fractions of the portrait's side.
+  auto P = [s](float x, float y) { return Vec2{x * s, y * s}; };
+  auto circle = [&](float x, float y, float r, const Color& c) { img.FillCircle(x * s, y * s, r * s, c); };
+  auto box = [&](float x0, float y0, float x1, float y1, float r, const Color& c) {
+    img.FillRoundRect(x0 * s, y0 * s, x1 * s, y1 * s, r * s, c);
+  };
+  auto poly = [&](std::initializer_list<Vec2> pts, const Color& c) {
+    std::vector<Vec2> v;
+    for (Vec2 q : pts) v.push_back(q * s);
+    img.FillPolygon(v, c);
+  };
+  auto line = [&](float x0, float y0, float x1, float y1, float t, const Color& c) { img.Line(P(x0, y0), P(x1, y1), t * s, c); };
+  auto eyes = [&](float y, float apart = 0.075f, float r = 0.05f) {
+    for (float side : {-1.f, 1.f}) {
+      circle(0.5f + side * apart, y, r, kWhite);
+      circle(0.5f + side * apart, y + r * 0.2f, r * 0.45f, kInk);
+    }
+  };
+  // Each look drawn from the front as its model stands: the same parts, the same colours.
+  switch (look) {
+    case 0:  // Cub: round ears, a snout
+      circle(0.5f, 0.98f, 0.32f, body);
+      circle(0.5f, 0.98f, 0.2f, accent);
+      circle(0.32f, 0.27f, 0.085f, accent);
+      circle(0.68f, 0.27f, 0.085f, accent);
+      circle(0.5f, 0.47f, 0.22f, body);
+      eyes(0.43f);
+      circle(0.5f, 0.56f, 0.075f, accent);
+      circle(0.5f, 0.535f, 0.025f, kInk);
       break;
-    case BodyShape::Tall:
-      img.Line({head.x, head.y - hr}, {head.x, head.y - hr * 1.55f}, s * 0.03f, st.accent);
-      img.FillCircle(head.x, head.y - hr * 1.6f, s * 0.05f, st.accent);
-      img.FillCircle(head.x, head.y, hr, st.body);
+    case 1:  // Sprout: a thin stalk, two leaves on a stem
+      box(0.39f, 0.68f, 0.61f, 1.1f, 0.1f, body);
+      line(0.5f, 0.32f, 0.5f, 0.2f, 0.025f, accent);
+      poly({{0.5f, 0.21f}, {0.36f, 0.12f}, {0.2f, 0.15f}, {0.33f, 0.24f}}, accent);
+      poly({{0.5f, 0.21f}, {0.64f, 0.12f}, {0.8f, 0.15f}, {0.67f, 0.24f}}, accent);
+      circle(0.5f, 0.5f, 0.19f, body);
+      eyes(0.49f, 0.07f, 0.045f);
+      line(0.38f, 0.8f, 0.26f, 0.95f, 0.035f, body);
+      line(0.62f, 0.8f, 0.74f, 0.95f, 0.035f, body);
       break;
-    case BodyShape::Boxy:
-      img.FillRoundRect(head.x - hr, head.y - hr * 0.85f, head.x + hr, head.y + hr * 0.85f, s * 0.05f, st.body);
-      img.FillRoundRect(head.x - hr * 0.8f, head.y - hr * 0.05f, head.x + hr * 0.8f, head.y + hr * 0.3f, s * 0.03f, st.accent);
+    case 2:  // Robot: box head, visor, aerial
+      box(0.24f, 0.76f, 0.76f, 1.06f, 0.03f, body);
+      box(0.12f, 0.74f, 0.26f, 0.86f, 0.02f, accent);
+      box(0.74f, 0.74f, 0.88f, 0.86f, 0.02f, accent);
+      line(0.62f, 0.3f, 0.62f, 0.16f, 0.025f, accent);
+      circle(0.62f, 0.15f, 0.04f, accent);
+      box(0.27f, 0.28f, 0.73f, 0.66f, 0.04f, body);
+      box(0.31f, 0.39f, 0.69f, 0.52f, 0.03f, accent);
+      box(0.37f, 0.43f, 0.45f, 0.48f, 0.01f, kInk);
+      box(0.55f, 0.43f, 0.63f, 0.48f, 0.01f, kInk);
+      box(0.4f, 0.84f, 0.6f, 0.94f, 0.02f, accent);
       break;
-    case BodyShape::Pointy:
-      img.FillCircle(head.x, head.y, hr, st.body);
-      img.FillPolygon({{head.x, head.y - hr * 2.f}, {head.x + hr * 0.9f, head.y - hr * 0.5f}, {head.x - hr * 0.9f, head.y - hr * 0.5f}}, st.accent);
+    case 3:  // Wizard: a robe, a wide-brimmed pointed hat, a staff with an orb
+      poly({{0.5f, 0.6f}, {0.84f, 1.02f}, {0.16f, 1.02f}}, body);
+      line(0.84f, 0.36f, 0.84f, 1.f, 0.025f, accent);
+      circle(0.84f, 0.33f, 0.055f, body);
+      circle(0.5f, 0.53f, 0.16f, body);
+      eyes(0.54f, 0.06f, 0.04f);
+      box(0.2f, 0.37f, 0.8f, 0.42f, 0.025f, accent);
+      poly({{0.46f, 0.05f}, {0.66f, 0.39f}, {0.34f, 0.39f}}, accent);
       break;
-  }
-  // body below the head
-  img.FillRoundRect(s * 0.22f, s * 0.78f, s * 0.78f, s * 1.1f, s * 0.12f, st.body);
-  for (float side : {-1.f, 1.f}) {
-    img.FillCircle(head.x + side * hr * 0.38f, head.y - hr * 0.05f, hr * 0.24f, kWhite);
-    img.FillCircle(head.x + side * hr * 0.38f, head.y, hr * 0.11f, kInk);
-  }
-  // the index as pips along the bottom, so two similar portraits never read alike
-  int pips = (index % kCharacterCount) + 1;
-  for (int i = 0; i < pips; ++i) {
-    img.FillCircle(s * (0.5f + (i - (pips - 1) * 0.5f) * 0.065f), s * 0.93f, s * 0.022f, kWhite);
+    case 4:  // Bunny: long upright ears, a pink nose
+      box(0.34f, 0.05f, 0.46f, 0.4f, 0.06f, body);
+      box(0.54f, 0.05f, 0.66f, 0.4f, 0.06f, body);
+      box(0.37f, 0.09f, 0.43f, 0.36f, 0.03f, accent);
+      box(0.57f, 0.09f, 0.63f, 0.36f, 0.03f, accent);
+      circle(0.5f, 0.98f, 0.3f, body);
+      circle(0.5f, 0.52f, 0.2f, body);
+      eyes(0.5f);
+      circle(0.5f, 0.59f, 0.03f, accent);
+      break;
+    case 5:  // Knight: a helmet with a slit and a plume, a shield
+      box(0.28f, 0.72f, 0.72f, 1.06f, 0.1f, body);
+      poly({{0.47f, 0.05f}, {0.56f, 0.07f}, {0.56f, 0.22f}, {0.47f, 0.22f}}, accent);
+      circle(0.5f, 0.38f, 0.2f, body);
+      box(0.3f, 0.38f, 0.7f, 0.68f, 0.04f, body);
+      box(0.34f, 0.46f, 0.66f, 0.51f, 0.02f, accent);
+      circle(0.3f, 0.8f, 0.07f, accent);
+      circle(0.7f, 0.8f, 0.07f, accent);
+      poly({{0.08f, 0.72f}, {0.3f, 0.72f}, {0.3f, 0.92f}, {0.19f, 1.f}, {0.08f, 0.92f}}, accent);
+      circle(0.19f, 0.84f, 0.035f, body);
+      break;
+    case 6:  // Tank: squat and wide, a dome, two cannons and a beacon
+      box(0.08f, 0.88f, 0.92f, 1.f, 0.05f, accent);
+      box(0.12f, 0.62f, 0.88f, 0.92f, 0.04f, body);
+      circle(0.5f, 0.62f, 0.25f, body);
+      circle(0.5f, 0.34f, 0.055f, accent);
+      eyes(0.55f, 0.08f, 0.05f);
+      for (float x : {0.25f, 0.75f}) {
+        circle(x, 0.78f, 0.075f, accent);
+        circle(x, 0.78f, 0.04f, kInk);
+      }
+      break;
+    case 7:  // Rocket: a nose cone and tip, fins, a porthole for a face
+      poly({{0.32f, 0.66f}, {0.14f, 0.98f}, {0.32f, 0.94f}}, accent);
+      poly({{0.68f, 0.66f}, {0.86f, 0.98f}, {0.68f, 0.94f}}, accent);
+      box(0.32f, 0.44f, 0.68f, 0.96f, 0.02f, body);
+      poly({{0.5f, 0.1f}, {0.69f, 0.46f}, {0.31f, 0.46f}}, accent);
+      circle(0.5f, 0.1f, 0.035f, accent);
+      circle(0.5f, 0.66f, 0.13f, accent);
+      circle(0.5f, 0.66f, 0.1f, body);
+      eyes(0.65f, 0.045f, 0.035f);
+      break;
+    case 8:  // Ninja: a dark blob, a mask over the eyes, headband tails flying
+      line(0.7f, 0.36f, 0.92f, 0.26f, 0.03f, accent);
+      line(0.7f, 0.38f, 0.93f, 0.42f, 0.03f, accent);
+      line(0.26f, 0.62f, 0.14f, 0.98f, 0.02f, kWhite);
+      circle(0.5f, 0.98f, 0.31f, body);
+      circle(0.5f, 0.47f, 0.23f, body);
+      box(0.27f, 0.33f, 0.73f, 0.38f, 0.02f, accent);
+      box(0.3f, 0.42f, 0.7f, 0.53f, 0.04f, accent);
+      eyes(0.475f, 0.08f, 0.035f);
+      break;
+    case 9:  // Unicorn: a horn, small ears, a mane down one side, a muzzle
+      for (int i = 0; i < 4; ++i) circle(0.7f + 0.02f * static_cast<float>(i), 0.3f + 0.13f * static_cast<float>(i), 0.07f, accent);
+      box(0.3f, 0.72f, 0.7f, 1.06f, 0.1f, body);
+      poly({{0.34f, 0.33f}, {0.37f, 0.18f}, {0.43f, 0.3f}}, body);
+      poly({{0.66f, 0.33f}, {0.63f, 0.18f}, {0.57f, 0.3f}}, body);
+      circle(0.5f, 0.48f, 0.19f, body);
+      poly({{0.5f, 0.04f}, {0.55f, 0.3f}, {0.45f, 0.3f}}, accent);
+      line(0.47f, 0.22f, 0.53f, 0.19f, 0.012f, kWhite);
+      line(0.46f, 0.27f, 0.54f, 0.24f, 0.012f, kWhite);
+      eyes(0.45f, 0.085f, 0.045f);
+      circle(0.5f, 0.6f, 0.1f, kWhite.WithAlpha(0.3f));
+      circle(0.46f, 0.61f, 0.015f, kInk);
+      circle(0.54f, 0.61f, 0.015f, kInk);
+      break;
+    case 10:  // Viking: a horned helmet over a big beard
+      box(0.24f, 0.74f, 0.76f, 1.06f, 0.03f, body);
+      poly({{0.3f, 0.38f}, {0.08f, 0.12f}, {0.14f, 0.1f}, {0.36f, 0.32f}}, kWhite);
+      poly({{0.7f, 0.38f}, {0.92f, 0.12f}, {0.86f, 0.1f}, {0.64f, 0.32f}}, kWhite);
+      circle(0.5f, 0.42f, 0.22f, accent);
+      circle(0.5f, 0.54f, 0.18f, body);
+      eyes(0.5f, 0.07f, 0.04f);
+      poly({{0.34f, 0.58f}, {0.66f, 0.58f}, {0.62f, 0.78f}, {0.5f, 0.86f}, {0.38f, 0.78f}}, accent);
+      break;
+    default:  // Snowman: three snowballs, a scarf, a carrot nose, a top hat
+      line(0.34f, 0.74f, 0.14f, 0.62f, 0.015f, kInk);
+      line(0.66f, 0.74f, 0.86f, 0.62f, 0.015f, kInk);
+      circle(0.5f, 1.04f, 0.28f, body);
+      circle(0.5f, 0.76f, 0.19f, body);
+      box(0.36f, 0.6f, 0.64f, 0.65f, 0.02f, accent);
+      box(0.55f, 0.6f, 0.61f, 0.8f, 0.02f, accent);
+      circle(0.5f, 0.47f, 0.14f, body);
+      eyes(0.44f, 0.05f, 0.03f);
+      poly({{0.5f, 0.49f}, {0.66f, 0.52f}, {0.5f, 0.54f}}, accent);
+      box(0.3f, 0.32f, 0.7f, 0.35f, 0.01f, kInk);
+      box(0.38f, 0.12f, 0.62f, 0.33f, 0.01f, kInk);
+      break;
   }
   return img;
 }
@@ -223,6 +344,69 @@ Image MakeBadge(int rank, int size) {
     img.FillPolygon(Star({x, c.y}, s * 0.16f, s * 0.07f, 5), tier);
   }
   return img;
+}
+
+Image MakeAwardPicture(int award, int size) {
+  Image img(size, size, Color::Clear());
+  const float s = static_cast<float>(size);
+  const Vec2 c{s * 0.5f, s * 0.56f};
+  // a medal on a ribbon, each award its own colour and sign
+  static const Color medals[] = {Color::Bytes(240, 196, 60), Color::Bytes(80, 200, 255), Color::Bytes(230, 80, 200),
+                                 Color::Bytes(250, 150, 40), Color::Bytes(160, 120, 255), Color::Bytes(90, 210, 110)};
+  const int a = std::clamp(award, 0, kAwardCount - 1);
+  const Color& medal = medals[static_cast<size_t>(a)];
+  img.FillPolygon({{s * 0.3f, 0.f}, {s * 0.46f, 0.f}, {s * 0.56f, s * 0.3f}, {s * 0.4f, s * 0.3f}}, Color::Bytes(210, 50, 60));
+  img.FillPolygon({{s * 0.54f, 0.f}, {s * 0.7f, 0.f}, {s * 0.6f, s * 0.3f}, {s * 0.44f, s * 0.3f}}, Color::Bytes(40, 90, 200));
+  img.FillCircle(c.x, c.y, s * 0.42f, kInk);
+  img.FillCircle(c.x, c.y, s * 0.38f, medal);
+  img.FillCircle(c.x, c.y, s * 0.3f, Color::Bytes(30, 34, 56));
+  const float t = s * 0.05f;
+  switch (a) {
+    case 0:  // first goal: a "1"
+      img.FillPolygon({{c.x - s * 0.1f, c.y - s * 0.12f}, {c.x + s * 0.03f, c.y - s * 0.2f}, {c.x + s * 0.03f, c.y - s * 0.1f}},
+                      kWhite);
+      img.FillRect(c.x - s * 0.03f, c.y - s * 0.2f, c.x + s * 0.06f, c.y + s * 0.17f, kWhite);
+      img.FillRect(c.x - s * 0.1f, c.y + s * 0.12f, c.x + s * 0.13f, c.y + s * 0.19f, kWhite);
+      break;
+    case 1:  // fastest goal: a lightning bolt
+      img.FillPolygon({{c.x + s * 0.06f, c.y - s * 0.23f}, {c.x - s * 0.12f, c.y + s * 0.03f}, {c.x, c.y + s * 0.03f},
+                       {c.x - s * 0.06f, c.y + s * 0.23f}, {c.x + s * 0.12f, c.y - s * 0.04f}, {c.x, c.y - s * 0.04f}},
+                      kWhite);
+      break;
+    case 2:  // hat-trick: three stars
+      for (int i = 0; i < 3; ++i) {
+        img.FillPolygon(Star({c.x + (i - 1) * s * 0.17f, c.y + (i == 1 ? -s * 0.06f : s * 0.05f)}, s * 0.1f, s * 0.045f, 5),
+                        kWhite);
+      }
+      break;
+    case 3:  // winning goal: a cup
+      img.FillPolygon({{c.x - s * 0.17f, c.y - s * 0.17f}, {c.x + s * 0.17f, c.y - s * 0.17f}, {c.x + s * 0.1f, c.y + s * 0.03f},
+                       {c.x - s * 0.1f, c.y + s * 0.03f}},
+                      kWhite);
+      img.Ring(c.x - s * 0.17f, c.y - s * 0.08f, s * 0.06f, t * 0.6f, kWhite);
+      img.Ring(c.x + s * 0.17f, c.y - s * 0.08f, s * 0.06f, t * 0.6f, kWhite);
+      img.FillRect(c.x - s * 0.03f, c.y + s * 0.03f, c.x + s * 0.03f, c.y + s * 0.13f, kWhite);
+      img.FillRect(c.x - s * 0.11f, c.y + s * 0.13f, c.x + s * 0.11f, c.y + s * 0.19f, kWhite);
+      break;
+    case 4:  // overtime goal: a clock
+      img.Ring(c.x, c.y, s * 0.2f, t * 0.8f, kWhite);
+      img.Line(c, {c.x, c.y - s * 0.14f}, t * 0.7f, kWhite);
+      img.Line(c, {c.x + s * 0.1f, c.y + s * 0.05f}, t * 0.7f, kWhite);
+      break;
+    default:  // a goal: the ball in the net
+      for (int i = -2; i <= 2; ++i) {
+        img.Line({c.x + i * s * 0.09f, c.y - s * 0.22f}, {c.x + i * s * 0.09f, c.y + s * 0.22f}, s * 0.012f, Color{1, 1, 1, 0.5f});
+        img.Line({c.x - s * 0.22f, c.y + i * s * 0.09f}, {c.x + s * 0.22f, c.y + i * s * 0.09f}, s * 0.012f, Color{1, 1, 1, 0.5f});
+      }
+      img.FillCircle(c.x, c.y, s * 0.14f, kWhite);
+      img.FillPolygon(Star(c, s * 0.06f, s * 0.06f, 5), kInk);
+      break;
+  }
+  return img;
+}
+
+std::string AwardPictureName(int award) {
+  return award >= 0 && award < kAwardCount - 1 ? "award/" + std::to_string(award) : "award/goal";
 }
 
 Image MakePitch(int w, int h) {
@@ -429,6 +613,7 @@ void RegisterPictures(TextureLibrary& lib) {
   for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));
   for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
   for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));
+  for (int i = 0; i < kAwardCount; ++i) lib.Add(AwardPictureName(i), MakeAwardPicture(i));
   lib.Add("pitch", MakePitch());
   for (int i = 0; i < kPerkBackgroundCount; ++i) lib.Add("perkbg/" + std::to_string(i), MakePerkBackground(i));
   lib.Add("referral/empty", MakeReferralMark(false));

@@ -4,6 +4,7 @@
 #include "platform/core/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
 
 namespace zv::game {
 
@@ -33,6 +34,19 @@ void ButtonScale::Update() {
 }
 
 void ButtonScale::OnDisable() { transform().SetLocalScale(Vec3{1.f}); }
+
+void AddButtonScale(GameObject& go) {
+  if (go.GetComponent<ButtonScale>()) return;
+  if (auto* rt = go.GetComponent<ui::RectTransform>(); rt && rt->anchorMin == rt->anchorMax) {
+    rt->anchoredPosition += (Vec2{0.5f} - rt->pivot) * rt->sizeDelta;
+    rt->pivot = {0.5f, 0.5f};
+  }
+  go.AddComponent<ButtonScale>();
+}
+
+void AddButtonScales(GameObject& root) {
+  for (ui::Button* b : root.GetComponentsInChildren<ui::Button>(true)) AddButtonScale(b->gameObject());
+}
 
 void GameobjectToggle::OnPointerDown(const ui::PointerEventData&) {
   if (GameObject* o = gameObject.get()) o->SetActive(true);

@@ -29,6 +29,12 @@ class ButtonScale : public Component, public ui::PointerDownHandler, public ui::
   bool Pressable() const;
 };
 
+// Gives the button on `go` the shrink of ButtonScale about its centre, its place unchanged;
+// a button that has one keeps it.
+void AddButtonScale(GameObject& go);
+// The same for every button at or under `root`, shown or not.
+void AddButtonScales(GameObject& root);
+
 class GameobjectToggle : public Component, public ui::PointerDownHandler, public ui::PointerUpHandler {
  public:
   Ref<GameObject> gameObject;

@@ -1,5 +1,7 @@
 // The match HUD on the 1920 x 1080 canvas: clock, countdown, scores, award popups, chat,
 // pause menu with the player lists, waiting screen, results panel, touch controls.
+#include <algorithm>
+
 #include "content/art/art.h"
 #include "frontend/settings_manager.h"
 #include "frontend/touch_control_images.h"
@@ -115,8 +117,9 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   GameObject* popups = s.CreateObject("Popups", canvas);
   kit::Rect(*popups, kTop, {0.f, 200.f}, {700.f, 260.f});
   gc.mainCanvas.Reset(popups);
-  for (int i = 0; i < 5; ++i) gc.eventImages[static_cast<size_t>(i)] = {"badge/" + std::to_string(i), {128.f, 128.f}};
-  gc.eventImages[6] = {"badge/9", {128.f, 128.f}};
+  for (int i = 0; i < static_cast<int>(gc.eventImages.size()); ++i) {
+    gc.eventImages[static_cast<size_t>(i)] = {art::AwardPictureName(std::min(i, art::kAwardCount - 1)), {128.f, 128.f}};
+  }
 
   GameObject* chat = kit::Panel(s, "MessagePanel", canvas, kLeft, {30.f, 60.f}, {620.f, 300.f}, ui::Color::Clear());
   auto* chatGroup = chat->AddComponent<ui::CanvasGroup>();

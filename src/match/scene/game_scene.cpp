@@ -5,6 +5,7 @@
 
 #include "content/art/art.h"
 #include "frontend/cosmetics/performance_counter.h"
+#include "frontend/cosmetics/pointer_feedback.h"
 #include "frontend/ui_manager.h"
 #include "frontend/weather/weather_manager.h"
 #include "match/field/game_scene_layout.h"
@@ -289,6 +290,7 @@ void BuildGameScene(Scene& s) {
   ConnectWeapons(*gc);
   if (GameObject* hud = s.Find("HUD")) {
     BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
+    AddButtonScales(*hud);
   }
 }
 

@@ -144,7 +144,9 @@ void BuildChatPanel(GameObject& canvas, ChatManager& chat) {
   send->AddComponent<ui::Button>()->onClick.AddListener([c] { c->SendMessage(); });
   kit::Label(s, "Label", send, kCentre, {0.f, 0.f}, {140.f, 80.f}, "Send", 30.f);
   GameObject* close = kit::Panel(s, "Close", panel, kTopLeft, {1110.f, 480.f}, {140.f, 80.f}, kButton);
-  close->AddComponent<ui::Button>()->onClick.AddListener([c] { c->CloseChatPanel(); });
+  auto* closeButton = close->AddComponent<ui::Button>();
+  closeButton->onClick.AddListener([c] { c->CloseChatPanel(); });
+  closeButton->cancel = true;  // Esc backs out of the panel
   kit::Label(s, "Label", close, kCentre, {0.f, 0.f}, {140.f, 80.f}, "Close", 30.f);
   panel->SetActive(false);
   chat.chatPanel.Reset(panel);

@@ -194,6 +194,10 @@ void UiRenderer::DrawScene(Scene& scene, int width, int height, const std::funct
       return alive.expired() ? ui::EstimateTextWidth(t, st, size) : Measure(t, st, size);
     });
   }
+  // The immediate pass first: the markers over the camera picture lie under the panels.
+  auto& gui = scene.System<ui::ImmediateGui>();
+  gui.RunPass();
+  for (const auto& cmd : gui.commands()) DrawCommand(dl, cmd, window, texture);
   ui::DrawList list = ui::BuildDrawList(ui);
   backings_.clear();
   for (const auto& item : list.items) {
@@ -202,9 +206,6 @@ void UiRenderer::DrawScene(Scene& scene, int width, int height, const std::funct
       backings_.push_back(item.clip ? item.rect.Intersect(*item.clip) : item.rect);
     }
   }
-  auto& gui = scene.System<ui::ImmediateGui>();
-  gui.RunPass();
-  for (const auto& cmd : gui.commands()) DrawCommand(dl, cmd, window, texture);
 }
 
 void UiRenderer::DrawItem(ImDrawList* dl, const ui::DrawItem& item, float scale, Vec2 window,
