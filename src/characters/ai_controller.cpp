@@ -1,8 +1,10 @@
 #include "characters/ai_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "match/field/ball_id.h"
+#include "match/field/game_scene_layout.h"
 #include "match/field/match_view.h"
 #include "match/field/player_id.h"
 #include "platform/core/app.h"
@@ -19,6 +21,28 @@ namespace {
 float Round3(float v) { return std::round(v * 1000.f) / 1000.f; }
 // The dodge windows of the time spent near the ball: (1, 1.1] and (4.9, 5].
 bool InDodgeWindow(float t) { return (t > 1.f && t <= 1.1f) || (t > 4.9f && t <= 5.f); }
+Vec3 Flat(const Vec3& v) { return {v.x, 0.f, v.z}; }
+Vec3 InsidePitch(Vec3 p, float margin) {
+  p.x = Clamp(p.x, -(layout::kHalfWidth - margin), layout::kHalfWidth - margin);
+  p.z = Clamp(p.z, -(layout::kHalfLength - margin), layout::kHalfLength - margin);
+  return p;
+}
+float DistanceToSegment(const Vec3& point, const Vec3& a, const Vec3& b) {
+  const Vec3 ab = b - a;
+  const float len2 = Dot(ab, ab);
+  const float t = len2 > 0.f ? Clamp01(Dot(point - a, ab) / len2) : 0.f;
+  return Distance(point, a + ab * t);
+}
+constexpr float kPi = 3.14159265f;
+Vec3 Toward(const Vec3& from, const Vec3& to) { return Normalized(Flat(to - from)); }
+// A roaming bot that reaches a wall turns off it instead of pressing into it.
+Vec3 OffWalls(const Vec3& position, Vec3 move) {
+  const float x = layout::kHalfWidth - AIController::kWallTurn;
+  const float z = layout::kHalfLength - AIController::kWallTurn;
+  if ((position.x > x && move.x > 0.f) || (position.x < -x && move.x < 0.f)) move.x = -move.x;
+  if ((position.z > z && move.z > 0.f) || (position.z < -z && move.z < 0.f)) move.z = -move.z;
+  return move;
+}
 }  // namespace
 
 void AIController::Awake() {
@@ -26,11 +50,59 @@ void AIController::Awake() {
   if (!playerID) playerID.Reset(GetComponent<PlayerID>());
 }
 
-void AIController::Steer(float dt, float bodySpeed, const Vec3& position, const Vec3& facing, const Vec3& ball,
-                         const Vec3& goalpost) {
+Vec3 AIController::ChaseTarget(const Vec3& position, const Vec3& ball, const Vec3& goalpost) {
+  const Vec3 b = Flat(ball), p = Flat(position);
+  const Vec3 toGoal = Normalized(Flat(goalpost) - b);
+  const Vec3 side{toGoal.z, 0.f, -toGoal.x};
+  const float behind = -Dot(p - b, toGoal);
+  const float lateral = Dot(p - b, side);
+  const Vec3 lineUp = b - toGoal * kLineUpDistance;
+  Vec3 target;
+  if (behind > 0.f && std::abs(lateral) < behind * kConeSlope) {
+    target = b - toGoal * (behind * kFollowThrough);
+  } else if (DistanceToSegment(b, p, lineUp) > kClearance) {
+    target = lineUp;
+  } else {
+    // Round the ball a step at a time on the side it stands, so it never runs into it.
+    float s = lateral >= 0.f ? 1.f : -1.f;
+    float around = std::atan2(std::abs(lateral), behind);  // 0 behind the ball, pi in front
+    if (InsidePitch(b + side * (s * kPassWide), kWallMargin) != b + side * (s * kPassWide)) {
+      s = -s;  // no room between the ball and the wall: the other way round
+      around = kPi;
+    }
+    const float next = std::max(around - kOrbitStep, 0.f);
+    target = b + (side * (s * std::sin(next)) - toGoal * std::cos(next)) * kPassWide;
+  }
+  target = InsidePitch(target, kWallMargin);
+  // Reached, or as near as the walls allow: take the ball as it lies.
+  if (Distance(target, p) < kArrived) target = b;
+  target.y = position.y;
+  return target;
+}
+
+Vec3 AIController::Lead(const Vec3& position, const Vec3& ball, const Vec3& ballVelocity) {
+  const float t = std::min(Distance(Flat(position), Flat(ball)) / kRunSpeed, kMaxLead);
+  return InsidePitch(ball + Flat(ballVelocity) * t, layout::kBallRadius);
+}
+
+float AIController::ChaseCost(const Vec3& position, const Vec3& ball, const Vec3& goalpost) {
+  const Vec3 toGoal = Normalized(Flat(goalpost - ball));
+  return Distance(Flat(position), Flat(ball) - toGoal * kLineUpDistance);
+}
+
+Vec3 AIController::GuardPoint(const Vec3& ball, const Vec3& ownGoal) {
+  const Vec3 b = Flat(ball), g = Flat(ownGoal);
+  return InsidePitch(b + Normalized(g - b) * std::min(kGuardDistance, Distance(b, g) * 0.5f), kWallMargin);
+}
+
+void AIController::Steer(const SteerInput& in) {
   inputW = 0.f;
-  if (bodySpeed < kStuckSpeed) {
-    stuckTimer += dt;
+  const Vec3 guard = GuardPoint(in.ball, in.ownGoal);
+  // A backer standing at its post is waiting, not stuck.
+  const bool waiting =
+      isBallTarget && in.teammateLeads && Distance(guard, Flat(in.position)) < kArrived;
+  if (in.bodySpeed < kStuckSpeed && !waiting) {
+    stuckTimer += in.dt;
     if (stuckTimer >= kStuckSeconds) {
       stuckTimer = 0.f;
       timer = kSwitchSeconds;
@@ -39,14 +111,15 @@ void AIController::Steer(float dt, float bodySpeed, const Vec3& position, const 
   } else {
     stuckTimer = 0.f;
   }
-  const float a1 = Round3(Dot(Normalized(goalpost - position), facing));
-  const float a2 = Round3(Dot(Normalized(goalpost - ball), facing));
+  const Vec3 ball = Lead(in.position, in.ball, in.ballVelocity);
+  const float a1 = Round3(Dot(Normalized(in.goalpost - in.position), in.facing));
+  const float a2 = Round3(Dot(Normalized(in.goalpost - in.ball), in.facing));
   if (a2 > kLinedUp && a1 > kLinedUp) {
-    move = Normalized(ball - position);
+    move = Toward(in.position, ChaseTarget(in.position, ball, in.goalpost));
     timer = kSwitchSeconds;
     return;
   }
-  timer += dt;
+  timer += in.dt;
   if (timer >= kSwitchSeconds) {
     timer = 0.f;
     const bool wasChasing = isBallTarget;
@@ -55,14 +128,18 @@ void AIController::Steer(float dt, float bodySpeed, const Vec3& position, const 
       GameRandom& rnd = GameRandom::Current();
       const float x = rnd.Range(-50.f, 50.f);
       const float z = rnd.Range(-100.f, 100.f);
-      move = Normalized(position - Vec3(x, kRoamY, z));
+      move = Normalized(in.position - Vec3(x, kRoamY, z));
     }
   }
-  const float toBall = Distance(ball, position);
+  const float toBall = Distance(in.ball, in.position);
   if (isBallTarget) {
-    move = Normalized(ball - position);
+    if (waiting) {
+      move = vec3::zero;
+    } else {
+      move = Toward(in.position, in.teammateLeads ? guard : ChaseTarget(in.position, ball, in.goalpost));
+    }
     if (toBall < kNearBall) {
-      closeToTargetTimer += dt;
+      closeToTargetTimer += in.dt;
       if (InDodgeWindow(closeToTargetTimer)) inputW = 1.f;
       if (closeToTargetTimer >= kNearBallSeconds) {
         timer = kSwitchSeconds;
@@ -70,12 +147,15 @@ void AIController::Steer(float dt, float bodySpeed, const Vec3& position, const 
         isBallTarget = false;
       }
     }
-  } else if (toBall >= kFarBall) {
-    closeToTargetTimer += dt;
-    if (closeToTargetTimer >= kFarBallSeconds) {
-      timer = kSwitchSeconds;
-      closeToTargetTimer = 0.f;
-      isBallTarget = false;
+  } else {
+    move = OffWalls(in.position, move);
+    if (toBall >= kFarBall) {
+      closeToTargetTimer += in.dt;
+      if (closeToTargetTimer >= kFarBallSeconds) {
+        timer = kSwitchSeconds;
+        closeToTargetTimer = 0.f;
+        isBallTarget = false;
+      }
     }
   }
 }
@@ -99,8 +179,17 @@ void AIController::FixedUpdate() {
   BallID* ball = CurrentBall();
   PlayerID* id = playerID.get();
   if (match && ball && id) {
-    const Vec3 goal = match->GetGoalPost(OtherTeam(id->team));
-    Steer(dt, Magnitude(body->velocity()), transform().position(), Facing(), ball->transform().position(), goal);
+    SteerInput in;
+    in.dt = dt;
+    in.bodySpeed = Magnitude(body->velocity());
+    in.position = transform().position();
+    in.facing = Facing();
+    in.ball = ball->transform().position();
+    if (Rigidbody* b = ball->rigidbody.get()) in.ballVelocity = b->velocity();
+    in.goalpost = match->GetGoalPost(OtherTeam(id->team));
+    in.ownGoal = match->GetGoalPost(id->team);
+    in.teammateLeads = TeammateLeads(in.ball, in.goalpost);
+    Steer(in);
   } else {
     move = vec3::zero;  // nothing to play: no ball between goals
   }
@@ -120,6 +209,25 @@ void AIController::FixedUpdate() {
   }
   DownForceAndJump(*body);
   Dodge(*body, camForward * inputY);
+}
+
+void AIController::OnEnable() {
+  bots_.clear();
+  for (AIController* bot : scene().FindObjectsOfType<AIController>()) bots_.emplace_back(bot);
+}
+
+bool AIController::TeammateLeads(const Vec3& ball, const Vec3& goalpost) const {
+  const PlayerID* self = playerID.get();
+  if (!self) return false;
+  const float mine = ChaseCost(transform().position(), ball, goalpost);
+  for (const Ref<AIController>& ref : bots_) {
+    AIController* other = ref.get();
+    const PlayerID* id = other ? other->playerID.get() : nullptr;
+    if (!other || other == this || !other->enabled() || !other->isBallTarget || !id || id->team != self->team) continue;
+    const float theirs = ChaseCost(other->transform().position(), ball, goalpost);
+    if (theirs < mine || (theirs == mine && id->playerName < self->playerName)) return true;
+  }
+  return false;
 }
 
 void AIController::ClaimBallByMagnet(BallID& ball) {

@@ -49,7 +49,8 @@ TEST(BotsPlay, TheMasterSteersItsBotsToTheBallAndTheOthersFollowTheirStreams) {
   for (AIController* bot : BotsOn(h, other)) EXPECT_FALSE(bot->enabled()) << "nobody else does";
   // The humans stand still; the bots go for the ball and reach it on every client.
   EXPECT_LT(NearestApproach(h, master, 12.0), layout::kBallRadius + layout::kCharacterRadius + 0.5f);
-  EXPECT_LT(NearestApproach(h, other, 4.0), 10.f);
+  // A bot's touch shoots the ball off, so give them time to run it down again.
+  EXPECT_LT(NearestApproach(h, other, 10.0), 10.f);
   // Every copy shows the skin of the bot's record.
   for (int i = 0; i < 2; ++i) {
     for (AIController* bot : BotsOn(h, i)) EXPECT_EQ(bot->GetComponent<AIModification>()->skinIndex, 4) << i;

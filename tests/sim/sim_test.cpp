@@ -105,37 +105,46 @@ int Goals(const nlohmann::json& j, bool bots) {
   return n;
 }
 
-// One lobby run: the right people, no goal counted twice. Returns the bots' goals.
-int CheckLobbyRun(const std::string& args, size_t humans, size_t bots) {
+struct LobbyGoals {
+  int bots = 0;
+  int red = 0, blue = 0;
+};
+
+// One lobby run: the right people, no goal counted twice.
+LobbyGoals CheckLobbyRun(const std::string& args, size_t humans, size_t bots) {
   SCOPED_TRACE(args);
   SimRun r = RunSim(args);
   EXPECT_EQ(r.status, 0) << r.out;
-  if (r.status != 0) return 0;
+  if (r.status != 0) return {};
   auto j = nlohmann::json::parse(r.out);
   size_t botCount = 0;
   for (auto& p : j["participants"]) botCount += p["bot"].get<bool>();
   EXPECT_EQ(botCount, bots);
   EXPECT_EQ(j["participants"].size(), humans + bots);
   EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << r.out;
-  const int score = j["score"]["red"].get<int>() + j["score"]["blue"].get<int>();
+  const LobbyGoals goals{Goals(j, true), j["score"]["red"].get<int>(), j["score"]["blue"].get<int>()};
   // An own goal with no attacker near is nobody's; every other goal counts, bots' too.
-  EXPECT_LE(Goals(j, true) + Goals(j, false), score);
-  return Goals(j, true);
+  EXPECT_LE(goals.bots + Goals(j, false), goals.red + goals.blue);
+  return goals;
 }
 
 TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
-  // Two scripted strikers against two bots: over five seeds the bots score.
-  int botGoals = 0;
+  // Two scripted strikers against two bots: the bots score in nearly every match.
+  int scoredIn = 0;
   for (int seed = 1; seed <= 5; ++seed) {
-    botGoals += CheckLobbyRun("--humans 2 --bots 2 --seconds 400 --seed " + std::to_string(seed), 2, 2);
+    scoredIn += CheckLobbyRun("--humans 2 --bots 2 --seconds 400 --seed " + std::to_string(seed), 2, 2).bots > 0;
   }
-  EXPECT_GT(botGoals, 0) << "the bots never scored against the strikers";
-  // Bots alone play whole matches and score.
-  int botsOnlyGoals = 0;
+  EXPECT_GE(scoredIn, 4) << "the bots scored against the strikers in only " << scoredIn << " of 5 matches";
+  // Bots alone play whole matches with goals, and both sides score.
+  LobbyGoals botsOnly;
   for (int seed = 1; seed <= 3; ++seed) {
-    botsOnlyGoals += CheckLobbyRun("--humans 0 --bots 8 --seconds 400 --seed " + std::to_string(seed), 0, 8);
+    const LobbyGoals g = CheckLobbyRun("--humans 0 --bots 8 --seconds 400 --seed " + std::to_string(seed), 0, 8);
+    EXPECT_GT(g.red + g.blue, 0) << "seed " << seed << ": no goal in a bots-only match";
+    botsOnly.red += g.red;
+    botsOnly.blue += g.blue;
   }
-  EXPECT_GT(botsOnlyGoals, 0);
+  EXPECT_GT(botsOnly.red, 0);
+  EXPECT_GT(botsOnly.blue, 0);
 }
 
 }  // namespace
