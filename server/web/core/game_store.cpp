@@ -593,19 +593,30 @@ bool GameStore::RejectFriendRequest(I userId, I friendId) {
   return ok;
 }
 
+// The players whose ids `idColumn` lists, as "u". PostgreSQL would rather hash a small
+// users table whole than look up a handful of ids; the LIMIT keeps it to one primary-key
+// lookup per id.
+std::string GameStore::PlayersById(const char* idColumn) const {
+  if (db_.dialect() == Dialect::Postgres) {
+    return std::string("LEFT JOIN LATERAL (SELECT id, username, goals, username_key FROM users WHERE id = ") +
+           idColumn + " LIMIT 1) u ON true ";
+  }
+  return std::string("LEFT JOIN users u ON u.id = ") + idColumn + " ";
+}
+
 std::optional<SqlStatement> GameStore::FriendsQuery(const std::string& token, I userId) const {
   return ForSession(
-      "SELECT u.id, u.username, u.goals FROM sessions s "
-      "LEFT JOIN friendships f ON f.user_id = s.user_id LEFT JOIN users u ON u.id = f.friend_id "
-      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
+      "SELECT u.id, u.username, u.goals FROM sessions s LEFT JOIN friendships f ON f.user_id = s.user_id " +
+          PlayersById("f.friend_id") +
+          "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
       token, userId);
 }
 
 std::optional<SqlStatement> GameStore::PendingQuery(const std::string& token, I userId) const {
   return ForSession(
-      "SELECT u.id, u.username, u.goals FROM sessions s "
-      "LEFT JOIN friend_requests r ON r.to_id = s.user_id LEFT JOIN users u ON u.id = r.from_id "
-      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
+      "SELECT u.id, u.username, u.goals FROM sessions s LEFT JOIN friend_requests r ON r.to_id = s.user_id " +
+          PlayersById("r.from_id") +
+          "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
       token, userId);
 }
 

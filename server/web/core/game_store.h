@@ -169,6 +169,7 @@ class GameStore {
   // by `params`; nothing without a token.
   std::optional<SqlStatement> ForSession(std::string sql, const std::string& token, std::int64_t userId,
                                          std::vector<SqlValue> params = {}) const;
+  std::string PlayersById(const char* idColumn) const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   enum class Attempt { Reserved, Busy, Locked };
   Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);
