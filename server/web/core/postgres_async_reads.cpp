@@ -9,6 +9,7 @@
 #include <boost/asio/strand.hpp>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "web/core/postgres_values.h"
@@ -132,6 +133,13 @@ class PostgresAsyncReads::Lane {
                         }));
   }
 
+  // A FATAL error (the server shutting down, the backend terminated) ends the connection:
+  // it says nothing of the statement it arrived for.
+  static bool EndsSession(const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    return severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC");
+  }
+
   // Each statement answers with one result and a NULL, each SYNC with its own result.
   // After an error the statements up to the SYNC are skipped: those go again.
   void Drain() {
@@ -140,9 +148,10 @@ class PostgresAsyncReads::Lane {
       PGresult* r = PQgetResult(conn_);
       if (!r) continue;
       ResultGuard g{r};
+      const ExecStatusType status = PQresultStatus(r);
+      if (EndsSession(r)) return Fail(PQresultErrorMessage(r));  // the statement goes again
       Entry e = std::move(pending_.front());
       pending_.pop_front();
-      const ExecStatusType status = PQresultStatus(r);
       if (e.sync) continue;
       const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
       if (!e.done) {
