@@ -1,21 +1,22 @@
 // Friend search, requests and lists.
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "web/core/endpoints.h"
+#include "web/core/json_writer.h"
 
 namespace zv::web {
 namespace {
 
 using I = std::int64_t;
-using JsonDoc = nlohmann::ordered_json;
 constexpr I kMaxId = std::numeric_limits<std::int32_t>::max();
 
 std::string UserList(const std::vector<UserSummary>& users) {
-  JsonDoc list = JsonDoc::array();
-  for (const auto& u : users) list.push_back({{"UserID", u.id}, {"Username", u.username}, {"Goals", u.goals}});
-  return list.dump();
+  JsonWriter list;
+  list.BeginArray();
+  for (const auto& u : users) {
+    list.BeginObject().Key("UserID").Int(u.id).Key("Username").String(u.username).Key("Goals").Int(u.goals).EndObject();
+  }
+  return list.EndArray().Take();
 }
 
 // A session's list of players: refused without a live session, `none` when it is empty.
