@@ -70,6 +70,13 @@ TEST_P(FriendsTest, ListAndProfileAreTheExactTextTheClientReads) {
             "[{\"UserID\":" + zoe.uid + ",\"Username\":\"" + oddJson + "\",\"Goals\":0}]");
   EXPECT_EQ(zoe.c->Get("GetFriends.php", {{"UserID", zoe.uid}}).body,
             "[{\"UserID\":" + ann.uid + ",\"Username\":\"Ann\",\"Goals\":0}]");
+  // In the order of the folded names, which is not the names' own order.
+  for (const char* name : {"Bob", "abe"}) {
+    Player p = Make(name);
+    p.c->Get("SendFriendRequest.php", {{"UserID", p.uid}, {"FriendUsername", "Ann"}});
+    ASSERT_EQ(ann.c->Get("AcceptFriendRequest.php", {{"UserID", ann.uid}, {"FriendID", p.uid}}).body, "Added as a Friend");
+  }
+  EXPECT_EQ(Names(ann.c->Get("GetFriends.php", {{"UserID", ann.uid}}).body), (std::vector<std::string>{"abe", "Bob", odd}));
 
   ASSERT_EQ(zoe.c->Get("UpdateCurrency.php", {{"UserID", zoe.uid}, {"XP", "1234"}, {"Diamonds", "56"}, {"Operation", "Add"}})
                 .status,

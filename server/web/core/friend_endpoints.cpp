@@ -20,8 +20,7 @@ std::string UserList(const std::vector<UserSummary>& users) {
 }
 
 // A session's list of players: refused without a live session, `none` when it is empty.
-WebReply UserListReply(const SqlRows& rows, const char* none) {
-  auto users = GameStore::SummariesOf(rows);
+WebReply UserListReply(std::optional<std::vector<UserSummary>> users, const char* none) {
   if (!users) return Refused();
   if (users->empty()) return Text(none);
   return Json(UserList(*users));
@@ -36,7 +35,9 @@ Planned Endpoints::SearchFriends(const WebRequest& r) {
   // A text longer than any name simply matches nothing.
   auto q = store_.SearchQuery(r.sessionToken, *id, *text, settings_.searchLimit);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No such user exists"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::SummariesOf(rows), "No such user exists");
+                  }};
 }
 
 WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
@@ -75,7 +76,9 @@ Planned Endpoints::GetFriends(const WebRequest& r) {
   if (!id) return Text("Please provide UserID");
   auto q = store_.FriendsQuery(r.sessionToken, *id);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Friends Yet"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::FriendsOf(rows), "No Friends Yet");
+                  }};
 }
 
 Planned Endpoints::GetPendingRequest(const WebRequest& r) {
@@ -83,7 +86,9 @@ Planned Endpoints::GetPendingRequest(const WebRequest& r) {
   if (!id) return Text("Please provide UserID");
   auto q = store_.PendingQuery(r.sessionToken, *id);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Pending Request Available"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::SummariesOf(rows), "No Pending Request Available");
+                  }};
 }
 
 }  // namespace zv::web

@@ -113,6 +113,8 @@ class GameStore {
   static std::optional<UserProfile> ProfileOf(const SqlRows& rows);
   static std::optional<std::vector<CharacterRecord>> CharactersOf(const SqlRows& rows);
   static std::optional<std::vector<UserSummary>> SummariesOf(const SqlRows& rows);
+  // The rows of FriendsQuery, in the order of the names.
+  static std::optional<std::vector<UserSummary>> FriendsOf(SqlRows rows);
   static std::optional<std::int64_t> PlaceOf(const SqlRows& rows);
   // Runs one read statement here and now.
   SqlRows Run(const SqlStatement& statement);
