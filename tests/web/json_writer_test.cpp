@@ -24,9 +24,9 @@ TEST(JsonWriter, WritesWhatDumpWrites) {
   Tree tree = Tree::array();
   w.BeginArray();
   for (size_t i = 0; i < texts.size(); ++i) {
-    const std::int64_t n = numbers[i % numbers.size()];
-    w.BeginObject().Key("UserID").Int(n).Key("Username").String(texts[i]).Key("Goals").Int(-n).EndObject();
-    tree.push_back({{"UserID", n}, {"Username", texts[i]}, {"Goals", -n}});
+    const std::int64_t n = numbers[i % numbers.size()], m = numbers[(i + 1) % numbers.size()];
+    w.BeginObject().Key("UserID").Int(n).Key("Username").String(texts[i]).Key("Goals").Int(m).EndObject();
+    tree.push_back({{"UserID", n}, {"Username", texts[i]}, {"Goals", m}});
   }
   w.BeginObject().EndObject().BeginArray().EndArray();
   tree.push_back(Tree::object());
