@@ -377,12 +377,13 @@ void WebServer::Impl::Accept() {
       std::string address = e ? std::string() : peer.address().to_string();
       if (!e && limits.TryEnter(address)) {
         socket.set_option(tcp::no_delay(true), e);
+        // Started on its own loop, which may be another thread's.
         if (tls) {
-          std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(*this, loop.reads.get(), address,
-                                                                              std::move(socket), *tls)
-              ->Start();
+          net::post(loop.io, [c = std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+                                  *this, loop.reads.get(), address, std::move(socket), *tls)] { c->Start(); });
         } else {
-          std::make_shared<Connection<beast::tcp_stream>>(*this, loop.reads.get(), address, std::move(socket))->Start();
+          net::post(loop.io, [c = std::make_shared<Connection<beast::tcp_stream>>(*this, loop.reads.get(), address,
+                                                                                  std::move(socket))] { c->Start(); });
         }
       } else {
         socket.close(e);
