@@ -4,6 +4,8 @@
 # for "/healthz" (the ceiling), UserDetails, CharacterDetails, GetFriends, TopPlayers and
 # UpdateCurrency spread over 64 players, on SQLite and on PostgreSQL; beside them the bare
 # engine on the same cores: pgbench -S (single-row selects) and -N (simple updates).
+# Beside each rate, the CPU time per request of the server and of PostgreSQL (all its
+# processes): steadier than rates when the machine is shared.
 #   bench/web/run.sh [BUILD_DIR]
 #   ZV_BENCH_SECONDS=5  ZV_BENCH_SERVER_CORES=11,12  ZV_BENCH_LOAD_CORES=13,14
 set -euo pipefail
@@ -103,22 +105,41 @@ EOF
   } >"$work/writers.lua"
 }
 
-row() { printf "%-12s %-22s %12s %10s %8s\n" "$@"; }
+row() { printf "%-12s %-22s %12s %10s %8s %9s %9s\n" "$@"; }
+
+# CPU clock ticks used so far by a process (all its threads).
+ticks_of() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# By the whole cluster: the postmaster, its live children and the children it has reaped.
+pg_ticks() {
+  local data pm t c
+  [[ -n "$pg_url" && -f "$pg_state/postgres/datadir" ]] || { echo 0; return; }
+  data=$(cat "$pg_state/postgres/datadir")
+  pm=$(head -1 "$data/db/postmaster.pid" 2>/dev/null) || { echo 0; return; }
+  t=$(awk '{ print $14 + $15 + $16 + $17 }' "/proc/$pm/stat")
+  for c in $(cat /proc/"$pm"/task/*/children 2>/dev/null); do t=$((t + $(ticks_of "$c"))); done
+  echo "$t"
+}
+hz=$(getconf CLK_TCK)
+per_request() { awk -v t="$1" -v n="$2" -v hz="$hz" 'BEGIN { if (n > 0) printf "%.0f", t * 1e6 / hz / n; else print "-" }'; }
 
 wrk_run() {  # label args...
-  local label=$1 out rps p99
+  local label=$1 out rps p99 n s0 p0
   shift
+  s0=$(ticks_of "$pid")
+  p0=$(pg_ticks)
   out=$(taskset -c "$load_cores" wrk -c32 -t2 -d"${seconds}s" --latency "$@")
   rps=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' <<<"$out")
+  n=$(awk '/requests in/ { print $1 }' <<<"$out")
   p99=$(awk '$1 == "99%" { print $2 }' <<<"$out")
   if grep -q "Non-2xx" <<<"$out"; then p99="$p99 (non-2xx!)"; fi
   [[ $label == healthz ]] && ceiling=$rps
-  row "$backend" "$label" "$rps" "$p99" "$(awk -v a="$rps" -v b="$ceiling" 'BEGIN { printf "%.2f", a / b }')"
+  row "$backend" "$label" "$rps" "$p99" "$(awk -v a="$rps" -v b="$ceiling" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(per_request $(($(ticks_of "$pid") - s0)) "$n")" "$([[ $backend == postgresql ]] && per_request $(($(pg_ticks) - p0)) "$n" || echo -)"
   results["$backend/$label"]=$rps
 }
 
 declare -A results
-row backend endpoint "req/s" p99 "/ceil"
+row backend endpoint "req/s" p99 "/ceil" "server µs" "pg µs"
 for backend in ${ZV_BENCH_BACKENDS:-sqlite postgresql}; do
   if [[ $backend == sqlite ]]; then
     db="sqlite:$work/bench.db"
@@ -143,9 +164,12 @@ if [[ -n "$pg_url" ]]; then
   "$pgbin/psql" "$pg_url" -qc "CREATE DATABASE pgbench" >/dev/null
   "$pgbin/pgbench" -i -q -s 10 "$pgb_url" >/dev/null 2>&1
   for mode in S N; do
+    p0=$(pg_ticks)
     out=$(taskset -c "$load_cores" "$pgbin/pgbench" -"$mode" -M prepared -c 32 -j 2 -T "$seconds" "$pgb_url" 2>/dev/null)
     tps=$(awk '/^tps = / { printf "%.0f", $3 }' <<<"$out")
-    row "pgbench" "-$mode" "$tps" "" ""
+    sleep 1  # until the postmaster has reaped the ended backends and counts their time
+    n=$(awk '/number of transactions actually processed/ { split($NF, a, "/"); print a[1] }' <<<"$out")
+    row "pgbench" "-$mode" "$tps" "" "" "-" "$(per_request $(($(pg_ticks) - p0)) "$n")"
     results["pgbench/-$mode"]=$tps
   done
   echo

@@ -54,6 +54,41 @@ TEST_P(FriendsTest, SearchIsCaseInsensitiveSubstringWithLiteralWildcards) {
   EXPECT_TRUE(row["UserID"].is_number_integer());
 }
 
+// The client reads these replies as text: the exact bytes, quotes, backslash and
+// non-ASCII letters included, stay as they have always been.
+TEST_P(FriendsTest, ListAndProfileAreTheExactTextTheClientReads) {
+  const std::string odd = "Zo\xc3\xab \"Z\" \\o/";  // Zoë "Z" \o/
+  const std::string oddJson = "Zo\xc3\xab \\\"Z\\\" \\\\o/";
+  Player ann = Make("Ann"), zoe = Make(odd);
+  ASSERT_EQ(zoe.c->Get("SendFriendRequest.php", {{"UserID", zoe.uid}, {"FriendUsername", "Ann"}}).body,
+            "Friend Request Sent Successfully");
+  EXPECT_EQ(ann.c->Get("GetPendingRequest.php", {{"UserID", ann.uid}}).body,
+            "[{\"UserID\":" + zoe.uid + ",\"Username\":\"" + oddJson + "\",\"Goals\":0}]");
+  ASSERT_EQ(ann.c->Get("AcceptFriendRequest.php", {{"UserID", ann.uid}, {"FriendID", zoe.uid}}).body,
+            "Added as a Friend");
+  EXPECT_EQ(ann.c->Get("GetFriends.php", {{"UserID", ann.uid}}).body,
+            "[{\"UserID\":" + zoe.uid + ",\"Username\":\"" + oddJson + "\",\"Goals\":0}]");
+  EXPECT_EQ(zoe.c->Get("GetFriends.php", {{"UserID", zoe.uid}}).body,
+            "[{\"UserID\":" + ann.uid + ",\"Username\":\"Ann\",\"Goals\":0}]");
+  // In the order of the folded names, which is not the names' own order.
+  for (const char* name : {"Bob", "abe"}) {
+    Player p = Make(name);
+    p.c->Get("SendFriendRequest.php", {{"UserID", p.uid}, {"FriendUsername", "Ann"}});
+    ASSERT_EQ(ann.c->Get("AcceptFriendRequest.php", {{"UserID", ann.uid}, {"FriendID", p.uid}}).body, "Added as a Friend");
+  }
+  EXPECT_EQ(Names(ann.c->Get("GetFriends.php", {{"UserID", ann.uid}}).body), (std::vector<std::string>{"abe", "Bob", odd}));
+
+  ASSERT_EQ(zoe.c->Get("UpdateCurrency.php", {{"UserID", zoe.uid}, {"XP", "1234"}, {"Diamonds", "56"}, {"Operation", "Add"}})
+                .status,
+            200);
+  const std::string profile = zoe.c->Get("UserDetails.php", {{"UserID", zoe.uid}}).body;
+  const std::string code = json::parse(profile)[0]["ReferCode"];
+  EXPECT_EQ(profile, "[{\"Username\":\"" + oddJson + "\",\"ReferCode\":\"" + code + "\",\"Email\":\"" + oddJson +
+                         "@example.org\",\"XP\":1234,\"Diamonds\":56,\"MatchPlayed\":0,\"Wins\":0,\"Goals\":0,"
+                         "\"MVP\":0,\"FirstGoal\":0,\"FastestGoal\":0,\"Hattrick\":0,\"WinningGoal\":0,"
+                         "\"OvertimeGoal\":0}]");
+}
+
 TEST_P(FriendsTest, RequestAcceptAndList) {
   Player a = Make("Ann"), b = Make("Ben"), c = Make("Cid");
   auto send = [](Player& from, const std::string& to) {

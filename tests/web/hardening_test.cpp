@@ -299,10 +299,13 @@ TEST_P(PostgresRestartTest, DroppedConnectionsAreReopened) {
 
   PGconn* admin = PQconnectdb(std::getenv("ZV_TEST_PG_URL"));
   ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
-  PGresult* r = PQexec(admin,
-                       "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                       "WHERE datname = current_database() AND pid <> pg_backend_pid() AND backend_type = 'client "
-                       "backend'");
+  // This server's connections only: tests running beside it share the database.
+  const char* name = schema_.c_str();
+  PGresult* r = PQexecParams(admin,
+                             "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid() AND "
+                             "backend_type = 'client backend' AND application_name = $1",
+                             1, nullptr, &name, nullptr, nullptr, 0);
   ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
   const int dropped = std::atoi(PQgetvalue(r, 0, 0));
   PQclear(r);

@@ -123,7 +123,9 @@ void WebTest::SetUp() {
     std::string error;
     ASSERT_TRUE(PgExec(base, "CREATE SCHEMA " + schema_, error)) << error;
     std::string url = base;
-    dbUrl_ = url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+    // Named after the schema, so that a test ending its own server's connections ends no other's.
+    dbUrl_ = url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_ +
+             "&application_name=" + schema_;
   }
   StartServer();
 }

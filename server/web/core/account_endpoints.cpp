@@ -8,6 +8,7 @@
 
 #include "web/core/catalogue.h"
 #include "web/core/endpoints.h"
+#include "web/core/json_writer.h"
 
 namespace zv::web {
 namespace {
@@ -109,14 +110,15 @@ Planned Endpoints::UserDetails(const WebRequest& r) {
                     // Sessions belong to existing users, so no row means no live session of this user.
                     auto p = GameStore::ProfileOf(rows);
                     if (!p) return Refused();
-                    JsonDoc row = {{"Username", p->username},       {"ReferCode", p->referCode},
-                                   {"Email", p->email},             {"XP", p->xp},
-                                   {"Diamonds", p->diamonds},       {"MatchPlayed", p->matchPlayed},
-                                   {"Wins", p->wins},               {"Goals", p->goals},
-                                   {"MVP", p->mvp},                 {"FirstGoal", p->firstGoal},
-                                   {"FastestGoal", p->fastestGoal}, {"Hattrick", p->hattrick},
-                                   {"WinningGoal", p->winningGoal}, {"OvertimeGoal", p->overtimeGoal}};
-                    WebReply reply = zv::web::Json(JsonDoc::array({row}).dump());
+                    JsonWriter row;
+                    row.BeginArray().BeginObject();
+                    row.Key("Username").String(p->username).Key("ReferCode").String(p->referCode);
+                    row.Key("Email").String(p->email).Key("XP").Int(p->xp).Key("Diamonds").Int(p->diamonds);
+                    row.Key("MatchPlayed").Int(p->matchPlayed).Key("Wins").Int(p->wins).Key("Goals").Int(p->goals);
+                    row.Key("MVP").Int(p->mvp).Key("FirstGoal").Int(p->firstGoal);
+                    row.Key("FastestGoal").Int(p->fastestGoal).Key("Hattrick").Int(p->hattrick);
+                    row.Key("WinningGoal").Int(p->winningGoal).Key("OvertimeGoal").Int(p->overtimeGoal);
+                    WebReply reply = zv::web::Json(row.EndObject().EndArray().Take());
                     reply.userId = id;
                     return reply;
                   }};

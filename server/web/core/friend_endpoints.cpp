@@ -1,26 +1,26 @@
 // Friend search, requests and lists.
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "web/core/endpoints.h"
+#include "web/core/json_writer.h"
 
 namespace zv::web {
 namespace {
 
 using I = std::int64_t;
-using JsonDoc = nlohmann::ordered_json;
 constexpr I kMaxId = std::numeric_limits<std::int32_t>::max();
 
 std::string UserList(const std::vector<UserSummary>& users) {
-  JsonDoc list = JsonDoc::array();
-  for (const auto& u : users) list.push_back({{"UserID", u.id}, {"Username", u.username}, {"Goals", u.goals}});
-  return list.dump();
+  JsonWriter list;
+  list.BeginArray();
+  for (const auto& u : users) {
+    list.BeginObject().Key("UserID").Int(u.id).Key("Username").String(u.username).Key("Goals").Int(u.goals).EndObject();
+  }
+  return list.EndArray().Take();
 }
 
 // A session's list of players: refused without a live session, `none` when it is empty.
-WebReply UserListReply(const SqlRows& rows, const char* none) {
-  auto users = GameStore::SummariesOf(rows);
+WebReply UserListReply(std::optional<std::vector<UserSummary>> users, const char* none) {
   if (!users) return Refused();
   if (users->empty()) return Text(none);
   return Json(UserList(*users));
@@ -35,7 +35,9 @@ Planned Endpoints::SearchFriends(const WebRequest& r) {
   // A text longer than any name simply matches nothing.
   auto q = store_.SearchQuery(r.sessionToken, *id, *text, settings_.searchLimit);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No such user exists"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::SummariesOf(rows), "No such user exists");
+                  }};
 }
 
 WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
@@ -74,7 +76,9 @@ Planned Endpoints::GetFriends(const WebRequest& r) {
   if (!id) return Text("Please provide UserID");
   auto q = store_.FriendsQuery(r.sessionToken, *id);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Friends Yet"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::FriendsOf(rows), "No Friends Yet");
+                  }};
 }
 
 Planned Endpoints::GetPendingRequest(const WebRequest& r) {
@@ -82,7 +86,9 @@ Planned Endpoints::GetPendingRequest(const WebRequest& r) {
   if (!id) return Text("Please provide UserID");
   auto q = store_.PendingQuery(r.sessionToken, *id);
   if (!q) return Refused();
-  return ReadPlan{std::move(*q), [](const SqlRows& rows) { return UserListReply(rows, "No Pending Request Available"); }};
+  return ReadPlan{std::move(*q), [](const SqlRows& rows) {
+                    return UserListReply(GameStore::SummariesOf(rows), "No Pending Request Available");
+                  }};
 }
 
 }  // namespace zv::web

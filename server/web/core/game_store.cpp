@@ -1,5 +1,6 @@
 #include "web/core/game_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -635,19 +636,42 @@ bool GameStore::RejectFriendRequest(I userId, I friendId) {
   return ok;
 }
 
+// The players whose ids `idColumn` lists, as "u". PostgreSQL would rather hash a small
+// users table whole than look up a handful of ids; the LIMIT keeps it to one primary-key
+// lookup per id.
+std::string GameStore::PlayersById(const char* idColumn) const {
+  if (db_.dialect() == Dialect::Postgres) {
+    return std::string("LEFT JOIN LATERAL (SELECT id, username, goals, username_key FROM users WHERE id = ") +
+           idColumn + " LIMIT 1) u ON true ";
+  }
+  return std::string("LEFT JOIN users u ON u.id = ") + idColumn + " ";
+}
+
+// Unordered: a sort of a few rows costs PostgreSQL a good part of the read, FriendsOf()
+// almost nothing.
 std::optional<SqlStatement> GameStore::FriendsQuery(const std::string& token, I userId) const {
   return ForSession(
-      "SELECT u.id, u.username, u.goals FROM sessions s "
-      "LEFT JOIN friendships f ON f.user_id = s.user_id LEFT JOIN users u ON u.id = f.friend_id "
-      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY u.username_key, u.id",
+      "SELECT u.id, u.username, u.goals, u.username_key FROM sessions s "
+      "LEFT JOIN friendships f ON f.user_id = s.user_id " +
+          PlayersById("f.friend_id") + "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3",
       token, userId);
+}
+
+std::optional<std::vector<UserSummary>> GameStore::FriendsOf(SqlRows rows) {
+  // By the folded name's bytes, as SQLite and a C-collated PostgreSQL order it.
+  std::sort(rows.begin(), rows.end(), [](const SqlRow& a, const SqlRow& b) {
+    if (a.IsNull(0) || b.IsNull(0)) return !a.IsNull(0) && b.IsNull(0);
+    const std::string ka = a.Text(3), kb = b.Text(3);
+    return ka != kb ? ka < kb : a.Int(0) < b.Int(0);
+  });
+  return SummariesOf(rows);
 }
 
 std::optional<SqlStatement> GameStore::PendingQuery(const std::string& token, I userId) const {
   return ForSession(
-      "SELECT u.id, u.username, u.goals FROM sessions s "
-      "LEFT JOIN friend_requests r ON r.to_id = s.user_id LEFT JOIN users u ON u.id = r.from_id "
-      "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
+      "SELECT u.id, u.username, u.goals FROM sessions s LEFT JOIN friend_requests r ON r.to_id = s.user_id " +
+          PlayersById("r.from_id") +
+          "WHERE s.token_hash = $1 AND s.user_id = $2 AND s.expires_at > $3 ORDER BY r.created_at, u.id",
       token, userId);
 }
 

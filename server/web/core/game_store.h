@@ -113,6 +113,8 @@ class GameStore {
   static std::optional<UserProfile> ProfileOf(const SqlRows& rows);
   static std::optional<std::vector<CharacterRecord>> CharactersOf(const SqlRows& rows);
   static std::optional<std::vector<UserSummary>> SummariesOf(const SqlRows& rows);
+  // The rows of FriendsQuery, in the order of the names.
+  static std::optional<std::vector<UserSummary>> FriendsOf(SqlRows rows);
   static std::optional<std::int64_t> PlaceOf(const SqlRows& rows);
   // Runs one read statement here and now.
   SqlRows Run(const SqlStatement& statement);
@@ -177,6 +179,7 @@ class GameStore {
   // by `params`; nothing without a token.
   std::optional<SqlStatement> ForSession(std::string sql, const std::string& token, std::int64_t userId,
                                          std::vector<SqlValue> params = {}) const;
+  std::string PlayersById(const char* idColumn) const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   enum class Attempt { Reserved, Busy, Locked };
   Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);

@@ -9,6 +9,7 @@
 #include <boost/asio/strand.hpp>
 #include <deque>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "web/core/postgres_values.h"
@@ -23,16 +24,17 @@ class PostgresAsyncReads::Lane {
   ~Lane() { Close(); }
 
   void Submit(SqlStatement statement, Done done) {
-    net::post(strand_, [this, e = Entry{std::move(statement), std::move(done), {}, nullptr, false}]() mutable { Send(std::move(e)); });
+    net::post(strand_, [this, e = Entry{std::move(statement), std::move(done)}]() mutable { Send(std::move(e)); });
   }
 
  private:
   struct Entry {
     SqlStatement statement;
-    Done done;  // empty for a PREPARE sent ahead of its first use
-    SqlRows rows;
-    std::exception_ptr error;
+    Done done;  // empty for a PREPARE sent ahead of its first use, and for a SYNC
     bool retried = false;
+    bool sync = false;
+    std::string preparedKey;  // of a PREPARE, forgotten when it fails
+    std::exception_ptr prepareError;  // the reason its PREPARE failed: the statement is not sent again
   };
 
   static std::exception_ptr Error(DbError::Kind kind, const std::string& what) {
@@ -60,31 +62,46 @@ class PostgresAsyncReads::Lane {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     prepared_.clear();
-    reading_ = writing_ = false;
+    reading_ = writing_ = syncQueued_ = false;
   }
 
+  // Statements of every request that reached the lane meanwhile share one SYNC, so
+  // PostgreSQL answers them in one transaction start, one commit and one write.
   void Send(Entry e) {
     if (!conn_ && !Connect()) {
       e.done({}, Error(DbError::Kind::Unavailable, connectError_));
       return;
     }
     PgParams p = BindPg(e.statement.params);
-    const std::string key = PgStatementKey(e.statement.sql, p.types);
+    std::string key = PgStatementKey(e.statement.sql, p.types);
     auto it = prepared_.find(key);
     bool sent = true;
     if (it == prepared_.end()) {
-      const std::string name = "za" + std::to_string(prepared_.size());
+      const std::string name = "za" + std::to_string(nextName_++);
       sent = PQsendPrepare(conn_, name.c_str(), e.statement.sql.c_str(), static_cast<int>(p.types.size()),
-                           p.types.data()) == 1 &&
-             PQpipelineSync(conn_) == 1;
-      if (sent) pending_.push_back(Entry{{}, {}, {}, nullptr, false});
+                           p.types.data()) == 1;
       it = prepared_.emplace(key, name).first;
+      Entry prepare;
+      prepare.preparedKey = std::move(key);
+      pending_.push_back(std::move(prepare));
     }
     sent = sent && PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(p.values.size()),
-                                       p.values.data(), nullptr, nullptr, 0) == 1 &&
-           PQpipelineSync(conn_) == 1;
+                                       p.values.data(), nullptr, nullptr, 0) == 1;
     pending_.push_back(std::move(e));
     if (!sent) return Fail(PQerrorMessage(conn_));
+    if (!syncQueued_) {
+      syncQueued_ = true;
+      net::post(strand_, [this] { EndBatch(); });
+    }
+  }
+
+  void EndBatch() {
+    if (!syncQueued_ || !conn_) return;  // the connection failed and was closed meanwhile
+    syncQueued_ = false;
+    if (PQpipelineSync(conn_) != 1) return Fail(PQerrorMessage(conn_));
+    Entry sync;
+    sync.sync = true;
+    pending_.push_back(std::move(sync));
     Flush();
   }
 
@@ -116,27 +133,46 @@ class PostgresAsyncReads::Lane {
                         }));
   }
 
-  // Each statement answers with its result, a NULL, then the result of its own SYNC, so an
-  // error ends only that statement.
+  // A FATAL error (the server shutting down, the backend terminated) ends the connection:
+  // it says nothing of the statement it arrived for.
+  static bool EndsSession(const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    return severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC");
+  }
+
+  // Each statement answers with one result and a NULL, each SYNC with its own result.
+  // After an error the statements up to the SYNC are skipped: those go again.
   void Drain() {
+    std::vector<Entry> skipped;
     while (conn_ && !pending_.empty() && !PQisBusy(conn_)) {
       PGresult* r = PQgetResult(conn_);
       if (!r) continue;
       ResultGuard g{r};
-      Entry& front = pending_.front();
-      switch (PQresultStatus(r)) {
-        case PGRES_PIPELINE_SYNC: {
-          Entry done = std::move(front);
-          pending_.pop_front();
-          if (done.done) done.done(std::move(done.rows), done.error);
-          break;
+      const ExecStatusType status = PQresultStatus(r);
+      if (EndsSession(r)) return Fail(PQresultErrorMessage(r));  // the statement goes again
+      Entry e = std::move(pending_.front());
+      pending_.pop_front();
+      if (e.sync) continue;
+      const bool ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+      if (!e.done) {
+        if (ok) continue;
+        prepared_.erase(e.preparedKey);
+        // Its statement follows it; a PREPARE that was only skipped goes again with it.
+        if (status != PGRES_PIPELINE_ABORTED && !pending_.empty()) {
+          pending_.front().prepareError = Error(DbError::Kind::Other, PQresultErrorMessage(r));
         }
-        case PGRES_TUPLES_OK:
-        case PGRES_COMMAND_OK: front.rows = PgRows(r); break;
-        default: front.error = Error(DbError::Kind::Other, PQresultErrorMessage(r));
+      } else if (e.prepareError) {
+        e.done({}, e.prepareError);
+      } else if (status == PGRES_PIPELINE_ABORTED) {
+        skipped.push_back(std::move(e));
+      } else if (ok) {
+        e.done(PgRows(r), nullptr);
+      } else {
+        e.done({}, Error(DbError::Kind::Other, PQresultErrorMessage(r)));
       }
     }
-    if (conn_ && PQstatus(conn_) != CONNECTION_OK) Fail(PQerrorMessage(conn_));
+    if (conn_ && PQstatus(conn_) != CONNECTION_OK) return Fail(PQerrorMessage(conn_));
+    for (auto& e : skipped) Send(std::move(e));
   }
 
   // The connection broke (the server restarted or ended it): reads are safe to send again,
@@ -152,8 +188,6 @@ class PostgresAsyncReads::Lane {
         e.done({}, Error(DbError::Kind::Unavailable, why));
       } else {
         e.retried = true;
-        e.rows.clear();
-        e.error = nullptr;
         Send(std::move(e));
       }
     }
@@ -167,7 +201,8 @@ class PostgresAsyncReads::Lane {
   std::optional<net::posix::stream_descriptor> socket_;
   std::deque<Entry> pending_;
   std::unordered_map<std::string, std::string> prepared_;
-  bool reading_ = false, writing_ = false;
+  size_t nextName_ = 0;  // names stay unique when a failed PREPARE is forgotten
+  bool reading_ = false, writing_ = false, syncQueued_ = false;
 };
 
 PostgresAsyncReads::PostgresAsyncReads(net::io_context& io, std::string url, size_t connections) {

@@ -118,33 +118,52 @@ void ParseQuery(std::string_view query, std::multimap<std::string, std::string>&
   }
 }
 
+// One event loop per I/O thread: a connection, and the read connections its statements
+// go out on, stay on one thread, so a read's answer wakes no other thread.
+struct Loop {
+  net::io_context io{1};
+  std::unique_ptr<PostgresAsyncReads> reads;
+};
+
 struct WebServer::Impl {
-  // Declared so that connections still queued in `io` or `workers` go before what they use.
+  // Declared so that connections still queued in `loops` or `workers` go before what they use.
   Endpoints& endpoints;
   ServerOptions options;
   ConnectionLimits limits;
   std::optional<ssl::context> tls;
-  net::io_context io;
-  tcp::acceptor acceptor{io};
+  std::vector<std::unique_ptr<Loop>> loops;
+  tcp::acceptor acceptor;
   net::thread_pool workers;
-  std::unique_ptr<PostgresAsyncReads> reads;
+  size_t nextLoop = 0;  // for the next accepted connection; touched by the acceptor's loop only
   int port = -1;
 
   Impl(Endpoints& e, ServerOptions o)
       : endpoints(e),
         options(std::move(o)),
         limits(options.maxConnections, options.maxConnectionsPerAddress),
-        io(static_cast<int>(std::max<size_t>(1, options.ioThreads))),
-        workers(std::max<size_t>(1, options.workers)) {
-    if (!options.postgresReadUrl.empty()) {
-      reads = std::make_unique<PostgresAsyncReads>(io, options.postgresReadUrl, options.postgresReadConnections);
-    }
-  }
+        loops(MakeLoops(options)),
+        acceptor(loops.front()->io),
+        workers(std::max<size_t>(1, options.workers)) {}
   ~Impl() {
     workers.stop();
     workers.join();
+    for (auto& loop : loops) loop->reads.reset();  // their answers may hold connections
   }
 
+  static std::vector<std::unique_ptr<Loop>> MakeLoops(const ServerOptions& o) {
+    std::vector<std::unique_ptr<Loop>> loops;
+    const size_t n = std::max<size_t>(1, o.ioThreads);
+    for (size_t i = 0; i < n; ++i) {
+      auto loop = std::make_unique<Loop>();
+      if (!o.postgresReadUrl.empty()) {
+        // The read connections are shared out among the loops, at least one each.
+        const size_t connections = std::max<size_t>(1, (o.postgresReadConnections + n - 1 - i) / n);
+        loop->reads = std::make_unique<PostgresAsyncReads>(loop->io, o.postgresReadUrl, connections);
+      }
+      loops.push_back(std::move(loop));
+    }
+    return loops;
+  }
   bool secure() const { return tls.has_value(); }
   void Accept();
 };
@@ -157,8 +176,8 @@ template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
  public:
   template <class... Args>
-  Connection(WebServer::Impl& server, std::string address, Args&&... args)
-      : server_(server), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
+  Connection(WebServer::Impl& server, PostgresAsyncReads* reads, std::string address, Args&&... args)
+      : server_(server), reads_(reads), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
   ~Connection() { server_.limits.Leave(address_); }
 
   void Start() {
@@ -235,7 +254,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     request.clientAddress = address_;
     started_ = std::chrono::steady_clock::now();
     Lowest().expires_never();  // the endpoint may wait for the database; the write has its own deadline
-    if (server_.reads) {
+    if (reads_) {
       if (auto planned = server_.endpoints.Plan(request)) return RunPlanned(std::move(request), std::move(*planned));
     }
     // A read is one statement that waits for no lock; changes may wait for locks and hashes.
@@ -261,7 +280,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     auto plan = std::make_shared<ReadPlan>(std::get<ReadPlan>(std::move(planned)));
     auto req = std::make_shared<WebRequest>(std::move(request));
-    server_.reads->Submit(plan->statement, [self = this->shared_from_this(), plan, req](SqlRows rows,
+    reads_->Submit(plan->statement, [self = this->shared_from_this(), plan, req](SqlRows rows,
                                                                                         std::exception_ptr error) {
       WebReply reply = error ? self->server_.endpoints.Failed(*req, error)
                              : self->server_.endpoints.Complete(*req, *plan, rows);
@@ -332,6 +351,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   WebServer::Impl& server_;
+  PostgresAsyncReads* reads_;  // of this connection's loop; none without PostgreSQL
   std::string address_;
   Stream stream_;
   beast::flat_buffer buffer_;
@@ -347,7 +367,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 }  // namespace
 
 void WebServer::Impl::Accept() {
-  acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  Loop& loop = *loops[nextLoop];
+  nextLoop = (nextLoop + 1) % loops.size();
+  acceptor.async_accept(loop.io, [this, &loop](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       beast::error_code e;
@@ -355,11 +377,13 @@ void WebServer::Impl::Accept() {
       std::string address = e ? std::string() : peer.address().to_string();
       if (!e && limits.TryEnter(address)) {
         socket.set_option(tcp::no_delay(true), e);
+        // Started on its own loop, which may be another thread's.
         if (tls) {
-          std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(*this, address, std::move(socket), *tls)
-              ->Start();
+          net::post(loop.io, [c = std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+                                  *this, loop.reads.get(), address, std::move(socket), *tls)] { c->Start(); });
         } else {
-          std::make_shared<Connection<beast::tcp_stream>>(*this, address, std::move(socket))->Start();
+          net::post(loop.io, [c = std::make_shared<Connection<beast::tcp_stream>>(*this, loop.reads.get(), address,
+                                                                                  std::move(socket))] { c->Start(); });
         }
       } else {
         socket.close(e);
@@ -417,9 +441,12 @@ int WebServer::Bind() {
 bool WebServer::Run() {
   if (!impl_->acceptor.is_open()) return false;
   impl_->Accept();
+  // Loops without a connection yet have nothing to do, and must not return for that.
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;
+  for (auto& loop : impl_->loops) busy.push_back(net::make_work_guard(loop->io));
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < impl_->options.ioThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
+  for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->io.run(); });
+  impl_->loops.front()->io.run();
   for (auto& t : threads) t.join();
   // Requests that were running finish their transaction; queued ones never start.
   impl_->workers.stop();
@@ -428,7 +455,8 @@ bool WebServer::Run() {
 }
 
 void WebServer::Stop() {
-  if (impl_) impl_->io.stop();
+  if (!impl_) return;
+  for (auto& loop : impl_->loops) loop->io.stop();
 }
 
 }  // namespace zv::web

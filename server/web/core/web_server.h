@@ -18,7 +18,7 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
   std::string tlsCert, tlsKey;  // both set: HTTPS
-  size_t ioThreads = 2;  // event loops; each carries thousands of connections
+  size_t ioThreads = 2;  // event loops, one thread each; each carries thousands of connections
   size_t workers = 32;   // endpoint threads: they may wait for the database, a row lock or a hash
   // Reads run on the event loop, saving two thread hand-offs each; a database that stops
   // answering then stalls the loops, so it is off unless asked for.
@@ -26,7 +26,9 @@ struct ServerOptions {
   // Set (a postgresql:// address): the read endpoints' statements go out from the event
   // loop over their own connections, no thread waiting for an answer.
   std::string postgresReadUrl;
-  size_t postgresReadConnections = 2;  // two keep the database busy while one's answers are read
+  // In all, shared out among the event loops (at least one each): with statements batched,
+  // one per loop keeps the database busy.
+  size_t postgresReadConnections = 2;
   // An event loop holds an idle connection for a few hundred bytes, so the limit is the
   // descriptor budget rather than threads.
   size_t maxConnections = 10000;
