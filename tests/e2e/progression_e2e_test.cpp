@@ -11,7 +11,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <random>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +49,16 @@ namespace {
 
 using test_support::Http;
 using test_support::Url;
+
+constexpr const char* kPlayDuo = R"(
+click MainScreen/MatchMakingButton
+wait-active MatchMakingPanel
+click MatchMakingPanel/Duo
+wait-active PlayerListScreen
+click PlayerListScreen/Ready
+wait-count PlayerListScreen/PlayerList 4
+wait-active LockScreen
+)";
 
 constexpr double kDt = 1.0 / 60.0;
 // Wall seconds one script or wait may take on a loaded 2-core machine under ASan.
@@ -180,46 +189,6 @@ class ProgressionEndToEnd : public ::testing::Test {
 
   // The room the lobby would make for one player and `bots` bots (the menu's Play button
   // does not lead to the lobby yet): teams, spawn points, the bot list, then the match.
-  void StartMatchWithBots(GameClient& c, int bots) {
-    net::NetClient& net = *c.With([] { return &App::Current()->Service<net::NetClient>(); });
-    ASSERT_TRUE(StepUntil([&] { return net.InLobby(); }, 30.0)) << "the menu did not reach the room server";
-    c.With([&] { return net.CreateRoom("EveningMatch", RoomFor(1 + bots)); });
-    ASSERT_TRUE(StepUntil([&] { return net.InRoom(); }, 30.0));
-    c.With([&] {
-      PlayerData& pd = PlayerData::Instance();
-      const int skin = App::Current()->Service<PreferencesStore>().GetInt("SelectedCharacterIndex", 0);
-      std::string perks;
-      if (const CharacterData* ch = pd.FindCharacter(skin)) {
-        for (const WeaponData& w : ch->weaponData) {
-          perks += (perks.empty() ? "" : ",") + std::to_string(static_cast<int>(w.index)) + "-" + std::to_string(w.level);
-        }
-      }
-      net.SetTeam(static_cast<uint8_t>(Team::Blue));
-      net.SetLocalPlayerProperties({Prop(vocab::player::PlayerRank, 1), Prop(vocab::player::PlayerSkinIndex, int32_t(skin)),
-                                    Prop(vocab::player::CharLevel, 1), Prop(vocab::player::Perks, perks),
-                                    Prop(vocab::player::ReadyStatus, true)});
-      net.SetPlayerProperties(net.localActor(), {Prop(vocab::player::SpawnIndex, int32_t{0})});
-      std::mt19937 draw(7);
-      for (int b = 0; b < bots; ++b) {
-        AIParticipant bot;
-        bot.nickName = "Bot" + std::to_string(b + 1);
-        bot.team = b % 2 == 0 ? Team::Red : Team::Blue;
-        bot.spawnIndex = b + 1;
-        bot.characterIndex = b + 1;
-        bot.weaponData = Utilit::GetRandomWeapons(draw);
-        RoomAIList::AddAI(bot);
-      }
-      return 0;
-    });
-    ASSERT_TRUE(StepUntil([&] {
-      const net::NetRoom* room = net.room();
-      if (!room || room->players.empty()) return false;
-      const auto& me = room->players.begin()->second;
-      return me.team() != 0 && me.Get(vocab::player::SpawnIndex.name);
-    }, 30.0));
-    c.With([&] { return net.LoadLevel(kGameSceneName); });
-  }
-
   // Where a long run is, for whoever reads the log of one that failed.
   static void Note(const std::string& what) {
     std::printf("[ e2e ] %s\n", what.c_str());
@@ -496,13 +465,13 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
     return 0;
   });
 
-  // A 2 vs 2 with three bots; Alice runs at the ball.
+  // Play, Duo: alone in her room, the lobby fills three bots; Alice runs at the ball.
   alice->With([&] {
     App::Current()->Service<PlayerInput>().SetScript(MatchHarness::Striker(alice->app));
     return 0;
   });
   realTime_ = true;
-  StartMatchWithBots(*alice, 3);
+  Run(*alice, kPlayDuo);
   if (HasFatalFailure()) return;
   auto controller = [&] { return alice->With([] { return GameController::Instance(); }); };
   ASSERT_TRUE(StepUntil([&] {
