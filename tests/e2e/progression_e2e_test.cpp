@@ -6,12 +6,14 @@
 // leaderboard, and two players becoming friends and one joining the other's room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,10 +63,13 @@ wait-active LockScreen
 )";
 
 constexpr double kDt = 1.0 / 60.0;
+// A frame longer than this is stepped as this long (a stall, not play).
+constexpr double kSlowestFrame = 0.1;
 // Wall seconds one script or wait may take on a loaded 2-core machine under ASan.
 constexpr double kStepWallSeconds = 240.0;
-// A match without a goal plays its whole five minutes and an overtime.
-constexpr double kMatchWallSeconds = 450.0;
+// A match without a goal plays its whole five minutes and an overtime until one; in a
+// checked build on two busy cores the first goal has come after six minutes.
+constexpr double kMatchWallSeconds = 900.0;
 // The regular clock is five minutes and no program offers a shorter one: once a team
 // leads, the test moves the clock on to this many seconds left (a draw at the end still
 // goes to overtime).
@@ -145,12 +150,18 @@ class ProgressionEndToEnd : public ::testing::Test {
   }
 
   // One frame of every client; while a match runs the frames keep to the wall clock, as
-  // the room server's time does.
+  // the room server's time does: a slow machine (a checked build on two cores) steps by
+  // the time its frames really take, as a slow client does, so play keeps up with the clock.
   void Frame() {
     const auto start = std::chrono::steady_clock::now();
+    double dt = kDt;
+    if (realTime_ && lastFrame_) {
+      dt = std::clamp(std::chrono::duration<double>(start - *lastFrame_).count(), kDt, kSlowestFrame);
+    }
+    lastFrame_ = start;
     for (GameClient* c : clients_) {
       AppScope scope(c->app);
-      c->app.Step(kDt);
+      c->app.Step(dt);
     }
     const auto pause = realTime_ ? std::chrono::duration<double>(kDt) : std::chrono::duration<double>(0.001);
     std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(pause));
@@ -220,6 +231,7 @@ class ProgressionEndToEnd : public ::testing::Test {
   App tester_{test_support::QuietApp("tester")};
   std::vector<GameClient*> clients_;
   bool realTime_ = false;
+  std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 constexpr const char* kRegister = R"(
@@ -490,6 +502,11 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
       // As if the match had started earlier: the clock, and an overtime after it, stay whole.
       gc->timer->startTime -= gc->timer->timeLeft - kClockAfterALead;
       shortened = true;
+    }
+    if (gc && gc->isOverTime && !gc->isReset && redGoals != blueGoals && !gc->isMatchComplete) {
+      // No rule ends an overtime; the test ends it at a lead the way the end of regular
+      // time would, through the same decision.
+      alice->With([&] { gc->GameOver(); return 0; });
     }
     if (gc && ++frames % 600 == 0) {
       Note("clock " + std::to_string(gc->timer->timeLeft) + (gc->timer->overTime ? " (overtime)" : "") + ", red " +
