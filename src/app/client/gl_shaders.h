@@ -154,12 +154,12 @@ void main() {
     vec3 h = normalize(v - uSunDir);
     float e = uSurface.x;
     // normalised Blinn-Phong: a glossy surface has a smaller, brighter highlight
-    float spec = pow(max(dot(n, h), 0.0), e) * (e + 8.0) * 0.04 * uSurface.y;
+    float highlight = pow(max(dot(n, h), 0.0), e) * (e + 8.0) * 0.04 * uSurface.y;
     // powers by multiplication: software GL spends a log and an exp on each pow
     float facing = 1.0 - max(dot(n, v), 0.0);
     float f2 = facing * facing;
     float fresnel = 0.04 + 0.96 * f2 * f2 * facing;
-    lit += uSunColor * spec * sun * mix(0.6, 1.0, fresnel);
+    lit += uSunColor * highlight * sun * mix(0.6, 1.0, fresnel);
     // rim: a cool edge light that pulls characters and the ball off the pitch
     float rim = f2 * facing * uSurface.z;
     lit += mix(uAmbient, vec3(1.0), 0.5) * rim * (0.35 + 0.65 * clamp(n.y + 0.6, 0.0, 1.0));
