@@ -15,6 +15,7 @@
 #include "progression/notification.h"
 #include "progression/player_data.h"
 #include "rooms/menu_screens.h"
+#include "support/toasts.h"
 #include "support/web_app.h"
 #include "web/server_process.h"
 
@@ -92,25 +93,19 @@ TEST(FriendUsers, PositionalAndKeyedLists) {
 // One player's menu with the friends screen, on a real backend.
 struct Player {
   Player(const std::string& base, const std::string& dir, const std::string& name) {
-    AppOptions o = test_support::QuietApp(name);
-    o.dataDir = dir;
-    app = std::make_unique<App>(o);
-    test_support::AimAt(*app, base);
-    app->RegisterScene("Menu", [this](Scene& s) {
-      GameObject* canvas = s.CreateObject(kRootCanvasName);
-      canvas->AddComponent<ui::Canvas>();
-      canvas->AddComponent<ui::RectTransform>()->StretchToParent();
-      GameObject* managers = s.CreateObject("Managers");
-      screens = managers->AddComponent<MenuScreens>();
-      screens->waitingScreen.Reset(s.CreateObject("WaitingScreen", canvas));
-      screens->waitingScreen->SetActive(false);
-      screens->waitingScreenText.Reset(s.CreateObject("WaitingText", canvas)->AddComponent<ui::Text>());
-      friends = managers->AddComponent<Friends>();
-      BuildFriendsScreen(s, *canvas, *friends);
-    });
+    app = test_support::MenuApp(
+        dir, base,
+        [this](Scene& s, GameObject& canvas) {
+          GameObject* managers = s.CreateObject("Managers");
+          screens = managers->AddComponent<MenuScreens>();
+          screens->waitingScreen.Reset(s.CreateObject("WaitingScreen", &canvas));
+          screens->waitingScreen->SetActive(false);
+          screens->waitingScreenText.Reset(s.CreateObject("WaitingText", &canvas)->AddComponent<ui::Text>());
+          friends = managers->AddComponent<Friends>();
+          BuildFriendsScreen(s, canvas, *friends);
+        },
+        name);
     AppScope scope(*app);
-    app->LoadSceneNow("Menu");
-    app->Step(1.0 / 60.0);
     PlayerData& p = app->Service<PlayerData>();
     p.userID = test_support::SignUp(*app, base, name);
     p.userName = name;

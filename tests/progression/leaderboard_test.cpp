@@ -16,6 +16,7 @@
 #include "progression/screens/leaderboard_manager.h"
 #include "progression/screens/mission_leaderboard_build.h"
 #include "rooms/menu_screens.h"
+#include "support/toasts.h"
 #include "support/web_app.h"
 #include "web/server_process.h"
 
@@ -67,25 +68,15 @@ class LeaderboardTest : public ::testing::Test {
     ASSERT_TRUE(web.Start({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min", "--leaderboard-size",
                            "3", "--leaderboard-cache-ms", "0", "--log-level", "debug"},
                           tmp.path() + "/web.log"));
-    AppOptions o = test_support::QuietApp();
-    o.dataDir = tmp.path() + "/profiles";
-    app = std::make_unique<App>(o);
-    test_support::AimAt(*app, web.url());
-    app->RegisterScene("Menu", [this](Scene& s) {
-      GameObject* canvas = s.CreateObject(kRootCanvasName);
-      canvas->AddComponent<ui::Canvas>();
-      canvas->AddComponent<ui::RectTransform>()->StretchToParent();
+    app = test_support::MenuApp(tmp.path() + "/profiles", web.url(), [this](Scene& s, GameObject& canvas) {
       GameObject* managers = s.CreateObject("Managers");
       screens = managers->AddComponent<MenuScreens>();
-      screens->waitingScreen.Reset(s.CreateObject("WaitingScreen", canvas));
+      screens->waitingScreen.Reset(s.CreateObject("WaitingScreen", &canvas));
       screens->waitingScreen->SetActive(false);
-      screens->waitingScreenText.Reset(s.CreateObject("Text", canvas)->AddComponent<ui::Text>());
+      screens->waitingScreenText.Reset(s.CreateObject("Text", &canvas)->AddComponent<ui::Text>());
       board = managers->AddComponent<LeaderboardManager>();
-      BuildLeaderboardScreen(s, *canvas, *board);
+      BuildLeaderboardScreen(s, canvas, *board);
     });
-    AppScope scope(*app);
-    app->LoadSceneNow("Menu");
-    app->Step(1.0 / 60.0);
   }
   // A player with the given totals, uploaded as matches (a match counts at most one win and one MVP).
   int Player(const std::string& name, int wins, int goals, int mvp) {

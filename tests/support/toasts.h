@@ -19,8 +19,9 @@ namespace zv::test_support {
 
 // The app with the scene "Menu" loaded and stepped once: a root canvas, then `build` on it.
 inline std::unique_ptr<App> MenuApp(const std::string& dataDir, const std::string& baseUrl,
-                                    std::function<void(Scene&, GameObject& canvas)> build) {
-  AppOptions o = QuietApp();
+                                    std::function<void(Scene&, GameObject& canvas)> build,
+                                    const std::string& profile = "default") {
+  AppOptions o = QuietApp(profile);
   o.dataDir = dataDir;
   auto app = std::make_unique<App>(o);
   AppScope scope(*app);
