@@ -66,11 +66,14 @@ std::string GameStore::UsernameKey(const std::string& username) {
   return s;
 }
 
+std::string GameStore::RowLocked(std::string select) const {
+  // SQLite's write transaction already excludes other writers; PostgreSQL locks the rows.
+  if (db_.dialect() == Dialect::Postgres) select += " FOR UPDATE";
+  return select;
+}
+
 std::optional<Balances> GameStore::LockUser(SqlSession& s, I userId) {
-  // SQLite's write transaction already excludes other writers; PostgreSQL locks the row.
-  const char* sql = db_.dialect() == Dialect::Postgres ? "SELECT xp, diamonds FROM users WHERE id = $1 FOR UPDATE"
-                                                       : "SELECT xp, diamonds FROM users WHERE id = $1";
-  auto row = s.QueryOne(sql, {userId});
+  auto row = s.QueryOne(RowLocked("SELECT xp, diamonds FROM users WHERE id = $1"), {userId});
   if (!row) return std::nullopt;
   return Balances{row->Int(0), row->Int(1)};
 }
@@ -153,11 +156,9 @@ GameStore::Attempt GameStore::ReserveLoginAttempt(I userId, const std::string& c
             "ON CONFLICT DO NOTHING",
             {userId, clientAddress, now});
     // The row lock makes the count exact under parallel attempts (SQLite has one writer).
-    std::string sql =
-        "SELECT failures, pending, pending_since, locked_until FROM login_attempts "
-        "WHERE user_id = $1 AND client_address = $2";
-    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
-    auto row = s.QueryOne(sql, {userId, clientAddress});
+    auto row = s.QueryOne(RowLocked("SELECT failures, pending, pending_since, locked_until FROM login_attempts "
+                                    "WHERE user_id = $1 AND client_address = $2"),
+                          {userId, clientAddress});
     I failures = row->Int(0), pending = row->Int(1), pendingSince = row->Int(2), lockedUntil = row->Int(3);
     if (lockedUntil > now) {
       result = Attempt::Locked;
@@ -292,9 +293,8 @@ GameStore::RecoverResult GameStore::RecoverPassword(const std::string& email) {
   RecoverResult result = RecoverResult::Queued;
   db_.Write([&](SqlSession& s) {
     const I now = Now();
-    std::string sql = "SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id";
-    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
-    SqlRows rows = s.Query(sql, {key});
+    SqlRows rows =
+        s.Query(RowLocked("SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id"), {key});
     if (rows.empty()) {
       result = RecoverResult::NotRegistered;
       return;
@@ -431,9 +431,7 @@ GameStore::UpdateResult GameStore::UpdateCharacter(I ownerId, I characterId, int
   db_.Write([&](SqlSession& s) {
     // The owner's row first, as every change of balances locks it: parallel updates of
     // two characters paid once are served one after the other.
-    std::string sql = "SELECT level_credit_xp FROM users WHERE id = $1";
-    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
-    auto owner = s.QueryOne(sql, {ownerId});
+    auto owner = s.QueryOne(RowLocked("SELECT level_credit_xp FROM users WHERE id = $1"), {ownerId});
     auto stored = s.QueryOne("SELECT level FROM characters WHERE id = $1 AND char_index = $2 AND user_id = $3",
                              {characterId, I{characterIndex}, ownerId});
     if (!owner || !stored) return;
@@ -459,9 +457,9 @@ GameStore::CurrencyResult GameStore::ChangeCurrency(I userId, I xp, I diamonds, 
   CurrencyResult result;
   const I now = Now();
   db_.Write([&](SqlSession& s) {
-    std::string sql = "SELECT xp, diamonds, mission_claim_day, video_reward_at FROM users WHERE id = $1";
-    if (db_.dialect() == Dialect::Postgres) sql += " FOR UPDATE";
-    auto row = s.QueryOne(sql, {userId});
+    auto row =
+        s.QueryOne(RowLocked("SELECT xp, diamonds, mission_claim_day, video_reward_at FROM users WHERE id = $1"),
+                   {userId});
     if (!row) return;
     const Balances b{row->Int(0), row->Int(1)};
     Balances after = add ? Balances{b.xp + xp, b.diamonds + diamonds} : Balances{b.xp - xp, b.diamonds - diamonds};

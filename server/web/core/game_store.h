@@ -180,6 +180,8 @@ class GameStore {
   std::optional<SqlStatement> ForSession(std::string sql, const std::string& token, std::int64_t userId,
                                          std::vector<SqlValue> params = {}) const;
   std::string PlayersById(const char* idColumn) const;
+  // `select` with a lock on the rows it reads, in this store's dialect.
+  std::string RowLocked(std::string select) const;
   std::optional<Balances> LockUser(SqlSession& s, std::int64_t userId);
   enum class Attempt { Reserved, Busy, Locked };
   Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);
