@@ -14,15 +14,15 @@ uniform int uFogMode;    // 0 off, 1 linear, 2 exp, 3 exp2
 uniform vec3 uFogParams; // density, start, end
 uniform vec3 uFogColor;
 uniform vec3 uCamPos;
-vec3 applyFog(vec3 c, vec3 world) {
-  if (uFogMode == 0) return c;
+// How much of a surface at `world` shows through the fog: 1 clear, 0 all fog.
+float fogFactor(vec3 world) {
+  if (uFogMode == 0) return 1.0;
   float d = length(world - uCamPos);
-  float f;
-  if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
-  else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-  else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-  return mix(uFogColor, c, f);
+  if (uFogMode == 1) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 0.001), 0.0, 1.0);
+  if (uFogMode == 2) return exp(-uFogParams.x * d);
+  return exp(-(uFogParams.x * d) * (uFogParams.x * d));
 }
+vec3 applyFog(vec3 c, vec3 world) { return uFogMode == 0 ? c : mix(uFogColor, c, fogFactor(world)); }
 )";
 
 inline constexpr const char* kLitVertex = R"(
@@ -246,11 +246,10 @@ layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
 out vec2 vCorner;
-out vec3 vWorld;
 void main() {
-  vColor = aColor;
+  // fogged per vertex: a particle is small against the fog's distances
+  vColor = vec4(mix(uFogColor, aColor.rgb, fogFactor(aPos)), aColor.a);
   vCorner = aCorner;
-  vWorld = aPos;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -258,17 +257,16 @@ void main() {
 inline constexpr const char* kColorFragment = R"(
 in vec4 vColor;
 in vec2 vCorner;
-in vec3 vWorld;
 uniform int uSoft;
 out vec4 oColor;
 void main() {
   vec4 c = vColor;
   if (uSoft == 1) {
-    float r = length(vCorner);
-    if (r > 1.0) discard;
-    c.a *= smoothstep(1.0, 0.2, r);
+    // a soft disc, by the squared distance from the centre: no root, and no discard, so
+    // the depth test runs before the shading and what the ground hides costs nothing
+    float t = clamp(1.0 - dot(vCorner, vCorner), 0.0, 1.0);
+    c.a *= t * t * (3.0 - 2.0 * t);
   }
-  c.rgb = applyFog(c.rgb, vWorld);
   oColor = c;
 }
 )";

@@ -15,6 +15,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/view_volume.h"
 
 namespace zv::client {
 
@@ -41,6 +42,9 @@ constexpr Vec3 kPropSurface{0.6f, 0.55f, 0.55f};
 // at its edge, and vertices are what software GL spends most on in a crowded view.
 constexpr float kFullDetailPixels = 120.f;
 constexpr int kLeastSegments = 8;
+// A caster whose bounding sphere is smaller than this (metres) is left out of the sun's
+// pass: about two texels of High's map, where its shadow would be a speck.
+constexpr float kLeastShadowRadius = 0.06f;
 // An outline's width is given in pixels of a view this many lines high.
 constexpr float kOutlineReferenceLines = 1080.f;
 
@@ -101,7 +105,7 @@ bool SceneRenderer::Init(std::string& error) {
   using namespace shaders;
   bool ok = depth_.Build("", {kDepthVertex}, {kDepthFragment}, error) &&
             sky_.Build("", {kSkyVertex}, {kSkyFragment}, error) &&
-            color_.Build("", {kColorVertex}, {kFogChunk, kColorFragment}, error) &&
+            color_.Build("", {kFogChunk, kColorVertex}, {kColorFragment}, error) &&
             outline_.Build("", {kOutlineVertex}, {kOutlineFragment}, error) &&
             post_[0].program.Build("", {kPostVertex}, {kPostFragment}, error) &&
             post_[1].program.Build("#define FXAA\n", {kPostVertex}, {kPostFragment}, error);
@@ -137,6 +141,10 @@ bool SceneRenderer::Init(std::string& error) {
     }
   }
   quality_ = RenderQualityFor(2);
+  for (size_t t = 0; t < unitBounds_.size(); ++t) {
+    MeshGeometry g = BuildPrimitive(static_cast<PrimitiveType>(t), kLeastSegments);
+    unitBounds_[t] = Vec4((g.boundsMin + g.boundsMax) * 0.5f, glm::length(g.boundsMax - g.boundsMin) * 0.5f);
+  }
 
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynVao_);
@@ -209,6 +217,11 @@ void SceneRenderer::SetQuality(int level) { quality_ = RenderQualityFor(level); 
 int SceneRenderer::SegmentsFor(const Frame& f, const Mat4& world) const {
   const float pixels = MeshSize(world) / std::max(glm::length(Vec3(world[3]) - f.camPos), 0.1f) * f.pixelsPerUnit;
   return pixels < kFullDetailPixels ? std::max(kLeastSegments, quality_.segments / 2) : quality_.segments;
+}
+
+SceneRenderer::Bounds SceneRenderer::BoundsOf(PrimitiveType t, const Mat4& world) const {
+  const Vec4 unit = unitBounds_[static_cast<size_t>(t)];
+  return {Vec3(world * Vec4(Vec3(unit), 1.f)), unit.w * MeshSize(world)};
 }
 
 void SceneRenderer::DestroyMeshes() {
@@ -371,7 +384,7 @@ void SceneRenderer::Render(App& app, int width, int height) {
   f.skyMul = {mul.r, mul.g, mul.b};
 
   turns_.Update(scene, app.time().deltaTime());
-  Collect(app, f);
+  f.view = ViewVolume(f.viewProj);
   if (quality_.shadowMapSize > 0) {
     Vec3 forward = ct.rotation() * vec3::forward;
     Vec3 focus = f.camPos + Normalized(Vec3(forward.x, 0.f, forward.z)) * kShadowAhead;
@@ -384,9 +397,11 @@ void SceneRenderer::Render(App& app, int width, int height) {
     lightView = glm::translate(Mat4(1.f), Vec3(-snap, 0.f)) * lightView;
     float r = kShadowSpan * 0.5f;
     f.lightViewProj = glm::ortho(-r, r, -r, r, 1.f, kShadowDistance * 2.f) * lightView;
+    f.light = ViewVolume(f.lightViewProj);
     f.shadows = true;
-    ShadowPass(f);
   }
+  Collect(app, f);
+  if (f.shadows) ShadowPass(f);
   BeginScenePass(f, cam->backgroundColor);
   OpaquePass(app, f);
   OutlinePass(f);
@@ -406,11 +421,19 @@ void SceneRenderer::Collect(App& app, Frame& f) {
     Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
     float d = glm::length(Vec3(world[3]) - f.camPos);
     bool transparent = m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f;
-    const int segments = SegmentsFor(f, world);
-    (transparent ? blended_ : opaque_).push_back({r, world, d, segments});
+    const Bounds b = BoundsOf(r->mesh(), world);
+    // Software GL spends as much on a draw's set-up and vertices as on its pixels, so
+    // what lies outside the view (most of the stands) is not sent at all.
+    if (f.view.Holds(b.centre, b.radius)) {
+      (transparent ? blended_ : opaque_).push_back({r, world, d, SegmentsFor(f, world)});
+    } else {
+      ++stats_.culled;
+    }
     // the stadium's floor and walls only take shadows: the sun's pass stays small; a
-    // shadow's outline on a 5 cm grid needs no more than the lesser detail
-    if (!transparent && r->castShadows && MeshSize(world) <= kStadiumSize) {
+    // shadow's outline on a 5 cm grid needs no more than the lesser detail, and a part
+    // smaller than a few texels (a pupil, the ball's lights) casts nothing one could see
+    if (f.shadows && !transparent && r->castShadows && MeshSize(world) <= kStadiumSize &&
+        b.radius >= kLeastShadowRadius && f.light.Holds(b.centre, b.radius)) {
       casters_.push_back({r, world, d, std::max(kLeastSegments, quality_.segments / 2)});
     }
   }
@@ -421,6 +444,8 @@ void SceneRenderer::Collect(App& app, Frame& f) {
       const Material& m = *r->sharedMaterial();
       if (!r->enabled() || m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f) continue;
       Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
+      const Bounds b = BoundsOf(r->mesh(), world);
+      if (!f.view.Holds(b.centre, b.radius)) continue;
       outlined_.push_back({{r, world, 0.f, SegmentsFor(f, world)}, o->width, o->color});
     }
   }
@@ -674,7 +699,7 @@ void SceneRenderer::EffectsPass(App& app, const Frame& f) {
     auto& out = add ? addParticles : alphaParticles;
     for (const Particle& p : ps->particles()) {
       Vec3 c = local ? Vec3(m * Vec4(p.position, 1.f)) : p.position;
-      Vec3 r = f.camRight * (p.size * 0.5f), u = f.camUp * (p.size * 0.5f);
+      Vec3 r = f.camRight * (p.size * 0.5f), u = f.camUp * (p.size * 0.5f * ps->heightScale);
       Vec4 col = (p.color * tint).vec();
       ColorVertex q[4] = {{c - r - u, col, {-1, -1}}, {c + r - u, col, {1, -1}}, {c + r + u, col, {1, 1}},
                           {c - r + u, col, {-1, 1}}};

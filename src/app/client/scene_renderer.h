@@ -17,6 +17,7 @@
 #include "platform/render/image.h"
 #include "platform/render/mesh_geometry.h"
 #include "platform/render/render_quality.h"
+#include "platform/render/view_volume.h"
 
 namespace zv {
 class MeshRenderer;
@@ -28,6 +29,7 @@ namespace zv::client {
 struct RenderStats {
   int meshes = 0;
   int shadowCasters = 0;
+  int culled = 0;  // meshes outside the view, not drawn
   int lineSegments = 0;
   int particles = 0;
   int outlined = 0;  // meshes drawn with an outline
@@ -79,6 +81,11 @@ class SceneRenderer {
     float dist;
     int segments;  // round shapes' detail at this size on screen
   };
+  // A sphere that holds a mesh, in world space.
+  struct Bounds {
+    Vec3 centre{0.f};
+    float radius = 0.f;
+  };
   // What every pass of one frame shares.
   struct Frame {
     int width = 0, height = 0;
@@ -93,6 +100,7 @@ class SceneRenderer {
     Vec3 skyMul{1.f};
     bool shadows = false;
     Mat4 lightViewProj{1.f};
+    ViewVolume view, light;  // the camera's and the sun's
     float gray = 0.f;
   };
 
@@ -101,6 +109,7 @@ class SceneRenderer {
   // one that is small on screen.
   int SegmentsFor(const Frame& f, const Mat4& world) const;
   void DestroyMeshes();
+  Bounds BoundsOf(PrimitiveType t, const Mat4& world) const;
   // The lit program for what a material needs: shadows at this level, discarding for
   // what dissolves, field markings for the "Pitch" shader.
   LitProgram* Lit(bool shadows, bool dissolve, bool pitch = false);
@@ -142,6 +151,8 @@ class SceneRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   std::map<std::pair<PrimitiveType, int>, GpuMesh> meshes_;
+  // Each unit primitive's bounding sphere (centre, radius), by PrimitiveType.
+  std::array<Vec4, 7> unitBounds_{};
   std::map<std::string, GpuTexture> textures_;
   std::vector<Item> opaque_, blended_, casters_;
   // The opaque meshes under a visible Outline, each with its outline's width and colour.

@@ -63,9 +63,11 @@ const Color kBlue = Color::Bytes(40, 207, 255);
 // Scene view ids of the two goalposts (room-wide, fixed before the scene starts).
 constexpr int32_t kBlueGoalViewId = 1;
 constexpr int32_t kRedGoalViewId = 2;
-// Ground fog: slow, wide, low puffs over the whole pitch, thin enough to read through.
+// Ground fog: slow, wide, low puffs over the whole pitch, thin enough to read through;
+// flattened sprites, so the fog lies low and costs a third of round ones in fill.
 constexpr float kGroundFogRate = 60.f;
-constexpr float kGroundFogSize = 9.f;
+constexpr float kGroundFogSize = 11.f;
+constexpr float kGroundFogHeight = 0.4f;
 constexpr float kGroundFogLife = 7.f;
 // Night insects: small, bright, drifting over the stands' side of the pitch.
 constexpr float kFireFlyRate = 40.f;
@@ -111,6 +113,7 @@ void BuildWeather(Scene& s, const MaterialPtr& pitch) {
   fog->shape.boxSize = {2 * kHalfWidth, 0.5f, 2 * kHalfLength};
   fog->transform().SetLocalPosition({0.f, 1.f, 0.f});
   fog->main.startSize = kGroundFogSize;
+  fog->heightScale = kGroundFogHeight;
   fog->main.startLifetime = kGroundFogLife;
   fog->main.startSpeed = 0.3f;
   fog->main.maxParticles = 600;

@@ -60,6 +60,8 @@ class ParticleSystem : public Component {
   float endAlpha = 0.f;
   // Size at the end of life relative to the start size.
   float endSizeFactor = 1.f;
+  // A sprite's height relative to its width: below 1 for wisps that lie low.
+  float heightScale = 1.f;
   // Per-particle spread of the start values (0 = all alike).
   float randomness = 0.3f;
 
