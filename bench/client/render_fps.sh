@@ -4,11 +4,14 @@
 # "GameScene" (the local match: stadium, goals, ball, both characters, the full HUD; the
 # frame also steps both players' apps, a few hundredths of a millisecond), at each quality
 # level of ZV_QUALITIES (default "0 2": Low and High; "" runs the device's default).
+# FRAMES are timed after ZV_WARMUP untimed ones (default 480: eight seconds of play, by
+# when the meshes are built and the ground fog has filled the pitch).
 #   bench/client/render_fps.sh [BUILD_DIR] [FRAMES] [SCENE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 frames=${2:-300}
+warmup=${ZV_WARMUP:-480}
 shift $(($# < 2 ? $# : 2))
 scenes=("$@")
 ((${#scenes[@]})) || scenes=(RenderBench GameScene)
@@ -29,9 +32,8 @@ for scene in "${scenes[@]}"; do
   for q in "${qualities[@]}"; do
     qarg=()
     [[ -n "$q" ]] && qarg=(--quality "$q")
-    # the first frames build meshes and textures; measure a steady run after a short one
-    "$exe" --no-audio --scene "$scene" "${qarg[@]}" --frames 10 --fixed-dt 0.0166667 >/dev/null
-    out=$("$exe" --no-audio --scene "$scene" "${qarg[@]}" --frames "$frames" --fixed-dt 0.0166667 --width 1280 --height 720)
+    out=$("$exe" --no-audio --scene "$scene" "${qarg[@]}" --untimed-frames "$warmup" --frames $((warmup + frames)) \
+      --fixed-dt 0.0166667 --width 1280 --height 720)
     echo "${out/\{/\{\"quality\":\"${q:-default}\",}"
   done
 done

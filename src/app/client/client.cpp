@@ -69,6 +69,11 @@ void Client::StepWorld(double dt) {
   }
 }
 
+void Client::FinishTiming(RunResult& r, Clock::time_point start) const {
+  r.timedFrames = std::max(0, r.frames - options_.untimedFrames);
+  r.seconds = r.timedFrames > 0 ? std::chrono::duration<double>(Clock::now() - start).count() : 0.0;
+}
+
 RunResult Client::RunHeadless() {
   RunResult r;
   double dt = options_.fixedDt > 0.0 ? options_.fixedDt : 1.0 / 60.0;
@@ -76,10 +81,11 @@ RunResult Client::RunHeadless() {
   app_.Service<Input>();
   if (options_.quality >= 0) app_.Service<Device>().SetQualityLevel(options_.quality);
   while (!app_.quitRequested() && (options_.frames <= 0 || r.frames < options_.frames)) {
+    if (r.frames == options_.untimedFrames) start = Clock::now();
     StepWorld(dt);
     ++r.frames;
   }
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  FinishTiming(r, start);
   if (!options_.screenshot.empty()) {
     r.error = "--screenshot needs a window (run under a display or Xvfb)";
     r.exitCode = 2;
@@ -134,6 +140,7 @@ RunResult Client::RunWindowed() {
   bool running = true;
   while (running && !app_.quitRequested()) {
     auto frameStart = Clock::now();
+    if (r.frames == options_.untimedFrames) start = frameStart;
     running = PumpEvents(*win, input);
 
     auto now = Clock::now();
@@ -165,7 +172,7 @@ RunResult Client::RunWindowed() {
     Pace(device, frameStart);
   }
   device.SetClipboardWriter({});  // SDL goes with the window
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  FinishTiming(r, start);
   return r;
 }
 

@@ -26,6 +26,9 @@ struct ClientOptions {
   bool headless = false;
   std::string screenshot;  // PNG written after `frames` frames, then the client ends
   int frames = 0;          // 0: run until quit
+  // Frames run before the clock starts: a benchmark's warm-up, while meshes are built
+  // and the particle effects fill up.
+  int untimedFrames = 0;
   int width = kDefaultWidth;
   int height = kDefaultHeight;
   bool audio = true;
@@ -45,7 +48,8 @@ struct ClientOptions {
 struct RunResult {
   int exitCode = 0;
   int frames = 0;
-  double seconds = 0.0;  // wall time of the frame loop
+  int timedFrames = 0;   // the frames after the untimed ones
+  double seconds = 0.0;  // wall time of the timed frames
   std::string error;
 };
 
@@ -71,6 +75,8 @@ class Client {
   bool PumpEvents(Window& win, WindowInput& input);
   void DrawFrame(Window& win);
   void Pace(Device& device, std::chrono::steady_clock::time_point frameStart) const;
+  // The timed frames' count and wall time, the clock having started at `start`.
+  void FinishTiming(RunResult& r, std::chrono::steady_clock::time_point start) const;
   void StepWorld(double dt);
 
   App& app_;

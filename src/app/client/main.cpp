@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--headless", opt.headless, "run without a window");
   cli.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame");
   cli.add_option("--frames", opt.frames, "frames to run (0: until quit)");
+  cli.add_option("--untimed-frames", opt.untimedFrames, "frames run before the frame rate's clock starts")->check(CLI::NonNegativeNumber);
   cli.add_option("--start", start, "\"VideoScene\" (default), another scene, or \"local-match\"");
   cli.add_option("--scene", scene, "scene to start in (GameScene: the local match)");
   cli.add_option("--web", web, "web backend base address (default: the build setting)");
@@ -205,8 +206,9 @@ int main(int argc, char** argv) {
   if (opt.printSummary) {
     std::string extra = match ? "," + match->SummaryFields() : "";
     if (!opt.screenshot.empty()) extra += ",\"screenshot\":\"" + opt.screenshot + "\"";
-    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s}\n", scene.c_str(),
-                r.frames, r.seconds, r.seconds > 0 ? r.frames / r.seconds : 0.0, app.scene().objects().size(), extra.c_str());
+    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"timedFrames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s}\n",
+                scene.c_str(), r.frames, r.timedFrames, r.seconds, r.seconds > 0 ? r.timedFrames / r.seconds : 0.0,
+                app.scene().objects().size(), extra.c_str());
   }
   return r.exitCode;
 }
