@@ -108,7 +108,10 @@ void PlayerModification::Start() {
 void PlayerModification::ApplySkin(int i) {
   if (i < 0 || i >= static_cast<int>(playerSkins.size())) return;
   skinIndex = i;
-  if (GameObject* s = playerSkins[static_cast<size_t>(i)].get()) s->SetActive(true);
+  // only the chosen one: a second call must not leave the first model showing too
+  for (size_t s = 0; s < playerSkins.size(); ++s) {
+    if (GameObject* skin = playerSkins[s].get()) skin->SetActive(static_cast<int>(s) == i);
+  }
 }
 
 }  // namespace zv::game

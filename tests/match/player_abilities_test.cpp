@@ -16,6 +16,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "rooms/remote_call.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
@@ -274,21 +275,23 @@ TEST_F(AbilitiesTest, InvertedControlsRunAgainstTheStickAndMoveTheJoystickRight)
   EXPECT_GT(Dot(run(20), forward()), 2.f);
 }
 
+// Whether a character's copy shows skin `skin` and no other.
+bool ShowsOnly(PlayerID* id, int skin) {
+  auto* mod = id->GetComponent<PlayerModification>();
+  if (!mod || mod->skinIndex != skin) return false;
+  for (size_t k = 0; k < mod->playerSkins.size(); ++k) {
+    if (mod->playerSkins[k]->activeSelf() != (static_cast<int>(k) == skin)) return false;
+  }
+  return true;
+}
+
 TEST(PlayerSkins, EveryCopyAndALaterJoinerShowTheChosenSkin) {
   MatchHarness h(Options(2, 3));
   ASSERT_TRUE(h.Start());
   h.Advance(0.5);
   // The harness gives player p skin p.
   const int p = 1;
-  auto shows = [&](PlayerID* id, int skin) {
-    auto* mod = id->GetComponent<PlayerModification>();
-    if (!mod || mod->skinIndex != skin) return false;
-    for (size_t k = 0; k < mod->playerSkins.size(); ++k) {
-      if (mod->playerSkins[k]->activeSelf() != (static_cast<int>(k) == skin)) return false;
-    }
-    return true;
-  };
-  for (int i = 0; i < h.size(); ++i) EXPECT_TRUE(shows(Character(h, i, p), p)) << "client " << i;
+  for (int i = 0; i < h.size(); ++i) EXPECT_TRUE(ShowsOnly(Character(h, i, p), p)) << "client " << i;
 
   LateJoiner late;
   ASSERT_TRUE(late.Join(h));
@@ -302,7 +305,22 @@ TEST(PlayerSkins, EveryCopyAndALaterJoinerShowTheChosenSkin) {
   }));
   late.StepWith(
       h, [] { return false; }, 10);
-  EXPECT_TRUE(shows(copy, p));
+  EXPECT_TRUE(ShowsOnly(copy, p));
+}
+
+// A second choice (the owner's call sent again, as after a change of look) replaces the
+// first: one model on every copy, not two.
+TEST(PlayerSkins, ASecondChoiceReplacesTheFirstOnEveryCopy) {
+  MatchHarness h(Options(2, 3));
+  ASSERT_TRUE(h.Start());
+  h.Advance(0.5);
+  const int p = 1, next = 4;
+  h.With(p, [&] {
+    SendCall(*Character(h, p, p)->GetComponent<net::NetworkView>(), vocab::call::ApplySkin, int32_t(next));
+    return 0;
+  });
+  h.Advance(0.5);
+  for (int i = 0; i < h.size(); ++i) EXPECT_TRUE(ShowsOnly(Character(h, i, p), next)) << "client " << i;
 }
 
 }  // namespace
