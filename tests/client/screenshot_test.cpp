@@ -224,6 +224,23 @@ TEST_F(ClientWindow, TheBallsOutlineRimsItsSilhouetteAndWidthZeroDrawsNone) {
   }
 }
 
+// High smooths edges: the outlined ball's magenta rim meets the grass through pixels of
+// both colours, where Low steps straight from one to the other.
+TEST_F(ClientWindow, HighSmoothsTheEdgesThatLowLeavesHard) {
+  int blended[2] = {0, 0};
+  for (int q : {0, 2}) {
+    Picture p = AtQuality("BallOutline", "ball_edges", q, 5);
+    ASSERT_EQ(p.w, 1280);
+    for (int y = 100; y < 620; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const unsigned char* c = p.At(x, y);
+        blended[q / 2] += c[0] > 110 && c[0] < 215 && c[2] > 110 && c[2] < 215 && c[0] > c[1] + 30 && c[2] > c[1] + 30;
+      }
+  }
+  EXPECT_LT(blended[0], 10) << "Low should not smooth";
+  EXPECT_GT(blended[1], 60) << "High leaves the rim's edge hard";
+}
+
 TEST(ClientHeadless, RunsFramesWithoutAWindow) {
   std::string cmd = std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE + "\" --headless --frames 120 --scene RenderTest > /dev/null";
   int status = std::system(cmd.c_str());

@@ -45,6 +45,9 @@ constexpr int kLeastSegments = 8;
 // A caster whose bounding sphere is smaller than this (metres) is left out of the sun's
 // pass: about two texels of High's map, where its shadow would be a speck.
 constexpr float kLeastShadowRadius = 0.06f;
+// Stencil bits of the scene pass: an outlined object's own pixels, and the pixels the
+// masked FXAA smooths.
+constexpr GLuint kOutlineBit = 1, kEdgeBit = 2;
 // An outline's width is given in pixels of a view this many lines high.
 constexpr float kOutlineReferenceLines = 1080.f;
 
@@ -587,10 +590,24 @@ void SceneRenderer::OpaquePass(App& app, const Frame& f) {
       if (!p) {
         p = Lit(f.shadows, kind == kDissolving, kind == kPitch);
         SetFrameUniforms(*p, f);
+        MarkEdges(f, kind != kPitch);
       }
       DrawMesh(app, *p, it);
     }
   }
+  MarkEdges(f, false);
+}
+
+void SceneRenderer::MarkEdges(const Frame& f, bool on) const {
+  if (!MaskedAntialias(f)) return;
+  if (!on) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(kEdgeBit);
+  glStencilFunc(GL_ALWAYS, kEdgeBit, kEdgeBit);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
 }
 
 void SceneRenderer::OutlinePass(const Frame& f) {
@@ -613,8 +630,8 @@ void SceneRenderer::OutlinePass(const Frame& f) {
   // First the outlined objects' own pixels into the stencil, so the rims of their parts
   // (the ball's lights, its seam) stay off the object and only its silhouette is ringed.
   glEnable(GL_STENCIL_TEST);
-  glStencilMask(0xFF);
-  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilMask(kOutlineBit);
+  glStencilFunc(GL_ALWAYS, kOutlineBit, kOutlineBit);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
@@ -626,8 +643,10 @@ void SceneRenderer::OutlinePass(const Frame& f) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
-  glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  // the rim's pixels have edges too: they take the edge bit where the rim is drawn
+  glStencilMask(kEdgeBit);
+  glStencilFunc(GL_NOTEQUAL, kOutlineBit | kEdgeBit, kOutlineBit);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glCullFace(GL_FRONT);
   for (const OutlinedItem& o : outlined_) {
     draw(o, o.width);
@@ -660,11 +679,13 @@ void SceneRenderer::TransparentPass(App& app, const Frame& f) {
   bool dissolve = std::any_of(blended_.begin(), blended_.end(), [](const Item& it) { return Dissolve(*it.r->sharedMaterial()) > 0.f; });
   LitProgram* p = Lit(f.shadows, dissolve);
   SetFrameUniforms(*p, f);
+  MarkEdges(f, true);
   for (const Item& it : blended_) {
     bool add = it.r->sharedMaterial()->blendMode() == BlendMode::Additive;
     glBlendFunc(GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     DrawMesh(app, *p, it);
   }
+  MarkEdges(f, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -728,7 +749,9 @@ void SceneRenderer::EffectsPass(App& app, const Frame& f) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   };
   glDepthMask(GL_TRUE);
+  MarkEdges(f, true);
   drawBatch(lineVerts, false, false);
+  MarkEdges(f, false);
   glDepthMask(GL_FALSE);
   drawBatch(alphaParticles, true, false);
   drawBatch(addParticles, true, true);
@@ -750,7 +773,19 @@ void SceneRenderer::FinishPass(const Frame& f) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest);
     glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  if (post) {
+  const bool masked = MaskedAntialias(f);
+  if (masked) {
+    // the finished scene is on the window: a copy for FXAA to read, then FXAA only where
+    // the stencil marks edges; the rest of the window keeps its pixels as they are
+    EnsureTarget(resolved_, f.width, f.height, 0, true);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo);
+    glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, kEdgeBit, kEdgeBit);
+  }
+  if (post || masked) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, f.width, f.height);
     glDisable(GL_DEPTH_TEST);
@@ -766,6 +801,8 @@ void SceneRenderer::FinishPass(const Frame& f) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
   }
+  glDisable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_DEPTH_TEST);
   glUseProgram(0);

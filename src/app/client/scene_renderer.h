@@ -1,8 +1,10 @@
 #pragma once
 // Draws an app's scenes with OpenGL 3.3, as passes: the sun's shadow map, opaque meshes
 // front to back, the sky behind them, see-through meshes back to front, lines and
-// particles, then the multisample resolve and the post pass (FXAA, grayscale). What each quality
-// level switches on is RenderQualityFor(level).
+// particles, then FXAA over the pixels of what has edges (the stencil marks them as the
+// scene is drawn; the pitch smooths its own markings), or, under a grayscale effect, a
+// post pass over the whole frame. What each quality level switches on is
+// RenderQualityFor(level).
 #include <GL/glew.h>
 
 #include <array>
@@ -126,8 +128,14 @@ class SceneRenderer {
   void TransparentPass(App& app, const Frame& f);
   void EffectsPass(App& app, const Frame& f);
   void FinishPass(const Frame& f);
-  // Drawn into a texture that a post pass finishes: grey or smoothed by FXAA.
-  bool PostPass(const Frame& f) const { return f.gray > 0.f || quality_.postAntialias; }
+  // Drawn into a texture that a post pass finishes, grey (and smoothed by FXAA) over the
+  // whole view.
+  bool PostPass(const Frame& f) const { return f.gray > 0.f; }
+  // Drawn onto the window, then FXAA over the pixels of what has edges (everything but the
+  // pitch, whose markings are smoothed as they are drawn), marked in the stencil.
+  bool MaskedAntialias(const Frame& f) const { return !PostPass(f) && quality_.postAntialias && quality_.msaaSamples == 0; }
+  // Marks what the scene pass draws next as having edges for the masked FXAA; off for the pitch.
+  void MarkEdges(const Frame& f, bool on) const;
   void SetFrameUniforms(const LitProgram& p, const Frame& f);
   void DrawMesh(App& app, const LitProgram& p, const Item& it);
 
