@@ -30,6 +30,7 @@ struct ProjectionCase {
   Vec3 world;
   Vec3 viewport;
 };
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.what; }
 
 class CameraProjection : public CameraTest, public ::testing::WithParamInterface<ProjectionCase> {};
 

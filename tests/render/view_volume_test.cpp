@@ -13,6 +13,7 @@ struct VolumeCase {
   float radius;
   bool held;
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.what; }
 
 // A camera at the origin looking down -z, 90 degrees up and down, square, near 1, far 100:
 // at depth d the view spans -d..d across and up.
