@@ -16,9 +16,9 @@ struct RenderQuality {
 };
 
 // Chosen for software GL at 1280 x 720, where every pixel's shading is paid on the CPU:
-// 4x multisampling doubles a frame's cost, so High smooths edges with FXAA (about a
-// fifth); one filtered shadow read (a 2 x 2 comparison) on a 5 cm grid keeps shadow
-// edges soft. bench/client/render_fps.sh measures what each level holds.
+// 4x multisampling doubles a frame's cost, so High smooths edges with FXAA on the pixels
+// of what has edges; one filtered shadow read (a 2 x 2 comparison) on a 5 cm grid keeps
+// shadow edges soft. bench/client/render_fps.sh measures what each level holds.
 inline constexpr std::array<RenderQuality, 3> kRenderQualities = {{
     {12, 0, 1, 0, false, false},
     {18, 1024, 1, 0, true, true},
