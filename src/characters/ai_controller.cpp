@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/skins.h"
 #include "match/field/ball_id.h"
 #include "match/field/game_scene_layout.h"
 #include "match/field/match_view.h"
@@ -268,11 +269,7 @@ void AIModification::Init(int index) {
 }
 
 void AIModification::ApplySkin(int i) {
-  if (i < 0 || i >= static_cast<int>(playerSkins.size())) return;
-  skinIndex = i;
-  for (size_t s = 0; s < playerSkins.size(); ++s) {
-    if (GameObject* skin = playerSkins[s].get()) skin->SetActive(static_cast<int>(s) == i);
-  }
+  if (ShowSkin(playerSkins, i)) skinIndex = i;
 }
 
 void FaceMotion::LateUpdate() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/player_input.h"
+#include "characters/skins.h"
 #include "match/field/ball_id.h"
 #include "match/field/match_view.h"
 #include "match/field/player_id.h"
@@ -106,12 +107,7 @@ void PlayerModification::Start() {
 }
 
 void PlayerModification::ApplySkin(int i) {
-  if (i < 0 || i >= static_cast<int>(playerSkins.size())) return;
-  skinIndex = i;
-  // only the chosen one: a second call must not leave the first model showing too
-  for (size_t s = 0; s < playerSkins.size(); ++s) {
-    if (GameObject* skin = playerSkins[s].get()) skin->SetActive(static_cast<int>(s) == i);
-  }
+  if (ShowSkin(playerSkins, i)) skinIndex = i;
 }
 
 }  // namespace zv::game
