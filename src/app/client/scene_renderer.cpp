@@ -217,9 +217,11 @@ SceneRenderer::LitProgram* SceneRenderer::Lit(bool shadows, bool dissolve, bool 
 
 void SceneRenderer::SetQuality(int level) { quality_ = RenderQualityFor(level); }
 
+int SceneRenderer::LesserSegments() const { return std::max(kLeastSegments, quality_.segments / 2); }
+
 int SceneRenderer::SegmentsFor(const Frame& f, const Mat4& world) const {
   const float pixels = MeshSize(world) / std::max(glm::length(Vec3(world[3]) - f.camPos), 0.1f) * f.pixelsPerUnit;
-  return pixels < kFullDetailPixels ? std::max(kLeastSegments, quality_.segments / 2) : quality_.segments;
+  return pixels < kFullDetailPixels ? LesserSegments() : quality_.segments;
 }
 
 SceneRenderer::Bounds SceneRenderer::BoundsOf(PrimitiveType t, const Mat4& world) const {
@@ -421,6 +423,13 @@ void SceneRenderer::Collect(App& app, Frame& f) {
   opaque_.clear();
   blended_.clear();
   casters_.clear();
+  outlined_.clear();
+  // the meshes under a visible Outline, found first so that the loop below files them
+  outlineOf_.clear();
+  for (Outline* o : app.FindObjectsOfType<Outline>()) {
+    if (!o->visible()) continue;
+    for (MeshRenderer* r : o->gameObject().GetComponentsInChildren<MeshRenderer>()) outlineOf_[r] = o;
+  }
   for (MeshRenderer* r : app.FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled()) continue;
     const Material& m = *r->sharedMaterial();
@@ -431,7 +440,10 @@ void SceneRenderer::Collect(App& app, Frame& f) {
     // Software GL spends as much on a draw's set-up and vertices as on its pixels, so
     // what lies outside the view (most of the stands) is not sent at all.
     if (f.view.Holds(b.centre, b.radius)) {
-      (transparent ? blended_ : opaque_).push_back({r, world, d, SegmentsFor(f, world)});
+      const Item it{r, world, d, SegmentsFor(f, world)};
+      (transparent ? blended_ : opaque_).push_back(it);
+      auto outline = outlineOf_.find(r);
+      if (!transparent && outline != outlineOf_.end()) outlined_.push_back({it, outline->second->width, outline->second->color});
     } else {
       ++stats_.culled;
     }
@@ -440,19 +452,7 @@ void SceneRenderer::Collect(App& app, Frame& f) {
     // smaller than a few texels (a pupil, the ball's lights) casts nothing one could see
     if (f.shadows && !transparent && r->castShadows && MeshSize(world) <= kStadiumSize &&
         b.radius >= kLeastShadowRadius && f.light.Holds(b.centre, b.radius)) {
-      casters_.push_back({r, world, d, std::max(kLeastSegments, quality_.segments / 2)});
-    }
-  }
-  outlined_.clear();
-  for (Outline* o : app.FindObjectsOfType<Outline>()) {
-    if (!o->visible()) continue;
-    for (MeshRenderer* r : o->gameObject().GetComponentsInChildren<MeshRenderer>()) {
-      const Material& m = *r->sharedMaterial();
-      if (!r->enabled() || m.blendMode() != BlendMode::Opaque || m.color().a < 0.999f) continue;
-      Mat4 world = turns_.Turned(*r, r->transform().localToWorldMatrix());
-      const Bounds b = BoundsOf(r->mesh(), world);
-      if (!f.view.Holds(b.centre, b.radius)) continue;
-      outlined_.push_back({{r, world, 0.f, SegmentsFor(f, world)}, o->width, o->color});
+      casters_.push_back({r, world, d, LesserSegments()});
     }
   }
   // near first, so the depth test skips the shading of what is hidden; far first for blending

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/client/gl_program.h"
@@ -23,6 +24,7 @@
 
 namespace zv {
 class MeshRenderer;
+class Outline;
 class RenderSettings;
 }
 
@@ -110,6 +112,8 @@ class SceneRenderer {
   // The detail of a mesh at `world` seen from the frame's camera: the level's, or less for
   // one that is small on screen.
   int SegmentsFor(const Frame& f, const Mat4& world) const;
+  // Half the level's segments, never fewer than the least that still look round.
+  int LesserSegments() const;
   void DestroyMeshes();
   Bounds BoundsOf(PrimitiveType t, const Mat4& world) const;
   // The lit program for what a material needs: shadows at this level, discarding for
@@ -170,6 +174,8 @@ class SceneRenderer {
     Color color;
   };
   std::vector<OutlinedItem> outlined_;
+  // This frame's outlined meshes and their Outline.
+  std::unordered_map<const MeshRenderer*, const Outline*> outlineOf_;
   ModelTurns turns_;
   RenderStats stats_;
   bool ready_ = false;
