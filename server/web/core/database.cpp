@@ -1,11 +1,17 @@
 #include "web/core/database.h"
 
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "web/core/postgres_database.h"
 #include "web/core/sqlite_database.h"
 
 namespace zv::web {
+
+size_t DefaultPostgresReadConnections() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 2, 16);
+}
 
 std::int64_t SqlRow::Int(size_t i) const {
   const SqlValue& v = cols.at(i);

@@ -71,9 +71,15 @@ class Database {
   }
 };
 
+// Connections for the single-statement reads of PostgreSQL: two batches in flight keep
+// it busy while the other's answers are read; each more lets one more slow read run
+// beside the rest. Half the cores, at least 2 and at most 16.
+size_t DefaultPostgresReadConnections();
+
 struct DatabaseOptions {
   size_t poolSize = 32;        // connections per process: one per concurrent request of a 32-connection load
   bool sqliteFullSync = true;  // fsync at every commit, so an answered change survives power loss
+  size_t postgresReadConnections = DefaultPostgresReadConnections();
 };
 
 // "sqlite:path/to/file.db", "postgresql://..." or "postgres://...". Throws DbError.

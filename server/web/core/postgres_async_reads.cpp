@@ -6,6 +6,7 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <deque>
 #include <optional>
@@ -20,7 +21,8 @@ namespace net = boost::asio;
 
 class PostgresAsyncReads::Lane {
  public:
-  Lane(net::io_context& io, std::string url) : io_(io), strand_(net::make_strand(io)), url_(std::move(url)) {}
+  Lane(net::io_context& io, std::string url, std::chrono::milliseconds deadline)
+      : io_(io), strand_(net::make_strand(io)), url_(std::move(url)), deadline_(deadline), timer_(strand_) {}
   ~Lane() { Close(); }
 
   void Submit(SqlStatement statement, Done done) {
@@ -41,17 +43,63 @@ class PostgresAsyncReads::Lane {
     return std::make_exception_ptr(DbError(kind, "postgresql: " + what));
   }
 
-  bool Connect() {
-    conn_ = PQconnectdb(url_.c_str());  // rare: at the first read and after a failure
-    if (PQstatus(conn_) != CONNECTION_OK || PQsetnonblocking(conn_, 1) != 0 || PQenterPipelineMode(conn_) != 1) {
-      connectError_ = PQerrorMessage(conn_);
-      PQfinish(conn_);
-      conn_ = nullptr;
-      return false;
+  // Starts a connect that never blocks the loop: libpq's polling, driven by the socket.
+  // Statements arriving meanwhile wait for it.
+  void Connect() {
+    PgConnectParams params(url_);
+    conn_ = PQconnectStartParams(params.keywords(), params.values(), 1);
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD || PQsetnonblocking(conn_, 1) != 0) {
+      return ConnectFailed(conn_ ? PQerrorMessage(conn_) : "out of memory");
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    socket_.emplace(io_, PQsocket(conn_));
-    return true;
+    connecting_ = true;
+    Arm();
+    ContinueConnect(PGRES_POLLING_WRITING);
+  }
+
+  void ContinueConnect(PostgresPollingStatusType status) {
+    if (status == PGRES_POLLING_OK) {
+      if (PQenterPipelineMode(conn_) != 1) return ConnectFailed(PQerrorMessage(conn_));
+      PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+      connecting_ = false;
+      timer_.cancel();
+      std::deque<Entry> waiting;
+      waiting.swap(waiting_);
+      for (auto& e : waiting) Send(std::move(e));
+      return;
+    }
+    if (status == PGRES_POLLING_FAILED) return ConnectFailed(PQerrorMessage(conn_));
+    // The socket may change between polls (another address of the host is tried).
+    if (socket_ && socket_->native_handle() != PQsocket(conn_)) {
+      socket_->release();
+      socket_.reset();
+    }
+    if (!socket_) socket_.emplace(io_, PQsocket(conn_));
+    const auto what = status == PGRES_POLLING_READING ? net::posix::stream_descriptor::wait_read
+                                                      : net::posix::stream_descriptor::wait_write;
+    socket_->async_wait(what, net::bind_executor(strand_, [this, c = conn_](boost::system::error_code ec) {
+                          if (ec || conn_ != c || !connecting_) return;
+                          ContinueConnect(PQconnectPoll(conn_));
+                        }));
+  }
+
+  void ConnectFailed(const std::string& why) {
+    Close();
+    std::deque<Entry> waiting;
+    waiting.swap(waiting_);
+    for (auto& e : waiting) {
+      if (e.done) e.done({}, Error(DbError::Kind::Unavailable, why));
+    }
+  }
+
+  // One deadline for the lane: reset whenever an answer arrives, so it fires only when the
+  // server stays silent with statements outstanding (or a connect unfinished).
+  void Arm() {
+    timer_.expires_after(deadline_);
+    timer_.async_wait(net::bind_executor(strand_, [this](boost::system::error_code ec) {
+      if (ec) return;
+      if (connecting_) return ConnectFailed("no answer to the connect within the deadline");
+      if (conn_ && !pending_.empty()) Abandon("no answer within the deadline");
+    }));
   }
 
   void Close() {
@@ -62,16 +110,20 @@ class PostgresAsyncReads::Lane {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     prepared_.clear();
-    reading_ = writing_ = syncQueued_ = false;
+    reading_ = writing_ = syncQueued_ = connecting_ = false;
+    timer_.cancel();
   }
 
   // Statements of every request that reached the lane meanwhile share one SYNC, so
   // PostgreSQL answers them in one transaction start, one commit and one write.
   void Send(Entry e) {
-    if (!conn_ && !Connect()) {
-      e.done({}, Error(DbError::Kind::Unavailable, connectError_));
+    if (!conn_ || connecting_) {
+      if (!e.done) return;  // a SYNC or PREPARE of the lost connection
+      waiting_.push_back(std::move(e));
+      if (!conn_) Connect();
       return;
     }
+    if (pending_.empty()) Arm();
     PgParams p = BindPg(e.statement.params);
     std::string key = PgStatementKey(e.statement.sql, p.types);
     auto it = prepared_.find(key);
@@ -128,6 +180,7 @@ class PostgresAsyncReads::Lane {
                           if (ec || !conn_ || PQsocket(conn_) != s) return;
                           reading_ = false;
                           if (PQconsumeInput(conn_) != 1) return Fail(PQerrorMessage(conn_));
+                          Arm();
                           Drain();
                           if (conn_) Flush();
                         }));
@@ -175,6 +228,17 @@ class PostgresAsyncReads::Lane {
     for (auto& e : skipped) Send(std::move(e));
   }
 
+  // A silent server: what waits fails now, nothing goes again on it.
+  void Abandon(const std::string& why) {
+    spdlog::warn("postgresql read connection abandoned: {}", why);
+    std::deque<Entry> lost;
+    lost.swap(pending_);
+    Close();
+    for (auto& e : lost) {
+      if (e.done) e.done({}, Error(DbError::Kind::Unavailable, why));
+    }
+  }
+
   // The connection broke (the server restarted or ended it): reads are safe to send again,
   // once, on a new connection.
   void Fail(const std::string& why) {
@@ -196,17 +260,23 @@ class PostgresAsyncReads::Lane {
   net::io_context& io_;
   net::strand<net::io_context::executor_type> strand_;
   std::string url_;
+  std::chrono::milliseconds deadline_;
+  net::steady_timer timer_;
   PGconn* conn_ = nullptr;
-  std::string connectError_;
+  bool connecting_ = false;
   std::optional<net::posix::stream_descriptor> socket_;
   std::deque<Entry> pending_;
+  std::deque<Entry> waiting_;  // for the connect
   std::unordered_map<std::string, std::string> prepared_;
   size_t nextName_ = 0;  // names stay unique when a failed PREPARE is forgotten
   bool reading_ = false, writing_ = false, syncQueued_ = false;
 };
 
-PostgresAsyncReads::PostgresAsyncReads(net::io_context& io, std::string url, size_t connections) {
-  for (size_t i = 0; i < std::max<size_t>(1, connections); ++i) lanes_.push_back(std::make_unique<Lane>(io, url));
+PostgresAsyncReads::PostgresAsyncReads(net::io_context& io, std::string url, size_t connections,
+                                       std::chrono::milliseconds deadline) {
+  for (size_t i = 0; i < std::max<size_t>(1, connections); ++i) {
+    lanes_.push_back(std::make_unique<Lane>(io, url, deadline));
+  }
 }
 
 PostgresAsyncReads::~PostgresAsyncReads() = default;

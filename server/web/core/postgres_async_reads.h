@@ -3,6 +3,7 @@
 // non-blocking PostgreSQL connections in pipeline mode, watched by the loop. Statements
 // from many requests travel together and their answers come back in order.
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,7 +19,10 @@ namespace zv::web {
 class PostgresAsyncReads {
  public:
   using Done = std::function<void(SqlRows rows, std::exception_ptr error)>;
-  PostgresAsyncReads(boost::asio::io_context& io, std::string url, size_t connections);
+  // A connect or a statement without an answer within `deadline` fails (Unavailable);
+  // neither ever blocks the loop.
+  PostgresAsyncReads(boost::asio::io_context& io, std::string url, size_t connections,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(5));
   ~PostgresAsyncReads();
   // From any thread; `done` runs on the loop.
   void Submit(SqlStatement statement, Done done);

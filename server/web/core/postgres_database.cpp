@@ -1,13 +1,17 @@
 #include "web/core/postgres_database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
+
+#include <cerrno>
 
 #include "web/core/connection_pool.h"
 #include "web/core/postgres_values.h"
@@ -16,9 +20,15 @@ namespace zv::web {
 namespace {
 
 
+// A statement (or a row lock it waits for) that takes longer than this ends the
+// connection: a silent server must not hold a thread, and with it its request, for ever.
+constexpr std::chrono::milliseconds kStatementDeadline{10000};
+
 class PostgresConnection final : public SqlSession {
  public:
-  explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+  explicit PostgresConnection(const std::string& url) {
+    PgConnectParams params(url);
+    conn_ = PQconnectdbParams(params.keywords(), params.values(), 1);
     if (PQstatus(conn_) != CONNECTION_OK) {
       std::string msg = PQerrorMessage(conn_);
       PQfinish(conn_);
@@ -31,12 +41,15 @@ class PostgresConnection final : public SqlSession {
   ~PostgresConnection() override { PQfinish(conn_); }
 
   bool healthy() const { return !dropped_ && PQstatus(conn_) == CONNECTION_OK; }
+  // A statement got no answer in time: trying again would only wait as long once more.
+  bool timedOut() const { return timedOut_; }
   // Statements sent since the pool lent the connection out.
   int statements = 0;
 
   void Exec(const char* sql) {
     ++statements;
-    ResultGuard g{PQexec(conn_, sql)};
+    if (PQsendQuery(conn_, sql) != 1) Check(nullptr);
+    ResultGuard g{LastResult()};
     Check(g.r);
   }
 
@@ -44,8 +57,11 @@ class PostgresConnection final : public SqlSession {
     PgParams b = BindPg(params);
     ++statements;
     const std::string& name = Prepare(sql, b.types);
-    ResultGuard g{PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr,
-                                 nullptr, 0)};
+    if (PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), nullptr, nullptr,
+                            0) != 1) {
+      Check(nullptr);
+    }
+    ResultGuard g{LastResult()};
     Check(g.r);
     return PgRows(g.r);
   }
@@ -71,7 +87,7 @@ class PostgresConnection final : public SqlSession {
     out.assign(statements.size(), {});
     errors.assign(statements.size(), nullptr);
     for (size_t i = 0; i < statements.size(); ++i) {
-      ResultGuard g{PQgetResult(conn_)};
+      ResultGuard g{NextResult()};
       if (!g.r) Check(nullptr);  // the connection went away
       if (PQresultStatus(g.r) == PGRES_TUPLES_OK || PQresultStatus(g.r) == PGRES_COMMAND_OK) {
         out[i] = PgRows(g.r);
@@ -83,10 +99,10 @@ class PostgresConnection final : public SqlSession {
           if (!healthy()) throw;
         }
       }
-      ResultGuard end{PQgetResult(conn_)};  // the NULL after each statement's result
+      ResultGuard end{NextResult()};  // the NULL after each statement's result
     }
     for (;;) {
-      ResultGuard g{PQgetResult(conn_)};
+      ResultGuard g{NextResult()};
       if (!g.r) Check(nullptr);
       if (PQresultStatus(g.r) == PGRES_PIPELINE_SYNC) break;
     }
@@ -99,10 +115,43 @@ class PostgresConnection final : public SqlSession {
     auto it = prepared_.find(key);
     if (it != prepared_.end()) return it->second;
     std::string name = "zv" + std::to_string(prepared_.size());
-    ResultGuard g{PQprepare(conn_, name.c_str(), std::string(sql).c_str(), static_cast<int>(types.size()),
-                            types.data())};
+    if (PQsendPrepare(conn_, name.c_str(), std::string(sql).c_str(), static_cast<int>(types.size()),
+                      types.data()) != 1) {
+      Check(nullptr);
+    }
+    ResultGuard g{LastResult()};
     Check(g.r);
     return prepared_.emplace(std::move(key), std::move(name)).first->second;
+  }
+
+  // The next result, waiting at most the statement deadline for it; a silent server ends
+  // the connection (it is in an unknown state) and throws.
+  PGresult* NextResult() {
+    const auto giveUp = std::chrono::steady_clock::now() + kStatementDeadline;
+    while (PQisBusy(conn_)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+      pollfd p{PQsocket(conn_), POLLIN, 0};
+      const int n = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+      if (n == 0) {
+        dropped_ = timedOut_ = true;
+        throw DbError(DbError::Kind::Unavailable, "postgresql: no answer within the deadline");
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || PQconsumeInput(conn_) != 1) break;  // PQgetResult reports the broken connection
+    }
+    return PQgetResult(conn_);
+  }
+
+  // What PQexec returns: the last result of the command.
+  PGresult* LastResult() {
+    PGresult* last = nullptr;
+    while (PGresult* r = NextResult()) {
+      PQclear(last);
+      last = r;
+      const auto status = PQresultStatus(r);
+      if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || PQstatus(conn_) == CONNECTION_BAD) break;
+    }
+    return last;
   }
 
   void Check(PGresult* r) {
@@ -124,8 +173,8 @@ class PostgresConnection final : public SqlSession {
     throw DbError(kind, "postgresql: " + msg);
   }
 
-  PGconn* conn_;
-  bool dropped_ = false;
+  PGconn* conn_ = nullptr;
+  bool dropped_ = false, timedOut_ = false;
   std::unordered_map<std::string, std::string> prepared_;
 };
 
@@ -196,9 +245,11 @@ class ReadLanes {
         }
         return;
       } catch (...) {
+        const bool silent = lane.conn && lane.conn->timedOut();
         lane.conn.reset();  // in an unknown state
-        if (attempt == 1) {
+        if (attempt == 1 || silent) {
           for (Item* i : batch) i->error = std::current_exception();
+          return;
         }
       }
     }
@@ -214,7 +265,7 @@ class PostgresDatabase final : public Database {
   PostgresDatabase(const std::string& url, const DatabaseOptions& options)
       : poolSize_(options.poolSize),
         pool_(options.poolSize, [url] { return std::make_unique<PostgresConnection>(url); }),
-        reads_(url, kReadLanes) {
+        reads_(url, options.postgresReadConnections) {
     // Fail at start-up, not at the first request, when the server is unreachable.
     pool_.Release(pool_.Acquire());
   }
@@ -243,7 +294,7 @@ class PostgresDatabase final : public Database {
         const bool broken = !c->healthy();
         // A pooled connection that the server dropped while it was idle (a restart) fails
         // its first statement; nothing ran yet, so it runs again on another connection.
-        const bool retry = broken && c->statements == 1 && attempt <= poolSize_;
+        const bool retry = broken && !c->timedOut() && c->statements == 1 && attempt <= poolSize_;
         if (transaction && !broken) {
           try {
             c->Exec("ROLLBACK");
@@ -256,8 +307,6 @@ class PostgresDatabase final : public Database {
     }
   }
 
-  // Two batches in flight keep the database busy while the other's answers are read.
-  static constexpr size_t kReadLanes = 2;
   size_t poolSize_;
   ConnectionPool<PostgresConnection> pool_;
   ReadLanes reads_;

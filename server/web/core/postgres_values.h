@@ -62,6 +62,26 @@ inline SqlRows PgRows(PGresult* result) {
   return rows;
 }
 
+// A server that does not answer the connect is given up after this long, unless the
+// address says otherwise.
+inline constexpr const char* kConnectTimeoutSeconds = "3";
+
+// libpq's keywords and values for `url`, with the connect timeout as a default the
+// address may override (later values win).
+struct PgConnectParams {
+  explicit PgConnectParams(const std::string& url) : url_(url) {}
+  const char* const* keywords() const { return keywords_; }
+  const char* const* values() {
+    values_[1] = url_.c_str();
+    return values_;
+  }
+
+ private:
+  std::string url_;
+  const char* keywords_[3] = {"connect_timeout", "dbname", nullptr};
+  const char* values_[3] = {kConnectTimeoutSeconds, nullptr, nullptr};
+};
+
 // The prepared-statement key: one plan per statement text and parameter type list.
 inline std::string PgStatementKey(std::string_view sql, const std::vector<Oid>& types) {
   std::string key(sql);
