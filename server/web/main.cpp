@@ -94,8 +94,16 @@ int main(int argc, char** argv) {
   cli.add_option("--pwhash-cost", cost, "Argon2id cost: interactive, moderate, or min (tests only)")
       ->check(CLI::IsMember({"min", "interactive", "moderate"}))
       ->capture_default_str();
-  cli.add_option("--threads", server.workers, "endpoint threads (requests waiting on the database)")
+  zv::web::StoreSettings storeSettings;
+  cli.add_option("--threads", server.workers, "threads of the changes (requests waiting on the database)")
       ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  cli.add_option("--read-threads", server.readThreads, "threads of the reads not sent from the event loop")
+      ->check(CLI::Range(1, 256))
+      ->capture_default_str();
+  cli.add_option("--pg-read-connections", server.postgresReadConnections,
+                 "PostgreSQL connections of the single-statement reads (default: half the cores, 2 to 16)")
+      ->check(CLI::Range(1, 256))
       ->capture_default_str();
   cli.add_option("--io-threads", server.ioThreads, "event-loop threads carrying the connections")
       ->check(CLI::Range(1, 64))
@@ -126,6 +134,23 @@ int main(int argc, char** argv) {
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
       ->capture_default_str();
   cli.add_option("--logins-per-minute", endpoints.loginsPerMinute, "login attempts per client address and minute")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  cli.add_option("--registrations-per-hour", endpoints.registrationsPerHour, "registrations per client address and hour")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  cli.add_option("--registrations-per-minute", endpoints.registrationsPerMinute, "registrations per minute in all")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  cli.add_option("--account-checks", storeSettings.accountChecksBurst,
+                 "password checks of one account from unknown addresses before they slow to one a minute")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  cli.add_option("--feedback-per-hour", storeSettings.feedbackPerHour, "feedback messages per player and hour")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  cli.add_option("--max-pending-friend-requests", storeSettings.maxPendingFriendRequests,
+                 "friend requests waiting per sender and per receiver")
       ->check(CLI::Range(1, 1000000))
       ->capture_default_str();
   int purgeSeconds = 600;
@@ -176,7 +201,11 @@ int main(int argc, char** argv) {
   dbOptions.sqliteFullSync = sqliteSync == "full";
   if (dbUrl.rfind("postgres", 0) == 0) server.postgresReadUrl = dbUrl;
   // A thread never waits for a connection while another thread holds two.
-  if (poolOption->count() == 0) dbOptions.poolSize = server.workers + server.ioThreads;
+  if (poolOption->count() == 0) {
+    dbOptions.poolSize =
+        server.workers + server.ioThreads + server.readThreads + server.loginThreads + server.signupThreads;
+  }
+  dbOptions.postgresReadConnections = server.postgresReadConnections;
   server.headerTimeout = std::chrono::milliseconds(headerMs);
   server.idleTimeout = std::chrono::milliseconds(idleMs);
   server.maxConnections = std::min(server.maxConnections, RaiseDescriptorLimit());
@@ -205,7 +234,6 @@ int main(int argc, char** argv) {
     auto db = zv::web::OpenDatabase(dbUrl, dbOptions);
     zv::web::MigrateSchema(*db);
     zv::web::Secrets secrets(zv::web::ParseHashCost(cost));
-    zv::web::StoreSettings storeSettings;
     server.sessionSeconds = storeSettings.sessionSeconds;
     zv::web::GameStore store(*db, secrets, storeSettings);
     std::unique_ptr<zv::web::MailSender> mail;

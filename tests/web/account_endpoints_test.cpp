@@ -178,7 +178,8 @@ TEST_P(RecoveryTest, TemporaryPasswordWorksOnceBesideTheOldOne) {
             "This mail is not registered with this game");
   EXPECT_EQ(c->Get("ForgotPassword.php", {{"Email", "Jack@Example.org"}}).body,
             "Password has been sent to your registered email");
-  const std::string temporary = QueuedPassword("Jack@Example.org");
+  EXPECT_TRUE(QueuedPassword("Jack@Example.org").empty()) << "mail goes to the stored address, not as typed";
+  const std::string temporary = QueuedPassword("jack@example.org");
   ASSERT_FALSE(temporary.empty());
   db().Read([&](zv::web::SqlSession& s) {
     auto row = s.QueryOne("SELECT password_hash, temp_password_hash FROM users WHERE id = $1", {id});

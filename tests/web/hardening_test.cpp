@@ -183,9 +183,10 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   constexpr int kRegistrations = 128;
   constexpr std::int64_t kBoundKiB = 512 * 1024;  // four hashes of 64 MiB and the server itself
   server_.Kill(SIGTERM);
-  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "interactive"};
+  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "interactive", "--registrations-per-hour",
+                                   "1000", "--registrations-per-minute", "1000"};
   ASSERT_TRUE(server_.Start(args, logPath_)) << serverLog();
-  std::atomic<int> registered{0};
+  std::atomic<int> registered{0}, busy{0};
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   std::vector<std::thread> threads;
@@ -200,8 +201,14 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
       // checked build that is well over the half minute one player is given.
       c.SetTimeouts(std::chrono::seconds(60), std::chrono::seconds(300));
       go.arrive_and_wait();
-      Reply r = c.Get("Register.php", {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"},
-                                       {"Email", "h@example.org"}});
+      const Params form = {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"}, {"Email", "h@example.org"}};
+      Reply r = c.Get("Register.php", form);
+      // Past the bounded queue the server asks to come back later; a client does.
+      for (int tries = 0; r.status == 503 && tries < 600; ++tries) {
+        ++busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        r = c.Get("Register.php", form);
+      }
       if (r.body == "Registered Successfully") {
         ++registered;
       } else {
@@ -216,8 +223,9 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   EXPECT_EQ(registered.load(), kRegistrations) << ::testing::PrintToString(failures) << "\n" << serverLog();
   ASSERT_GT(peak, 0);
   EXPECT_LT(peak, kBoundKiB) << "peak memory of " << kRegistrations << " parallel registrations";
-  std::printf("%d parallel registrations at the interactive cost: %.1f s, peak memory %lld MiB\n", kRegistrations,
-              seconds, static_cast<long long>(peak / 1024));
+  EXPECT_GT(busy.load(), 0) << "a burst past the queue's bound is asked to come back";
+  std::printf("%d parallel registrations at the interactive cost: %.1f s, peak memory %lld MiB, %d refusals 503\n",
+              kRegistrations, seconds, static_cast<long long>(peak / 1024), busy.load());
 }
 
 // Every client is mid-request when the server dies; nothing it was told is lost.

@@ -95,28 +95,31 @@ TEST_P(HttpServerTest, HeaderAndIdleDeadlinesCloseConnections) {
 
 TEST_P(HttpServerTest, ConnectionLimitsPerAddressAndInAll) {
   server_.Kill(SIGTERM);
-  StartServer({"--max-connections-per-address", "4", "--max-connections", "6"});
+  // Room is made from the ninth connection on (nine tenths of ten).
+  StartServer({"--max-connections-per-address", "4", "--max-connections", "10"});
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 4; ++i) {
-    held.push_back(std::make_unique<RawConnection>(server_.port(), "127.0.0.2"));
-    ASSERT_TRUE(held.back()->Send(GetRequest("/healthz")));
-    ASSERT_TRUE(held.back()->Read(kAnswerBound)) << "connection " << i << " within the limit";
-  }
+  auto hold = [&](const std::string& address) {
+    held.push_back(std::make_unique<RawConnection>(server_.port(), address));
+    return held.back()->Send(GetRequest("/healthz")) && held.back()->Read(kAnswerBound);
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(hold("127.0.0.2")) << "connection " << i << " within the limit";
   RawConnection fifth(server_.port(), "127.0.0.2");
   fifth.Send(GetRequest("/healthz"));
   EXPECT_FALSE(fifth.Read(kAnswerBound)) << "over the per-address limit";
   EXPECT_TRUE(HealthCheck()) << "another address still gets in";
   std::this_thread::sleep_for(300ms);  // the server notices the health check's close
 
-  RawConnection other(server_.port(), "127.0.0.3");
-  ASSERT_TRUE(other.Send(GetRequest("/healthz")));
-  ASSERT_TRUE(other.Read(kAnswerBound));
-  RawConnection beyond(server_.port(), "127.0.0.4");  // 4 + 1 held: the sixth is the last place
-  beyond.Send(GetRequest("/healthz"));
-  ASSERT_TRUE(beyond.Read(kAnswerBound));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(hold("127.0.0.3"));
+  ASSERT_TRUE(hold("127.0.0.4")) << "the ninth place";
+  // Near the total, the connection that has waited longest for a request makes room.
   RawConnection full(server_.port(), "127.0.0.5");
   full.Send(GetRequest("/healthz"));
-  EXPECT_FALSE(full.Read(kAnswerBound)) << "over the total limit";
+  EXPECT_TRUE(full.Read(kAnswerBound)) << "a new client gets in near the total";
+  EXPECT_TRUE(held.front()->ClosedWithin(kAnswerBound)) << "the oldest idle connection was closed";
+  for (size_t i = 1; i < held.size(); ++i) {
+    ASSERT_TRUE(held[i]->Send(GetRequest("/healthz")));
+    EXPECT_TRUE(held[i]->Read(kAnswerBound)) << "younger idle connection " << i << " stays";
+  }
   held.clear();  // places free again
   std::optional<std::chrono::milliseconds> after;
   for (int i = 0; i < 20 && !after; ++i) {
@@ -166,7 +169,16 @@ TEST_P(HttpServerTest, BodiesAndOtherMethodsAreRefused) {
                               "\r\n\r\n" + smuggled, 400},
       {"GET with a chunked body", "GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
                                       std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n", 400},
-      {"POST", "POST /Zorvanes/WebServices/Register.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" + smuggled,
+      {"POST of a read", "POST /Zorvanes/WebServices/CheckUsernameAvailability.php HTTP/1.1\r\nHost: x\r\n"
+                         "Content-Length: 0\r\n\r\n" + smuggled, 405},
+      {"POST without a length", "POST /Zorvanes/WebServices/Support.php HTTP/1.1\r\nHost: x\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n" + std::to_string(smuggled.size()) + "\r\n" +
+                                smuggled + "\r\n0\r\n\r\n", 411},
+      {"POST of a large body", "POST /Zorvanes/WebServices/Support.php HTTP/1.1\r\nHost: x\r\n"
+                               "Content-Length: 100000\r\n\r\n" + smuggled, 413},
+      {"POST of another type", "POST /Zorvanes/WebServices/Support.php HTTP/1.1\r\nHost: x\r\n"
+                               "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}" + smuggled, 415},
+      {"PUT", "PUT /Zorvanes/WebServices/Register.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" + smuggled,
        405},
       {"HEAD of a change", "HEAD /Zorvanes/WebServices/Register.php?Username=Smuggled&Password=secret1&Email=s%40e.org "
                            "HTTP/1.1\r\nHost: x\r\n\r\n" + smuggled, 405},

@@ -1,5 +1,7 @@
 #include "web/web_fixture.h"
 
+#include <algorithm>
+
 #include <httplib.h>
 #include <libpq-fe.h>
 
@@ -141,6 +143,10 @@ void WebTest::TearDown() {
 
 void WebTest::StartServer(const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug"};
+  // Tests sign up many players from one address; the tests of the limit set their own.
+  if (std::find(extra.begin(), extra.end(), "--registrations-per-hour") == extra.end()) {
+    args.insert(args.end(), {"--registrations-per-hour", "100000", "--registrations-per-minute", "100000"});
+  }
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
 }

@@ -53,21 +53,31 @@ WebReply Endpoints::Login(const WebRequest& r) {
   if (name->size() > settings_.maxUsernameBytes || password->size() > settings_.maxPasswordBytes) {
     return Text("Username and password are incorrect");
   }
-  auto tooMany = [] {
-    WebReply reply = Text("Too many failed logins; try again in a minute");
-    reply.status = 429;
-    return reply;
-  };
-  if (!loginLimiter_.Allow(r.clientAddress)) return tooMany();
+  const auto tooMany = [] { return TooMany("Too many failed logins; try again in a minute", 60); };
   auto result = store_.Login(*name, *password, r.clientAddress);
   switch (result.kind) {
     case GameStore::LoginResult::Kind::Wrong: return Text("Username and password are incorrect");
-    case GameStore::LoginResult::Kind::Locked: return tooMany();
+    case GameStore::LoginResult::Kind::Locked:
+    case GameStore::LoginResult::Kind::Ceiling: return tooMany();
+    case GameStore::LoginResult::Kind::Busy: {
+      if (std::chrono::steady_clock::now() - r.arrived >= settings_.loginWait) return tooMany();
+      WebReply again;
+      again.again = std::chrono::milliseconds(20);
+      return again;
+    }
     case GameStore::LoginResult::Kind::Ok: break;
   }
   WebReply reply = Text(std::to_string(result.userId));
   reply.newSessionToken = std::move(result.token);
   reply.userId = result.userId;
+  return reply;
+}
+
+WebReply Endpoints::LogOut(const WebRequest& r) {
+  // Ends the session on the server: a copied cookie is worth nothing afterwards.
+  if (!r.sessionToken.empty()) store_.EndSession(r.sessionToken);
+  WebReply reply = Text("Logged Out");
+  reply.endSession = true;
   return reply;
 }
 
@@ -170,7 +180,7 @@ WebReply Endpoints::Support(const WebRequest& r) {
   if (mail->size() > settings_.maxEmailBytes || message->size() > settings_.maxFeedbackBytes) {
     return Text("Cannot send message. Try again later");
   }
-  store_.StoreFeedback(*id, *mail, *message);
+  if (!store_.StoreFeedback(*id, *mail, *message)) return Text("Cannot send message. Try again later");
   return Text("Message Sent Successfully");
 }
 

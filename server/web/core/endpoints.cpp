@@ -116,6 +116,13 @@ WebReply Refused() {
   return r;
 }
 
+WebReply TooMany(std::string text, int retryAfterSeconds) {
+  WebReply r = Text(std::move(text));
+  r.status = 429;
+  r.retryAfterSeconds = retryAfterSeconds;
+  return r;
+}
+
 WebReply BadRequest() {
   WebReply r;
   r.status = 400;
@@ -127,14 +134,17 @@ Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
     : store_(store),
       settings_(std::move(settings)),
       loginLimiter_(settings_.loginsPerMinute, std::chrono::seconds(60)),
-      recoveryLimiter_(settings_.recoveriesPerHour, std::chrono::seconds(3600)) {
+      recoveryLimiter_(settings_.recoveriesPerHour, std::chrono::seconds(3600)),
+      signupLimiter_(settings_.registrationsPerHour, std::chrono::seconds(3600)),
+      signupTotalLimiter_(settings_.registrationsPerMinute, std::chrono::seconds(60)) {
   constexpr bool kChanges = true, kReads = false;
   routes_ = {
-      {"Register.php", {&Endpoints::Register, kChanges}},
-      {"Login.php", {&Endpoints::Login, kChanges}},
+      {"Register.php", {&Endpoints::Register, kChanges, nullptr, WorkKind::Signup}},
+      {"Login.php", {&Endpoints::Login, kChanges, nullptr, WorkKind::Login}},
+      {"LogOut.php", {&Endpoints::LogOut, kChanges}},
       {"CheckUsernameAvailability.php", {&Endpoints::CheckUsernameAvailability, kReads}},
       {"ValidateReferCode.php", {&Endpoints::ValidateReferCode, kReads}},
-      {"ForgotPassword.php", {&Endpoints::ForgotPassword, kChanges}},
+      {"ForgotPassword.php", {&Endpoints::ForgotPassword, kChanges, nullptr, WorkKind::Signup}},
       {"UserDetails.php", {nullptr, kReads, &Endpoints::UserDetails}},
       {"CharacterDetails.php", {nullptr, kReads, &Endpoints::CharacterDetails}},
       {"ChangeUsername.php", {&Endpoints::ChangeUsername, kChanges}},
@@ -162,6 +172,24 @@ bool Endpoints::ChangesData(const std::string& file) const {
   return it == routes_.end() || it->second.changesData;
 }
 
+WorkKind Endpoints::KindOf(const std::string& file) const {
+  auto it = routes_.find(file);
+  if (it == routes_.end()) return WorkKind::Read;
+  return it->second.changesData ? it->second.kind : WorkKind::Read;
+}
+
+std::optional<WebReply> Endpoints::Screen(const WebRequest& r) {
+  if (r.file == "Login.php") {
+    if (!loginLimiter_.Allow(r.clientAddress)) return TooMany("Too many failed logins; try again in a minute", 60);
+  } else if (r.file == "Register.php") {
+    // The address first: one crowd's registrations use up its own bucket, not everyone's.
+    if (!signupLimiter_.Allow(r.clientAddress) || !signupTotalLimiter_.Allow({})) {
+      return TooMany("Too many registrations; try again later", 60);
+    }
+  }
+  return std::nullopt;
+}
+
 bool Endpoints::ActsFor(const WebRequest& r, std::int64_t userId) {
   if (r.sessionToken.empty()) return false;
   auto owner = store_.SessionUser(r.sessionToken);
@@ -176,9 +204,16 @@ WebReply Endpoints::Handle(const WebRequest& request) {
     r.body = "Not Found";
     return r;
   }
+  if (!request.screened) {
+    if (auto refused = Screen(request)) return std::move(*refused);
+  }
+  return Dispatch(it->second, request);
+}
+
+WebReply Endpoints::Dispatch(const Route& route, const WebRequest& request) {
   try {
-    if (!it->second.plan) return (this->*it->second.handler)(request);
-    Planned planned = (this->*it->second.plan)(request);
+    if (!route.plan) return (this->*route.handler)(request);
+    Planned planned = (this->*route.plan)(request);
     if (auto* reply = std::get_if<WebReply>(&planned)) return std::move(*reply);
     const ReadPlan& plan = std::get<ReadPlan>(planned);
     return plan.reply(store_.Run(plan.statement));

@@ -21,6 +21,10 @@ struct WebRequest {
   std::multimap<std::string, std::string> query;  // decoded; the first of repeated keys counts
   std::string sessionToken;                    // from the session cookie, empty when absent
   std::string clientAddress;                   // the peer's IP address, for per-client limits
+  // When the server took the request; a login waiting for parallel checks gives up after a while.
+  std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
+  // The address limits were applied by Screen() on the event loop already.
+  bool screened = false;
 };
 
 struct WebReply {
@@ -29,7 +33,16 @@ struct WebReply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string newSessionToken;  // set by a successful login
   std::optional<std::int64_t> userId;  // who the request acted for, for the access log
+  bool endSession = false;  // the reply removes the session cookie
+  int retryAfterSeconds = 0;  // set: the Retry-After header of a refusal
+  // Set: nothing was answered yet; the server runs the request again after this long
+  // (a login waiting for parallel checks of its account), holding no thread meanwhile.
+  std::chrono::milliseconds again{0};
 };
+
+// Which threads run an endpoint: hashing and the database writes of accounts wait in
+// lanes of their own, so that a burst of them leaves reads and other changes alone.
+enum class WorkKind { Read, Change, Login, Signup };
 
 // A read endpoint as its one statement and what its rows make of the reply, so that the
 // server can run the statement without a thread waiting for it.
@@ -57,6 +70,12 @@ struct EndpointSettings {
   // budget is far above one player's pace and far below guessing speed.
   int loginsPerMinute = 30;
   int recoveriesPerHour = 10;
+  // Per client address, and in all: each registration costs a hash, which a crowd of them
+  // must not take from the players logging in.
+  int registrationsPerHour = 30;
+  int registrationsPerMinute = 120;
+  // How long a login waits for parallel checks of its account before it gives up.
+  std::chrono::milliseconds loginWait{3000};
 };
 
 class Endpoints {
@@ -65,6 +84,10 @@ class Endpoints {
   bool Has(const std::string& file) const { return routes_.count(file) != 0; }
   // False for the endpoints that only read: those may answer HEAD.
   bool ChangesData(const std::string& file) const;
+  WorkKind KindOf(const std::string& file) const;
+  // The limits per client address that need no database, cheap enough for the event
+  // loop: a refusal, or nothing when the request may go on.
+  std::optional<WebReply> Screen(const WebRequest& request);
   // For the endpoints that are one read statement: the plan (never throws); nothing for
   // the others, which go through Handle().
   std::optional<Planned> Plan(const WebRequest& request);
@@ -73,13 +96,17 @@ class Endpoints {
   WebReply Failed(const WebRequest& request, std::exception_ptr error);
   // Never throws for bad input; storage failures come back as an HTTP 500 reply.
   WebReply Handle(const WebRequest& request);
+  // Runs a statement for the readiness check; throws when the database does not answer.
+  void Probe(const SqlStatement& statement) { store_.Run(statement); }
 
  private:
   struct Route {
     WebReply (Endpoints::*handler)(const WebRequest&);
     bool changesData;
     Planned (Endpoints::*plan)(const WebRequest&) = nullptr;  // instead of `handler`
+    WorkKind kind = WorkKind::Change;
   };
+  WebReply Dispatch(const Route& route, const WebRequest& request);
 
   // Accounts, profile, feedback, clock, version (account_endpoints.cpp).
   WebReply Register(const WebRequest& r);
@@ -87,6 +114,7 @@ class Endpoints {
   WebReply CheckUsernameAvailability(const WebRequest& r);
   WebReply ValidateReferCode(const WebRequest& r);
   WebReply ForgotPassword(const WebRequest& r);
+  WebReply LogOut(const WebRequest& r);
   Planned UserDetails(const WebRequest& r);
   Planned CharacterDetails(const WebRequest& r);
   WebReply ChangeUsername(const WebRequest& r);
@@ -126,6 +154,8 @@ class Endpoints {
   std::unordered_map<std::string, Route> routes_;
   RateLimiter loginLimiter_;
   RateLimiter recoveryLimiter_;
+  RateLimiter signupLimiter_;       // per address
+  RateLimiter signupTotalLimiter_;  // one bucket for everyone
 };
 
 // Query helpers shared by the endpoint files.
@@ -147,5 +177,7 @@ WebReply Text(std::string body);
 WebReply Json(std::string body);
 WebReply Refused();     // 403: no valid session of the user the request acts for
 WebReply BadRequest();  // 400: a value that does not parse
+// 429 with the text and a Retry-After.
+WebReply TooMany(std::string text, int retryAfterSeconds);
 
 }  // namespace zv::web

@@ -49,6 +49,7 @@ WebReply Endpoints::SendFriendRequest(const WebRequest& r) {
     case GameStore::FriendRequestResult::AlreadySent: return Text("Friend Request Already Sent");
     case GameStore::FriendRequestResult::NoSuchUser: return Text("No such user exists");
     case GameStore::FriendRequestResult::Self: return Text("Please provide UserID and FriendUsername");
+    case GameStore::FriendRequestResult::TooMany: return TooMany("Too many friend requests waiting", 3600);
     case GameStore::FriendRequestResult::Sent: break;
   }
   return Text("Friend Request Sent Successfully");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <thread>
 
 #include "web/core/catalogue.h"
 
@@ -50,7 +49,12 @@ std::vector<UserSummary> Summaries(const SqlRows& rows) {
 }  // namespace
 
 GameStore::GameStore(Database& db, const Secrets& secrets, StoreSettings settings, std::function<I()> clock)
-    : db_(db), secrets_(secrets), settings_(settings), clock_(std::move(clock)) {}
+    : db_(db),
+      secrets_(secrets),
+      settings_(settings),
+      clock_(std::move(clock)),
+      accountChecks_(settings_.accountChecksBurst,
+                     std::chrono::seconds(settings_.accountChecksBurst * settings_.accountCheckSeconds)) {}
 
 I GameStore::Now() const {
   if (clock_) return clock_();
@@ -178,12 +182,20 @@ GameStore::Attempt GameStore::ReserveLoginAttempt(I userId, const std::string& c
   return result;
 }
 
+void GameStore::ReleaseLoginAttempt(I userId, const std::string& clientAddress) {
+  db_.Write([&](SqlSession& s) {
+    s.Query("UPDATE login_attempts SET pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END "
+            "WHERE user_id = $1 AND client_address = $2",
+            {userId, clientAddress});
+  });
+}
+
 void GameStore::FinishLoginAttempt(I userId, const std::string& clientAddress, bool correct) {
   const I now = Now();
   db_.Write([&](SqlSession& s) {
     if (correct) {
       s.Query("UPDATE login_attempts SET failures = 0, pending = CASE WHEN pending > 0 THEN pending - 1 ELSE 0 END, "
-              "updated_at = $3 WHERE user_id = $1 AND client_address = $2",
+              "updated_at = $3, last_success_at = $3 WHERE user_id = $1 AND client_address = $2",
               {userId, clientAddress, now});
       return;
     }
@@ -202,29 +214,31 @@ GameStore::LoginResult GameStore::Login(const std::string& username, const std::
   std::optional<SqlRow> user;
   db_.Read([&](SqlSession& s) {
     user = s.QueryOne(
-        "SELECT id, password_hash, temp_password_hash, temp_password_expires_at FROM users WHERE username_key = $1",
-        {UsernameKey(username)});
+        "SELECT u.id, u.password_hash, u.temp_password_hash, u.temp_password_expires_at, "
+        "(SELECT a.last_success_at FROM login_attempts a WHERE a.user_id = u.id AND a.client_address = $2) "
+        "FROM users u WHERE u.username_key = $1",
+        {UsernameKey(username), clientAddress});
   });
   if (!user) return {Kind::Wrong, 0, {}};
   const I userId = user->Int(0);
   const std::string hash = user->Text(1), tempHash = user->Text(2);
   const I tempExpires = user->Int(3);
+  const bool knownAddress = !user->IsNull(4) && user->Int(4) > Now() - settings_.knownAddressSeconds;
+  if (!knownAddress && !accountChecks_.Allow(std::to_string(userId))) return {Kind::Ceiling, 0, {}};
 
   // The attempt counts before the (slow) check, so parallel guesses count too; a correct
-  // login waiting behind checks in progress gets its turn when they end.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginWaitMs);
-  for (;;) {
-    Attempt a = ReserveLoginAttempt(userId, clientAddress);
-    if (a == Attempt::Reserved) break;
-    if (a == Attempt::Locked || std::chrono::steady_clock::now() >= giveUp) return {Kind::Locked, 0, {}};
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // login behind checks in progress is told to come back when they may have ended.
+  switch (ReserveLoginAttempt(userId, clientAddress)) {
+    case Attempt::Reserved: break;
+    case Attempt::Busy: return {Kind::Busy, 0, {}};
+    case Attempt::Locked: return {Kind::Locked, 0, {}};
   }
   bool correct = false, temporary = false;
   try {
     correct = secrets_.VerifyPassword(hash, password);
     if (!correct && !tempHash.empty() && tempExpires > Now()) correct = temporary = secrets_.VerifyPassword(tempHash, password);
   } catch (...) {
-    FinishLoginAttempt(userId, clientAddress, true);  // not a wrong password: free the place
+    ReleaseLoginAttempt(userId, clientAddress);  // not a wrong password: free the place
     throw;
   }
   FinishLoginAttempt(userId, clientAddress, correct);
@@ -264,6 +278,16 @@ std::optional<I> GameStore::SessionUser(const std::string& token) {
   return rows.front().Int(0);
 }
 
+bool GameStore::EndSession(const std::string& token) {
+  bool ended = false;
+  db_.Write([&](SqlSession& s) {
+    ended = s.QueryOne("DELETE FROM sessions WHERE token_hash = $1 AND expires_at > $2 RETURNING user_id",
+                       {Secrets::TokenDigest(token), Now()})
+                .has_value();
+  });
+  return ended;
+}
+
 std::optional<I> GameStore::CharacterOwner(I characterId) {
   std::optional<I> owner;
   db_.Read([&](SqlSession& s) {
@@ -293,8 +317,8 @@ GameStore::RecoverResult GameStore::RecoverPassword(const std::string& email) {
   RecoverResult result = RecoverResult::Queued;
   db_.Write([&](SqlSession& s) {
     const I now = Now();
-    SqlRows rows =
-        s.Query(RowLocked("SELECT username, recovery_requested_at FROM users WHERE email_key = $1 ORDER BY id"), {key});
+    SqlRows rows = s.Query(
+        RowLocked("SELECT username, recovery_requested_at, email FROM users WHERE email_key = $1 ORDER BY id"), {key});
     if (rows.empty()) {
       result = RecoverResult::NotRegistered;
       return;
@@ -306,15 +330,22 @@ GameStore::RecoverResult GameStore::RecoverPassword(const std::string& email) {
     s.Query("UPDATE users SET temp_password_hash = $2, temp_password_expires_at = $3, recovery_requested_at = $4 "
             "WHERE email_key = $1",
             {key, hash, now + settings_.temporaryPasswordSeconds, now});
-    std::string names;
-    for (const auto& r : rows) names += (names.empty() ? "" : ", ") + r.Text(0);
-    const std::string body =
-        "Hello " + names + ",\n\nyour temporary Zorvanes password is: " + password + "\n\nIt works once, within " +
-        std::to_string(settings_.temporaryPasswordSeconds / 60) +
-        " minutes, and then becomes your password. Your old password keeps working; if you did not ask for this "
-        "mail, ignore it.\n";
-    s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
-            {email, std::string("Your temporary Zorvanes password"), body, now});
+    // The typed address only finds the accounts; each mail goes where its accounts said.
+    std::vector<std::pair<std::string, std::string>> mails;  // stored address, names
+    for (const auto& r : rows) {
+      auto it = std::find_if(mails.begin(), mails.end(), [&](const auto& m) { return m.first == r.Text(2); });
+      if (it == mails.end()) it = mails.insert(mails.end(), {r.Text(2), {}});
+      it->second += (it->second.empty() ? "" : ", ") + r.Text(0);
+    }
+    for (const auto& [to, names] : mails) {
+      const std::string body =
+          "Hello " + names + ",\n\nyour temporary Zorvanes password is: " + password + "\n\nIt works once, within " +
+          std::to_string(settings_.temporaryPasswordSeconds / 60) +
+          " minutes, and then becomes your password. Your old password keeps working; if you did not ask for this "
+          "mail, ignore it.\n";
+      s.Query("INSERT INTO outbox (to_address, subject, body, created_at) VALUES ($1, $2, $3, $4)",
+              {to, std::string("Your temporary Zorvanes password"), body, now});
+    }
   });
   if (result == RecoverResult::Queued && mailQueued_) mailQueued_();
   return result;
@@ -326,9 +357,10 @@ I GameStore::PurgeExpired() {
   const I now = Now();
   db_.Write([&](SqlSession& s) {
     removed += static_cast<I>(s.Query("DELETE FROM sessions WHERE expires_at <= $1 RETURNING user_id", {now}).size());
+    // An address the account logged in from stays known for a while.
     removed += static_cast<I>(s.Query("DELETE FROM login_attempts WHERE updated_at < $1 AND pending = 0 "
-                                      "RETURNING user_id",
-                                      {now - kLoginCountKeepSeconds})
+                                      "AND last_success_at < $2 RETURNING user_id",
+                                      {now - kLoginCountKeepSeconds, now - settings_.knownAddressSeconds})
                                   .size());
     s.Query("UPDATE users SET temp_password_hash = '', temp_password_expires_at = 0 "
             "WHERE temp_password_expires_at > 0 AND temp_password_expires_at <= $1",
@@ -595,6 +627,13 @@ GameStore::FriendRequestResult GameStore::SendFriendRequest(I userId, const std:
                 {userId, friendId, Now()});
         return;
       }
+      // Bounded both ways: no one fills another player's list, nor sends without end.
+      const I max = settings_.maxPendingFriendRequests;
+      if (s.QueryOne("SELECT COUNT(*) FROM friend_requests WHERE from_id = $1", {userId})->Int(0) >= max ||
+          s.QueryOne("SELECT COUNT(*) FROM friend_requests WHERE to_id = $1", {friendId})->Int(0) >= max) {
+        result = FriendRequestResult::TooMany;
+        return;
+      }
       if (!s.QueryOne("INSERT INTO friend_requests (from_id, to_id, created_at) VALUES ($1, $2, $3) "
                       "ON CONFLICT DO NOTHING RETURNING from_id",
                       {userId, friendId, Now()})) {
@@ -709,11 +748,21 @@ GameStore::RenameResult GameStore::ChangeUsername(I userId, const std::string& u
   return result;
 }
 
-void GameStore::StoreFeedback(I userId, const std::string& mail, const std::string& message) {
+bool GameStore::StoreFeedback(I userId, const std::string& mail, const std::string& message) {
+  bool stored = false;
+  const I now = Now();
   db_.Write([&](SqlSession& s) {
+    // The player's row lock orders two messages of one player on PostgreSQL.
+    if (!LockUser(s, userId)) return;
+    if (s.QueryOne("SELECT COUNT(*) FROM feedback WHERE user_id = $1 AND created_at > $2", {userId, now - 3600})
+            ->Int(0) >= settings_.feedbackPerHour) {
+      return;
+    }
     s.Query("INSERT INTO feedback (user_id, mail, message, created_at) VALUES ($1, $2, $3, $4)",
-            {userId, mail, message, Now()});
+            {userId, mail, message, now});
+    stored = true;
   });
+  return stored;
 }
 
 std::vector<std::string> GameStore::Referrals(const std::string& referCode) {

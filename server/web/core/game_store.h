@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "web/core/database.h"
+#include "web/core/rate_limiter.h"
 #include "web/core/secrets.h"
 
 namespace zv::web {
@@ -65,8 +66,18 @@ struct StoreSettings {
   std::int64_t temporaryPasswordSeconds = 30 * 60;  // time to open the mail and log in
   // One recovery mail per address in this time: enough for a lost mail, useless for flooding.
   std::int64_t recoveryIntervalSeconds = 5 * 60;
-  // A login still waiting this long for parallel checks of the same account gives up.
-  std::int64_t loginWaitMs = 3000;
+  // Password checks of one account from addresses it never logged in from, across all of
+  // them: a burst for a player trying a few old passwords, then one a minute, so that a
+  // guesser with many addresses gets no further than with one. Logins from an address the
+  // account logged in from before are not counted.
+  int accountChecksBurst = 10;
+  std::int64_t accountCheckSeconds = 60;
+  // An address stays known to an account this long after its last login there.
+  std::int64_t knownAddressSeconds = 90LL * 24 * 3600;
+  // Feedback messages per player in an hour.
+  int feedbackPerHour = 10;
+  // Friend requests waiting, per sender and per receiver.
+  int maxPendingFriendRequests = 100;
 };
 
 class GameStore {
@@ -81,7 +92,9 @@ class GameStore {
   bool ReferCodeExists(const std::string& referCode);
 
   struct LoginResult {
-    enum class Kind { Ok, Wrong, Locked } kind;
+    // Busy: checks of this account from this address are in progress and may free the way;
+    // ask again in a moment. Ceiling: the account's checks from unknown addresses ran out.
+    enum class Kind { Ok, Wrong, Locked, Busy, Ceiling } kind;
     std::int64_t userId = 0;
     std::string token;
   };
@@ -89,10 +102,13 @@ class GameStore {
   // lock a player out; a check in progress counts too, so parallel guesses get no more.
   LoginResult Login(const std::string& username, const std::string& password, const std::string& clientAddress);
   std::optional<std::int64_t> SessionUser(const std::string& token);
+  // Ends the session of `token`; false when it was not a live session.
+  bool EndSession(const std::string& token);
   std::optional<std::int64_t> CharacterOwner(std::int64_t characterId);
 
   // Gives every account with this address one temporary password (hashed once; valid for
-  // a while, replacing the password when used) and queues one mail. The old password stays.
+  // a while, replacing the password when used) and queues one mail to each address as the
+  // accounts stored it, never as typed. The old password stays.
   enum class RecoverResult { Queued, NotRegistered, TooSoon };
   RecoverResult RecoverPassword(const std::string& email);
   // Ends expired sessions, temporary passwords and stale login counts; returns rows removed.
@@ -143,14 +159,15 @@ class GameStore {
 
   std::vector<LeaderRow> Leaderboard(Ranking by, int limit);
 
-  enum class FriendRequestResult { Sent, AlreadySent, NoSuchUser, Self };
+  enum class FriendRequestResult { Sent, AlreadySent, NoSuchUser, Self, TooMany };
   FriendRequestResult SendFriendRequest(std::int64_t userId, const std::string& friendName);
   bool AcceptFriendRequest(std::int64_t userId, std::int64_t friendId);
   bool RejectFriendRequest(std::int64_t userId, std::int64_t friendId);
 
   enum class RenameResult { Renamed, Taken, NotEnoughDiamonds, NoUser };
   RenameResult ChangeUsername(std::int64_t userId, const std::string& username);
-  void StoreFeedback(std::int64_t userId, const std::string& mail, const std::string& message);
+  // False when the player sent feedbackPerHour messages in the last hour.
+  bool StoreFeedback(std::int64_t userId, const std::string& mail, const std::string& message);
   std::vector<std::string> Referrals(const std::string& referCode);
 
   // Mail waiting for delivery (neither sent nor refused), oldest first.
@@ -186,6 +203,7 @@ class GameStore {
   enum class Attempt { Reserved, Busy, Locked };
   Attempt ReserveLoginAttempt(std::int64_t userId, const std::string& clientAddress);
   void FinishLoginAttempt(std::int64_t userId, const std::string& clientAddress, bool correct);
+  void ReleaseLoginAttempt(std::int64_t userId, const std::string& clientAddress);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
 
   Database& db_;
@@ -193,6 +211,7 @@ class GameStore {
   StoreSettings settings_;
   std::function<std::int64_t()> clock_;
   std::function<void()> mailQueued_;
+  RateLimiter accountChecks_;  // by user id, for checks from unknown addresses
 };
 
 }  // namespace zv::web

@@ -124,6 +124,12 @@ const std::vector<std::vector<std::string>>& Migrations() {
           "ALTER TABLE users ADD COLUMN mission_claim_day %INT% NOT NULL DEFAULT -1",
           "ALTER TABLE users ADD COLUMN video_reward_at %INT% NOT NULL DEFAULT 0",
       },
+      {
+          // The last correct login per account and address: such an address is known.
+          "ALTER TABLE login_attempts ADD COLUMN last_success_at %INT% NOT NULL DEFAULT 0",
+          // For the hourly feedback quota.
+          "CREATE INDEX feedback_user ON feedback(user_id, created_at)",
+      },
   };
   return kMigrations;
 }

@@ -1,6 +1,8 @@
 #include "web/core/web_server.h"
 
+#include "web/core/connection_limits.h"
 #include "web/core/postgres_async_reads.h"
+#include "web/core/work_lane.h"
 
 #include <spdlog/spdlog.h>
 
@@ -9,9 +11,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 
 namespace zv::web {
 namespace {
@@ -29,8 +33,14 @@ constexpr size_t kMaxHeaderBytes = 16 * 1024;
 // Bytes read at a time while waiting for the next request of a keep-alive connection.
 constexpr size_t kReadChunk = 4096;
 constexpr const char* kHealthPath = "/healthz";
+constexpr const char* kReadyPath = "/readyz";
+// A form in a POST body: a long feedback message, far below this.
+constexpr size_t kMaxBodyBytes = 16 * 1024;
+// A client refused for a full queue comes back after this.
+constexpr int kBusyRetrySeconds = 2;
 
 std::string CookieValue(const std::string& token, bool secure, std::int64_t maxAge) {
+  // An empty token with no age removes the cookie.
   std::string v = std::string(kSessionCookie) + "=" + token + "; Path=" + kServicesPrefix +
                   "; Max-Age=" + std::to_string(maxAge) + "; HttpOnly; SameSite=Strict";
   if (secure) v += "; Secure";
@@ -60,33 +70,6 @@ std::string Decode(std::string_view s) {
   }
   return out;
 }
-
-// Connections per client address and in all; a refused connection is closed at once.
-class ConnectionLimits {
- public:
-  ConnectionLimits(size_t total, size_t perAddress) : total_(total), perAddress_(perAddress) {}
-  bool TryEnter(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    if (open_ >= total_) return false;
-    auto& n = byAddress_[address];
-    if (n >= perAddress_) return false;
-    ++n;
-    ++open_;
-    return true;
-  }
-  void Leave(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    auto it = byAddress_.find(address);
-    if (it != byAddress_.end() && --it->second == 0) byAddress_.erase(it);
-    --open_;
-  }
-
- private:
-  std::mutex mutex_;
-  size_t total_, perAddress_;
-  size_t open_ = 0;
-  std::unordered_map<std::string, size_t> byAddress_;
-};
 
 }  // namespace
 
@@ -126,14 +109,14 @@ struct Loop {
 };
 
 struct WebServer::Impl {
-  // Declared so that connections still queued in `loops` or `workers` go before what they use.
+  // Declared so that connections still queued in `loops` or the lanes go before what they use.
   Endpoints& endpoints;
   ServerOptions options;
   ConnectionLimits limits;
   std::optional<ssl::context> tls;
   std::vector<std::unique_ptr<Loop>> loops;
   tcp::acceptor acceptor;
-  net::thread_pool workers;
+  WorkLane reads, changes, logins, signups;
   size_t nextLoop = 0;  // for the next accepted connection; touched by the acceptor's loop only
   int port = -1;
 
@@ -143,11 +126,25 @@ struct WebServer::Impl {
         limits(options.maxConnections, options.maxConnectionsPerAddress),
         loops(MakeLoops(options)),
         acceptor(loops.front()->io),
-        workers(std::max<size_t>(1, options.workers)) {}
+        reads("reads", options.readThreads, options.maxQueuedReads),
+        changes("changes", options.workers, options.maxQueuedChanges),
+        logins("logins", options.loginThreads, options.maxQueuedLogins),
+        signups("signups", options.signupThreads, options.maxQueuedSignups) {}
   ~Impl() {
-    workers.stop();
-    workers.join();
+    StopLanes();
     for (auto& loop : loops) loop->reads.reset();  // their answers may hold connections
+  }
+  void StopLanes() {
+    for (WorkLane* lane : {&reads, &changes, &logins, &signups}) lane->Stop();
+  }
+  WorkLane& LaneOf(WorkKind kind) {
+    switch (kind) {
+      case WorkKind::Read: return reads;
+      case WorkKind::Login: return logins;
+      case WorkKind::Signup: return signups;
+      case WorkKind::Change: break;
+    }
+    return changes;
   }
 
   static std::vector<std::unique_ptr<Loop>> MakeLoops(const ServerOptions& o) {
@@ -158,7 +155,8 @@ struct WebServer::Impl {
       if (!o.postgresReadUrl.empty()) {
         // The read connections are shared out among the loops, at least one each.
         const size_t connections = std::max<size_t>(1, (o.postgresReadConnections + n - 1 - i) / n);
-        loop->reads = std::make_unique<PostgresAsyncReads>(loop->io, o.postgresReadUrl, connections);
+        loop->reads =
+            std::make_unique<PostgresAsyncReads>(loop->io, o.postgresReadUrl, connections, o.postgresReadDeadline);
       }
       loops.push_back(std::move(loop));
     }
@@ -173,14 +171,23 @@ namespace {
 using Response = http::response<http::string_body>;
 
 template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+class Connection : public Evictable, public std::enable_shared_from_this<Connection<Stream>> {
  public:
   template <class... Args>
   Connection(WebServer::Impl& server, PostgresAsyncReads* reads, std::string address, Args&&... args)
-      : server_(server), reads_(reads), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
-  ~Connection() { server_.limits.Leave(address_); }
+      : server_(server),
+        reads_(reads),
+        address_(std::move(address)),
+        stream_(std::forward<Args>(args)...),
+        place_(server.limits.NewPlace()),
+        retry_(stream_.get_executor()) {}
+  ~Connection() override {
+    place_.reset();
+    server_.limits.Leave(address_);
+  }
 
   void Start() {
+    server_.limits.Waiting(*place_, this->weak_from_this());
     if constexpr (kTls) {
       Lowest().expires_after(server_.options.headerTimeout);
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
@@ -191,13 +198,33 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
   }
 
+  // From another thread, to make room: closes only if it still waits for a request.
+  void Evict() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+      if (!self->busy_) {
+        beast::error_code ignored;
+        self->Lowest().socket().close(ignored);
+      }
+    });
+  }
+
  private:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
   beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
+  void SetBusy(bool busy) {
+    busy_ = busy;
+    if (busy) {
+      server_.limits.Busy(*place_);
+    } else {
+      server_.limits.Waiting(*place_, this->weak_from_this());
+    }
+  }
+
   // Between requests: wait for the first byte of the next one, then give the header its deadline.
   void WaitForRequest() {
+    SetBusy(false);
     if (buffer_.size() > 0) return ReadHeader();  // pipelined: already here
     Lowest().expires_after(server_.options.idleTimeout);
     stream_.async_read_some(buffer_.prepare(kReadChunk),
@@ -217,73 +244,196 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     });
   }
 
+  static bool Ended(beast::error_code ec) {
+    return ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+           ec == net::error::connection_reset || ec == net::error::operation_aborted ||
+           ec == net::error::bad_descriptor;
+  }
+
   void OnHeader(beast::error_code ec) {
-    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
-        ec == net::error::connection_reset || ec == net::error::operation_aborted) {
-      return Close();
-    }
+    if (Ended(ec)) return Close();
     if (ec) return Refuse(http::status::bad_request, "Bad Request");
+    SetBusy(true);
     const auto& req = parser_->get();
     head_ = req.method() == http::verb::head;
+    post_ = req.method() == http::verb::post;
     version_ = req.version();
     keepAlive_ = req.keep_alive();
-    if (req.method() != http::verb::get && !head_) return Refuse(http::status::method_not_allowed, "Method Not Allowed");
-    // The body would be read as the next request; GET carries none.
-    if ((parser_->content_length() && *parser_->content_length() > 0) || parser_->chunked()) {
-      return Refuse(http::status::bad_request, "Bad Request");
+    if (req.method() != http::verb::get && !head_ && !post_) {
+      return Refuse(http::status::method_not_allowed, "Method Not Allowed");
     }
     const std::string_view target(req.target().data(), req.target().size());
     if (target.size() > kMaxTargetBytes) return Refuse(http::status::uri_too_long, "URI Too Long");
     const size_t q = target.find('?');
     path_ = std::string(target.substr(0, q));
-    if (path_ == kHealthPath) {
+    // A GET's body would be read as the next request; it carries none.
+    const bool hasBody = (parser_->content_length() && *parser_->content_length() > 0) || parser_->chunked();
+    if (!post_ && hasBody) return Refuse(http::status::bad_request, "Bad Request");
+    if (path_ == kHealthPath && !post_) {
       WebReply ok = Text("ok");
       return Respond(std::move(ok));
     }
+    if (path_ == kReadyPath && !post_) return CheckReady();
     const std::string_view prefix(kServicesPrefix);
     if (path_.compare(0, prefix.size(), prefix) != 0) return Respond(NotFound());
-    WebRequest request;
-    request.file = path_.substr(prefix.size());
-    if (!server_.endpoints.Has(request.file)) return Respond(NotFound());
-    if (head_ && server_.endpoints.ChangesData(request.file)) {
-      return Refuse(http::status::method_not_allowed, "Method Not Allowed");
-    }
-    if (q != std::string_view::npos) ParseQuery(target.substr(q + 1), request.query);
+    request_ = WebRequest{};
+    request_.file = path_.substr(prefix.size());
+    if (!server_.endpoints.Has(request_.file)) return Respond(NotFound());
+    const bool changes = server_.endpoints.ChangesData(request_.file);
+    if ((head_ || post_) && changes == head_) return Refuse(http::status::method_not_allowed, "Method Not Allowed");
+    if (q != std::string_view::npos) ParseQuery(target.substr(q + 1), request_.query);
     auto cookie = req.find(http::field::cookie);
-    if (cookie != req.end()) request.sessionToken = SessionFromCookieHeader({cookie->value().data(), cookie->value().size()});
-    request.clientAddress = address_;
+    if (cookie != req.end()) {
+      request_.sessionToken = SessionFromCookieHeader({cookie->value().data(), cookie->value().size()});
+    }
+    request_.clientAddress = address_;
     started_ = std::chrono::steady_clock::now();
-    Lowest().expires_never();  // the endpoint may wait for the database; the write has its own deadline
-    if (reads_) {
-      if (auto planned = server_.endpoints.Plan(request)) return RunPlanned(std::move(request), std::move(*planned));
+    request_.arrived = started_;
+    if (post_) return ReadForm();
+    Begin();
+  }
+
+  // A POST carries its form (a long feedback message) in the body, with a known length.
+  void ReadForm() {
+    const auto type = parser_->get()[http::field::content_type];
+    if (!parser_->content_length() || parser_->chunked()) return Refuse(http::status::length_required, "Length Required");
+    if (*parser_->content_length() > kMaxBodyBytes) return Refuse(http::status::payload_too_large, "Payload Too Large");
+    if (!type.empty() && type.substr(0, 33) != "application/x-www-form-urlencoded") {
+      return Refuse(http::status::unsupported_media_type, "Unsupported Media Type");
     }
-    // A read is one statement that waits for no lock; changes may wait for locks and hashes.
-    if (server_.options.readsOnEventLoop && !server_.endpoints.ChangesData(request.file)) {
-      WebReply reply = server_.endpoints.Handle(request);
-      Log(reply);
-      return Respond(std::move(reply));
-    }
-    net::post(server_.workers, [self = this->shared_from_this(), request = std::move(request)] {
-      WebReply reply = self->server_.endpoints.Handle(request);
-      net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
-        self->Log(reply);
-        self->Respond(std::move(reply));
-      });
+    form_.emplace(std::move(*parser_));
+    form_->body_limit(kMaxBodyBytes);
+    Lowest().expires_after(server_.options.headerTimeout);
+    http::async_read(stream_, buffer_, *form_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+      if (Ended(ec)) return self->Close();
+      if (ec) return self->Refuse(http::status::bad_request, "Bad Request");
+      // After the query's own values: the first of repeated keys counts.
+      ParseQuery(self->form_->get().body(), self->request_.query);
+      self->form_.reset();
+      self->Begin();
     });
   }
 
+  void Begin() {
+    Lowest().expires_never();  // the endpoint may wait for the database; the write has its own deadline
+    request_.screened = true;
+    const WorkKind kind = server_.endpoints.KindOf(request_.file);
+    WorkLane& lane = server_.LaneOf(kind);
+    // A full queue refuses before the limits count the request: a client told to come
+    // back has not used its turn.
+    if (lane.full() && !(reads_ && kind == WorkKind::Read)) return RefuseBusy();
+    if (auto refused = server_.endpoints.Screen(request_)) {
+      Log(*refused);
+      return Respond(std::move(*refused));
+    }
+    if (reads_) {
+      if (auto planned = server_.endpoints.Plan(request_)) return RunPlanned(std::move(*planned));
+    }
+    // A read is one statement that waits for no lock; changes may wait for locks and hashes.
+    if (server_.options.readsOnEventLoop && kind == WorkKind::Read) {
+      WebReply reply = server_.endpoints.Handle(request_);
+      Log(reply);
+      return Respond(std::move(reply));
+    }
+    WatchForHangUp();
+    Queue(lane);
+  }
+
+  // While the request waits, a client that hangs up is noticed, so its work never starts.
+  void WatchForHangUp() {
+    gone_ = std::make_shared<std::atomic<bool>>(false);
+    Lowest().socket().async_wait(tcp::socket::wait_read, [gone = gone_, self = this->shared_from_this()](
+                                                              beast::error_code ec) {
+      if (ec) return;  // closed or cancelled: ours
+      char byte;
+      // Nothing to read at a readable socket: the client closed it. Data is a pipelined
+      // request, which stays in the socket for later.
+      const ssize_t n = ::recv(self->Lowest().socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone->store(true);
+    });
+  }
+
+  void Queue(WorkLane& lane) {
+    const auto queuedAt = std::chrono::steady_clock::now();
+    const bool queued = lane.TryPost([self = this->shared_from_this(), gone = gone_, queuedAt] {
+      if (gone->load() || std::chrono::steady_clock::now() - queuedAt > self->server_.options.maxQueueWait) {
+        return net::post(self->stream_.get_executor(), [self] { self->Close(); });
+      }
+      WebReply reply = self->server_.endpoints.Handle(self->request_);
+      net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable { self->Finish(std::move(reply)); });
+    });
+    if (!queued) RefuseBusy();
+  }
+
+  void RefuseBusy() {
+    WebReply busy = Text("Service Unavailable");
+    busy.status = 503;
+    busy.retryAfterSeconds = kBusyRetrySeconds;
+    Log(busy);
+    Respond(std::move(busy));
+  }
+
+  void Finish(WebReply reply) {
+    if (reply.again.count() > 0) {
+      // Asked to come back (a login behind checks in progress): a timer, not a thread, waits.
+      retry_.expires_after(reply.again);
+      return retry_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+        if (ec) return self->Close();
+        self->Queue(self->server_.LaneOf(self->server_.endpoints.KindOf(self->request_.file)));
+      });
+    }
+    Log(reply);
+    Respond(std::move(reply));
+  }
+
+  // The database answers within a short deadline, or the server is not ready.
+  void CheckReady() {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    retry_.expires_after(server_.options.readyDeadline);
+    retry_.async_wait([self = this->shared_from_this(), answered](beast::error_code ec) {
+      if (ec || answered->exchange(true)) return;
+      self->Respond(NotReady());
+    });
+    auto done = [self = this->shared_from_this(), answered](bool ok) {
+      net::post(self->stream_.get_executor(), [self, answered, ok] {
+        if (answered->exchange(true)) return;
+        self->retry_.cancel();
+        self->Respond(ok ? Text("ready") : NotReady());
+      });
+    };
+    SqlStatement probe{"SELECT 1", {}};
+    if (reads_) {
+      return reads_->Submit(std::move(probe), [done](SqlRows, std::exception_ptr error) { done(!error); });
+    }
+    if (!server_.reads.TryPost([this, self = this->shared_from_this(), done, probe] {
+          try {
+            server_.endpoints.Probe(probe);
+            done(true);
+          } catch (...) {
+            done(false);
+          }
+        })) {
+      done(false);
+    }
+  }
+
+  static WebReply NotReady() {
+    WebReply r = Text("not ready");
+    r.status = 503;
+    r.retryAfterSeconds = kBusyRetrySeconds;
+    return r;
+  }
+
   // A read endpoint's statement goes out from the loop; its answer comes back to it.
-  void RunPlanned(WebRequest request, Planned planned) {
+  void RunPlanned(Planned planned) {
     if (auto* now = std::get_if<WebReply>(&planned)) {
       Log(*now);
       return Respond(std::move(*now));
     }
     auto plan = std::make_shared<ReadPlan>(std::get<ReadPlan>(std::move(planned)));
-    auto req = std::make_shared<WebRequest>(std::move(request));
-    reads_->Submit(plan->statement, [self = this->shared_from_this(), plan, req](SqlRows rows,
-                                                                                        std::exception_ptr error) {
-      WebReply reply = error ? self->server_.endpoints.Failed(*req, error)
-                             : self->server_.endpoints.Complete(*req, *plan, rows);
+    reads_->Submit(plan->statement, [self = this->shared_from_this(), plan](SqlRows rows, std::exception_ptr error) {
+      WebReply reply = error ? self->server_.endpoints.Failed(self->request_, error)
+                             : self->server_.endpoints.Complete(self->request_, *plan, rows);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
         self->Log(reply);
         self->Respond(std::move(reply));
@@ -299,11 +449,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void Log(const WebReply& reply) const {
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_).count();
+    const char* method = post_ ? "POST" : head_ ? "HEAD" : "GET";
     // The path only: query strings carry passwords.
     if (reply.userId) {
-      spdlog::debug("GET {} {} user={} {}us", path_, reply.status, *reply.userId, us);
+      spdlog::debug("{} {} {} user={} {}us", method, path_, reply.status, *reply.userId, us);
     } else {
-      spdlog::debug("GET {} {} {}us", path_, reply.status, us);
+      spdlog::debug("{} {} {} {}us", method, path_, reply.status, us);
     }
   }
 
@@ -316,6 +467,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void Respond(WebReply reply) {
+    busy_ = true;  // writing: not to be evicted
     res_ = {};
     res_.version(version_ ? version_ : 11);
     res_.result(static_cast<unsigned>(reply.status));
@@ -324,7 +476,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     if (!reply.newSessionToken.empty()) {
       res_.set(http::field::set_cookie,
                CookieValue(reply.newSessionToken, server_.secure(), server_.options.sessionSeconds));
+    } else if (reply.endSession) {
+      res_.set(http::field::set_cookie, CookieValue("", server_.secure(), 0));
     }
+    if (reply.retryAfterSeconds > 0) res_.set(http::field::retry_after, std::to_string(reply.retryAfterSeconds));
     res_.body() = std::move(reply.body);
     res_.keep_alive(keepAlive_);
     res_.prepare_payload();
@@ -338,6 +493,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void Close() {
     beast::error_code ignored;
+    retry_.cancel();
     if constexpr (kTls) {
       Lowest().expires_after(server_.options.writeTimeout);
       stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
@@ -354,13 +510,19 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   PostgresAsyncReads* reads_;  // of this connection's loop; none without PostgreSQL
   std::string address_;
   Stream stream_;
+  std::unique_ptr<ConnectionLimits::Place> place_;
+  net::steady_timer retry_;  // a login's next try, /readyz's deadline
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> form_;
+  WebRequest request_;
+  std::shared_ptr<std::atomic<bool>> gone_;
   Response res_;
   std::string path_;
   unsigned version_ = 11;
-  bool head_ = false;
+  bool head_ = false, post_ = false;
   bool keepAlive_ = true;
+  bool busy_ = false;  // serving a request: kept when room is needed
   std::chrono::steady_clock::time_point started_;
 };
 
@@ -449,8 +611,7 @@ bool WebServer::Run() {
   impl_->loops.front()->io.run();
   for (auto& t : threads) t.join();
   // Requests that were running finish their transaction; queued ones never start.
-  impl_->workers.stop();
-  impl_->workers.join();
+  impl_->StopLanes();
   return true;
 }
 

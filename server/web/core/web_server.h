@@ -3,12 +3,14 @@
 // I/O threads carry every connection, a pool of workers runs the endpoints. Deadlines
 // for the header and for idle keep-alive connections, a total connection limit and one
 // per client address keep slow, idle and hostile clients from starving the others.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "web/core/endpoints.h"
 
@@ -19,7 +21,19 @@ struct ServerOptions {
   int port = 0;  // 0: any free port
   std::string tlsCert, tlsKey;  // both set: HTTPS
   size_t ioThreads = 2;  // event loops, one thread each; each carries thousands of connections
-  size_t workers = 32;   // endpoint threads: they may wait for the database, a row lock or a hash
+  size_t workers = 32;   // threads of the changes: they may wait for the database or a row lock
+  // Threads of the reads that are not sent from the event loop (all of them on SQLite).
+  size_t readThreads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 16);
+  // Threads hashing passwords: logins and registrations each have their own, so that a
+  // crowd of registrations leaves the logins a free way. Together no more than the hash
+  // places of Secrets, so none of them waits for one.
+  size_t loginThreads = 2;
+  size_t signupThreads = 2;
+  // Requests waiting per lane before the server answers 503 with a Retry-After. A login
+  // behind 64 others waits about a second.
+  size_t maxQueuedReads = 4096, maxQueuedChanges = 4096, maxQueuedLogins = 64, maxQueuedSignups = 32;
+  // A request still queued after this long is dropped: its client has given up.
+  std::chrono::milliseconds maxQueueWait{15000};
   // Reads run on the event loop, saving two thread hand-offs each; a database that stops
   // answering then stalls the loops, so it is off unless asked for.
   bool readsOnEventLoop = false;
@@ -27,13 +41,18 @@ struct ServerOptions {
   // loop over their own connections, no thread waiting for an answer.
   std::string postgresReadUrl;
   // In all, shared out among the event loops (at least one each): with statements batched,
-  // one per loop keeps the database busy.
-  size_t postgresReadConnections = 2;
+  // a few keep the database busy; each more lets one more slow read run beside the rest.
+  size_t postgresReadConnections = DefaultPostgresReadConnections();
+  // A read statement, and the connect before it, give up after this long.
+  std::chrono::milliseconds postgresReadDeadline{5000};
+  // How long /readyz waits for the database.
+  std::chrono::milliseconds readyDeadline{1000};
   // An event loop holds an idle connection for a few hundred bytes, so the limit is the
   // descriptor budget rather than threads.
   size_t maxConnections = 10000;
-  // A carrier NAT puts many phones behind one address, each with one or two connections.
-  size_t maxConnectionsPerAddress = 128;
+  // A carrier NAT puts many phones behind one address, each with one or two connections;
+  // 80 addresses at this cap hold less than half of maxConnections.
+  size_t maxConnectionsPerAddress = 64;
   // The whole request header must arrive within this; a phone on a bad network manages.
   std::chrono::milliseconds headerTimeout{10000};
   // A keep-alive connection that sends nothing for this long is closed.
