@@ -35,6 +35,14 @@ std::string WebServices::CurrentTimeUrl(std::string_view baseUrl) {
 
 std::string WebServices::CurrentTimeUrl() { return CurrentTimeUrl(BaseUrl()); }
 
+std::string WebServices::LogOutUrl(std::string_view baseUrl) {
+  return std::string(baseUrl) + std::string(kWebServicesPath) + std::string(kLogOutFile);
+}
+
+std::string WebServices::LogOutUrl() { return LogOutUrl(BaseUrl()); }
+
+void WebServices::ForgetSession() { App::Current()->Service<HttpClient>().cookies().Clear(); }
+
 std::string WebServices::EncodeQueryComponent(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

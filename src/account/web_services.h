@@ -32,6 +32,11 @@ class WebServices {
   // Tests and tools may aim at another server; the game uses the build setting.
   static std::string FetchUrl(std::string_view baseUrl, int urltype);
   static std::string CurrentTimeUrl(std::string_view baseUrl);
+  // Ends the session on the backend.
+  static std::string LogOutUrl();
+  static std::string LogOutUrl(std::string_view baseUrl);
+  // Forgets the backend's session cookie in the current app's HTTP client.
+  static void ForgetSession();
 
   // One query value: text, or a number written in invariant form.
   using Value = std::variant<std::string_view, std::int64_t, double>;

@@ -38,6 +38,8 @@ inline constexpr int kUrlTypeCount = 24;  // values 0 to 23, the reserved 20 inc
 inline constexpr std::string_view kWebServicesPath = "/Zorvanes/WebServices/";
 // The backend clock: an endpoint of the same base without a UrlType.
 inline constexpr std::string_view kCurrentTimeFile = "CurrentTime.php";
+// Ends the session of the request's cookie on the backend; no UrlType either.
+inline constexpr std::string_view kLogOutFile = "LogOut.php";
 
 // "Login.php" for LoginUser; empty for 20 and for values outside 0 to 23.
 std::string_view EndpointFileName(UrlType type);

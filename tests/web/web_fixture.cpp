@@ -61,17 +61,35 @@ void WebClient::SetTimeouts(std::chrono::seconds connect, std::chrono::seconds r
   http_->set_read_timeout(read);
 }
 
-Reply WebClient::GetPath(const std::string& path) {
-  httplib::Headers headers;
-  if (!cookie.empty()) headers.emplace("Cookie", cookie);
-  auto res = http_->Get(path.c_str(), headers);
+namespace {
+
+Reply ReplyOf(const httplib::Result& res, std::string& cookie) {
   Reply r;
   if (!res) return r;
   r.status = res->status;
   r.body = res->body;
   r.setCookie = res->get_header_value("Set-Cookie");
+  r.retryAfter = res->get_header_value("Retry-After");
   if (!r.setCookie.empty()) cookie = r.setCookie.substr(0, r.setCookie.find(';'));
   return r;
+}
+
+}  // namespace
+
+Reply WebClient::GetPath(const std::string& path) {
+  httplib::Headers headers;
+  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  return ReplyOf(http_->Get(path.c_str(), headers), cookie);
+}
+
+Reply WebClient::Post(const std::string& file, const Params& params) {
+  httplib::Headers headers;
+  if (!cookie.empty()) headers.emplace("Cookie", cookie);
+  std::string form;
+  for (const auto& [k, v] : params) form += (form.empty() ? "" : "&") + k + "=" + EncodeQueryValue(v);
+  return ReplyOf(http_->Post(("/Zorvanes/WebServices/" + file).c_str(), headers, form,
+                             "application/x-www-form-urlencoded"),
+                 cookie);
 }
 
 Reply WebClient::Get(const std::string& file, const Params& params) {

@@ -25,6 +25,7 @@ struct Reply {
   int status = 0;  // 0: no answer
   std::string body;
   std::string setCookie;
+  std::string retryAfter;
 };
 
 // One player's HTTP client with its own cookie jar.
@@ -37,6 +38,8 @@ class WebClient {
   void SetTimeouts(std::chrono::seconds connect, std::chrono::seconds read);
   Reply Get(const std::string& file, const Params& params = {});
   Reply GetPath(const std::string& pathAndQuery);
+  // The values as a form in the body of a POST.
+  Reply Post(const std::string& file, const Params& params);
   // Registers (ignoring "already exists") and logs in; returns the user id.
   std::int64_t SignUp(const std::string& name, const std::string& password = "secret1",
                       const std::string& email = "");

@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "web/core/name_script.h"
+
 namespace zv::web {
 
 namespace {
@@ -85,7 +87,7 @@ bool ValidUsername(const std::string& name, size_t maxBytes) {
   for (char32_t c : chars) {
     if (IsControl(c) || IsFormat(c)) return false;
   }
-  return true;
+  return SingleScript(chars);
 }
 
 bool ValidLine(const std::string& s, size_t maxBytes) {

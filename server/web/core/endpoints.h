@@ -168,7 +168,7 @@ std::optional<std::int64_t> Int(const WebRequest& r, const std::string& key, std
 }  // namespace query
 
 // A player name: UTF-8 of 1 to `maxBytes` bytes without controls or invisible format
-// characters, not starting or ending with a space; any other character is kept.
+// characters, not starting or ending with a space, its letters of one script.
 bool ValidUsername(const std::string& name, size_t maxBytes);
 // One line of text (an address): no control characters.
 bool ValidLine(const std::string& s, size_t maxBytes);

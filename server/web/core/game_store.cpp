@@ -243,6 +243,7 @@ GameStore::LoginResult GameStore::Login(const std::string& username, const std::
   }
   FinishLoginAttempt(userId, clientAddress, correct);
   if (!correct) return {Kind::Wrong, 0, {}};
+  if (!knownAddress) accountChecks_.Refund(std::to_string(userId));  // the player, not a guess
 
   const std::string& used = temporary ? tempHash : hash;
   std::string rehash = secrets_.NeedsRehash(used) ? secrets_.HashPassword(password) : std::string();

@@ -17,6 +17,12 @@ bool RateLimiter::Allow(const std::string& key, Clock::time_point now) {
   return allowed;
 }
 
+void RateLimiter::Refund(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  auto it = buckets_.find(key);
+  if (it != buckets_.end()) it->second.tokens = std::min(burst_, it->second.tokens + 1.0);
+}
+
 // A full bucket is the same as none: forgetting it bounds the memory of many addresses.
 void RateLimiter::DropFullBuckets(Clock::time_point now) {
   for (auto it = buckets_.begin(); it != buckets_.end();) {

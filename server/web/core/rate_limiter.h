@@ -14,6 +14,8 @@ class RateLimiter {
   RateLimiter(double burst, std::chrono::seconds period) : burst_(burst), perSecond_(burst / period.count()) {}
   // Takes one token for `key`; false when it has none left.
   bool Allow(const std::string& key, Clock::time_point now = Clock::now());
+  // Gives back the token of an event that turned out not to count.
+  void Refund(const std::string& key);
 
  private:
   struct Bucket {

@@ -114,6 +114,7 @@ void UserLogin::Login() {
     return;
   }
   Wait(true, "Logging In.");
+  ++loginsStarted_;
   StopRoutine(chain_);
   chain_ = StartRoutine(LoginUser(FieldText(usernameInputfield), FieldText(passwordInputfield)));
 }
@@ -279,8 +280,18 @@ Routine UserLogin::RecoverForgotPassword(std::string email) {
   Wait(false);
 }
 
+Routine UserLogin::EndSession() {
+  const int logins = loginsStarted_;
+  HttpResult r = co_await WebServices::Get(WebServices::LogOutUrl());
+  if (!r.ok()) WebServices::LogRequestError(app().log(), "UserLogin_LogOut", r.error);
+  // Even when the backend could not be told, the session leaves this device.
+  if (logins == loginsStarted_) WebServices::ForgetSession();
+}
+
 void UserLogin::LogOut() {
   StopRoutine(chain_);
+  StopRoutine(logout_);
+  logout_ = StartRoutine(EndSession());
   RememberedLogin::Forget(app());
   auto& prefs = app().Service<PreferencesStore>();
   prefs.DeleteKey("DailyMissionID");

@@ -61,9 +61,13 @@ class UserLogin : public Component {
   Routine GetUserDetails();
   Routine GetCharactersDetails();
   Routine RecoverForgotPassword(std::string email);
+  // Ends the session on the backend, then forgets its cookie, unless a login began meanwhile.
+  Routine EndSession();
   void EnterMainScreen();
 
   RoutineId chain_;
+  RoutineId logout_;
+  int loginsStarted_ = 0;
 };
 
 }  // namespace zv::game
