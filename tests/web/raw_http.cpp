@@ -50,7 +50,7 @@ bool RawConnection::Send(const std::string& bytes) {
 bool RawConnection::Fill(std::chrono::steady_clock::time_point deadline) {
   if (fd_ < 0 || eof_) return false;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return false;
+  if (left.count() < 0) return false;  // at the deadline itself: one look without waiting
   pollfd p{fd_, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
   char chunk[16384];

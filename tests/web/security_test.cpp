@@ -178,13 +178,17 @@ TEST_P(SecurityTest, LoginFloodFromOneAddressIsCutOffCheaply) {
   auto c = NewClient("127.0.0.6");
   NewClient()->SignUp("Flooded");
   int answered = 0, throttled = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 40; ++i) {
     Reply r = c->Get("Login.php", {{"Username", "Nobody" + std::to_string(i)}, {"Password", "x"}});
     answered += r.status == 200;
     throttled += r.status == 429;
   }
-  EXPECT_EQ(answered, 30) << "the per-address budget of a minute";
-  EXPECT_EQ(throttled, 10);
+  // Refusals are answered after a pause, in which the budget refills by half a login a second.
+  const auto refilled = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start) / 2;
+  EXPECT_GE(answered, 30) << "the per-address budget of a minute";
+  EXPECT_LE(answered, 31 + refilled.count()) << "the per-address budget of a minute";
+  EXPECT_EQ(throttled, 40 - answered);
   EXPECT_GT(NewClient("127.0.0.7")->Login("Flooded", "secret1"), 0) << "other addresses keep their budget";
 }
 

@@ -38,6 +38,9 @@ constexpr const char* kReadyPath = "/readyz";
 constexpr size_t kMaxBodyBytes = 16 * 1024;
 // A client refused for a full queue comes back after this.
 constexpr int kBusyRetrySeconds = 2;
+// A refusal for a limit or a full queue is answered after this pause: a crowd that asks
+// again at once would otherwise keep the event loops busy with nothing but refusals.
+constexpr std::chrono::milliseconds kRefusalPause{1000};
 
 std::string CookieValue(const std::string& token, bool secure, std::int64_t maxAge) {
   // An empty token with no age removes the cookie.
@@ -115,6 +118,9 @@ struct WebServer::Impl {
   ConnectionLimits limits;
   std::optional<ssl::context> tls;
   std::vector<std::unique_ptr<Loop>> loops;
+  // The acceptor has a thread of its own: a crowd of connections refused at once keeps it
+  // busy without delaying the requests on the loops.
+  net::io_context acceptIo{1};
   tcp::acceptor acceptor;
   WorkLane reads, changes, logins, signups;
   size_t nextLoop = 0;  // for the next accepted connection; touched by the acceptor's loop only
@@ -125,11 +131,11 @@ struct WebServer::Impl {
         options(std::move(o)),
         limits(options.maxConnections, options.maxConnectionsPerAddress),
         loops(MakeLoops(options)),
-        acceptor(loops.front()->io),
+        acceptor(acceptIo),
         reads("reads", options.readThreads, options.maxQueuedReads),
         changes("changes", options.workers, options.maxQueuedChanges),
         logins("logins", options.loginThreads, options.maxQueuedLogins),
-        signups("signups", options.signupThreads, options.maxQueuedSignups) {}
+        signups("signups", options.signupThreads, options.maxQueuedSignups, options.signupNiceness) {}
   ~Impl() {
     StopLanes();
     for (auto& loop : loops) loop->reads.reset();  // their answers may hold connections
@@ -322,10 +328,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     // A full queue refuses before the limits count the request: a client told to come
     // back has not used its turn.
     if (lane.full() && !(reads_ && kind == WorkKind::Read)) return RefuseBusy();
-    if (auto refused = server_.endpoints.Screen(request_)) {
-      Log(*refused);
-      return Respond(std::move(*refused));
-    }
+    if (auto refused = server_.endpoints.Screen(request_)) return RefuseLater(std::move(*refused));
     if (reads_) {
       if (auto planned = server_.endpoints.Plan(request_)) return RunPlanned(std::move(*planned));
     }
@@ -369,8 +372,16 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     WebReply busy = Text("Service Unavailable");
     busy.status = 503;
     busy.retryAfterSeconds = kBusyRetrySeconds;
-    Log(busy);
-    Respond(std::move(busy));
+    RefuseLater(std::move(busy));
+  }
+
+  void RefuseLater(WebReply reply) {
+    Log(reply);
+    retry_.expires_after(kRefusalPause);
+    retry_.async_wait([self = this->shared_from_this(), reply = std::move(reply)](beast::error_code ec) mutable {
+      if (ec) return self->Close();
+      self->Respond(std::move(reply));
+    });
   }
 
   void Finish(WebReply reply) {
@@ -607,8 +618,9 @@ bool WebServer::Run() {
   std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;
   for (auto& loop : impl_->loops) busy.push_back(net::make_work_guard(loop->io));
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back([this, i] { impl_->loops[i]->io.run(); });
-  impl_->loops.front()->io.run();
+  for (auto& loop : impl_->loops) threads.emplace_back([&io = loop->io] { io.run(); });
+  impl_->acceptIo.run();
+  for (auto& loop : impl_->loops) loop->io.stop();  // the acceptor ended on its own (Stop() stops all)
   for (auto& t : threads) t.join();
   // Requests that were running finish their transaction; queued ones never start.
   impl_->StopLanes();
@@ -617,6 +629,7 @@ bool WebServer::Run() {
 
 void WebServer::Stop() {
   if (!impl_) return;
+  impl_->acceptIo.stop();
   for (auto& loop : impl_->loops) loop->io.stop();
 }
 

@@ -29,6 +29,8 @@ struct ServerOptions {
   // places of Secrets, so none of them waits for one.
   size_t loginThreads = 2;
   size_t signupThreads = 2;
+  // Registrations hash on what the reads, the loops and the logins leave of the cores.
+  int signupNiceness = 10;
   // Requests waiting per lane before the server answers 503 with a Retry-After. A login
   // behind 64 others waits about a second.
   size_t maxQueuedReads = 4096, maxQueuedChanges = 4096, maxQueuedLogins = 64, maxQueuedSignups = 32;

@@ -1,12 +1,14 @@
 #include "web/core/work_lane.h"
 
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zv::web {
 
-WorkLane::WorkLane(std::string name, size_t threads, size_t maxQueued)
+WorkLane::WorkLane(std::string name, size_t threads, size_t maxQueued, int niceness)
     : name_(std::move(name)), maxQueued_(maxQueued ? maxQueued : 1) {
-  for (size_t i = 0; i < (threads ? threads : 1); ++i) threads_.emplace_back([this] { Work(); });
+  for (size_t i = 0; i < (threads ? threads : 1); ++i) threads_.emplace_back([this, niceness] { Work(niceness); });
 }
 
 WorkLane::~WorkLane() { Stop(); }
@@ -40,7 +42,11 @@ size_t WorkLane::queued() const {
   return jobs_.size();
 }
 
-void WorkLane::Work() {
+void WorkLane::Work(int niceness) {
+  // Linux gives each thread its own nice value.
+  if (niceness > 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness) != 0) {
+    spdlog::warn("{}: cannot lower the threads' priority", name_);
+  }
   for (;;) {
     std::function<void()> job;
     {

@@ -14,7 +14,8 @@ namespace zv::web {
 
 class WorkLane {
  public:
-  WorkLane(std::string name, size_t threads, size_t maxQueued);
+  // `niceness` above 0 gives the lane's threads the cores only when others leave them.
+  WorkLane(std::string name, size_t threads, size_t maxQueued, int niceness = 0);
   ~WorkLane();
   WorkLane(const WorkLane&) = delete;
   WorkLane& operator=(const WorkLane&) = delete;
@@ -27,7 +28,7 @@ class WorkLane {
   const std::string& name() const { return name_; }
 
  private:
-  void Work();
+  void Work(int niceness);
 
   std::string name_;
   size_t maxQueued_;
