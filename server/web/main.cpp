@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256))
       ->capture_default_str();
   cli.add_option("--pg-read-connections", server.postgresReadConnections,
-                 "PostgreSQL connections of the single-statement reads (default: half the cores, 2 to 16)")
+                 "PostgreSQL connections of the single-statement reads (default: half the usable cores, 2 to 16)")
       ->check(CLI::Range(1, 256))
       ->capture_default_str();
   cli.add_option("--io-threads", server.ioThreads, "event-loop threads carrying the connections")

@@ -186,7 +186,7 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "interactive", "--registrations-per-hour",
                                    "1000", "--registrations-per-minute", "1000"};
   ASSERT_TRUE(server_.Start(args, logPath_)) << serverLog();
-  std::atomic<int> registered{0}, busy{0};
+  std::atomic<int> registered{0}, busy{0}, withoutRetryAfter{0};
   std::mutex failuresMutex;
   std::vector<std::string> failures;
   std::vector<std::thread> threads;
@@ -206,6 +206,7 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
       // Past the bounded queue the server asks to come back later; a client does.
       for (int tries = 0; r.status == 503 && tries < 600; ++tries) {
         ++busy;
+        if (r.retryAfter != "2") ++withoutRetryAfter;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         r = c.Get("Register.php", form);
       }
@@ -224,6 +225,7 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   ASSERT_GT(peak, 0);
   EXPECT_LT(peak, kBoundKiB) << "peak memory of " << kRegistrations << " parallel registrations";
   EXPECT_GT(busy.load(), 0) << "a burst past the queue's bound is asked to come back";
+  EXPECT_EQ(withoutRetryAfter.load(), 0) << "each 503 says when";
   std::printf("%d parallel registrations at the interactive cost: %.1f s, peak memory %lld MiB, %d refusals 503\n",
               kRegistrations, seconds, static_cast<long long>(peak / 1024), busy.load());
 }

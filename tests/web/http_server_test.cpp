@@ -229,6 +229,42 @@ TEST_P(HttpServerTest, ManyKeepAliveClientsAreAllAnswered) {
   EXPECT_EQ(answered.load(), kClients * kRequests);
 }
 
+TEST_P(HttpServerTest, ReadinessAsksTheDatabaseAndHealthDoesNot) {
+  for (const char* path : {"/healthz", "/readyz"}) {
+    RawConnection c(server_.port());
+    ASSERT_TRUE(c.Send(GetRequest(path)));
+    auto reply = c.Read(kAnswerBound);
+    ASSERT_TRUE(reply) << path;
+    EXPECT_EQ(reply->status, 200) << path;
+    EXPECT_EQ(reply->body, std::string(path) == "/healthz" ? "ok" : "ready");
+  }
+}
+
+TEST_P(HttpServerTest, WorkOfClientsThatHungUpIsDropped) {
+  server_.Kill(SIGTERM);
+  // Real hashes, so that the registrations queue behind the hashing thread.
+  ASSERT_TRUE(server_.Start({"--db", dbUrl_, "--pwhash-cost", "interactive", "--registrations-per-hour", "1000",
+                             "--registrations-per-minute", "1000"},
+                            logPath_))
+      << serverLog();
+  constexpr int kGone = 30;
+  for (int i = 0; i < kGone; ++i) {
+    RawConnection c(server_.port(), Address(i));
+    ASSERT_TRUE(c.Send(GetRequest("/Zorvanes/WebServices/Register.php?Username=Gone" + std::to_string(i) +
+                                  "&Password=secret1&Email=g%40e.org")));
+  }  // each connection closes here, its request queued or about to be
+  // One that stays, behind them all.
+  RawConnection staying(server_.port(), "127.0.0.200");
+  ASSERT_TRUE(staying.Send(GetRequest("/Zorvanes/WebServices/Register.php?Username=Stays&Password=secret1&Email=s%40e.org")));
+  auto reply = staying.Read(30s);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "Registered Successfully");
+  std::int64_t made = 0;
+  db().Read([&](zv::web::SqlSession& s) { made = s.QueryOne("SELECT COUNT(*) FROM users WHERE username LIKE 'Gone%'")->Int(0); });
+  // The few that a hashing thread took before the hang-up was seen may finish.
+  EXPECT_LT(made, kGone / 3) << "registrations whose clients had gone were still made";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, HttpServerTest, ::testing::Values("sqlite"), ::zv::test::BackendName);
 
 }  // namespace

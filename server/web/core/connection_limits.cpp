@@ -54,11 +54,6 @@ void ConnectionLimits::Waiting(Place& place, std::weak_ptr<Evictable> who) {
   place.listed_ = true;
 }
 
-void ConnectionLimits::Busy(Place& place) {
-  std::lock_guard lock(mutex_);
-  Unlist(place);
-}
-
 void ConnectionLimits::Unlist(Place& place) {
   if (!place.listed_) return;
   place.listed_ = false;

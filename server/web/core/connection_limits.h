@@ -14,7 +14,7 @@
 namespace zv::web {
 
 // A connection that can be asked to close; it does so on its own thread, and only when
-// it is still waiting for a request by then.
+// it is still waiting for a request by then (else it goes to the back of the order).
 class Evictable {
  public:
   virtual ~Evictable() = default;
@@ -47,8 +47,6 @@ class ConnectionLimits {
   std::unique_ptr<Place> NewPlace() { return std::unique_ptr<Place>(new Place(*this)); }
   // The connection waits for a request from now on (goes to the back of the order).
   void Waiting(Place& place, std::weak_ptr<Evictable> who);
-  // It serves a request: it keeps its connection meanwhile.
-  void Busy(Place& place);
   size_t open() const;
 
  private:

@@ -1,5 +1,7 @@
 #include "web/core/database.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 #include <thread>
@@ -9,9 +11,14 @@
 
 namespace zv::web {
 
-size_t DefaultPostgresReadConnections() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 2, 16);
+size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
+
+size_t DefaultPostgresReadConnections() { return std::clamp<size_t>(UsableCores() / 2, 2, 16); }
 
 std::int64_t SqlRow::Int(size_t i) const {
   const SqlValue& v = cols.at(i);

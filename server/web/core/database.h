@@ -71,9 +71,11 @@ class Database {
   }
 };
 
+// The cores this process may run on (its affinity: a server pinned to two cores has two).
+size_t UsableCores();
 // Connections for the single-statement reads of PostgreSQL: two batches in flight keep
 // it busy while the other's answers are read; each more lets one more slow read run
-// beside the rest. Half the cores, at least 2 and at most 16.
+// beside the rest, but splits the batches. Half the usable cores, at least 2, at most 16.
 size_t DefaultPostgresReadConnections();
 
 struct DatabaseOptions {

@@ -52,7 +52,7 @@ class PostgresAsyncReads::Lane {
       return ConnectFailed(conn_ ? PQerrorMessage(conn_) : "out of memory");
     }
     connecting_ = true;
-    Arm();
+    Progress();
     ContinueConnect(PGRES_POLLING_WRITING);
   }
 
@@ -61,7 +61,6 @@ class PostgresAsyncReads::Lane {
       if (PQenterPipelineMode(conn_) != 1) return ConnectFailed(PQerrorMessage(conn_));
       PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
       connecting_ = false;
-      timer_.cancel();
       std::deque<Entry> waiting;
       waiting.swap(waiting_);
       for (auto& e : waiting) Send(std::move(e));
@@ -91,14 +90,26 @@ class PostgresAsyncReads::Lane {
     }
   }
 
-  // One deadline for the lane: reset whenever an answer arrives, so it fires only when the
-  // server stays silent with statements outstanding (or a connect unfinished).
-  void Arm() {
-    timer_.expires_after(deadline_);
+  // The lane's progress: the connect's start, the first statement sent to an idle
+  // connection, each answer. A watchdog ticking while there is something to wait for
+  // fails what waits once nothing came for the deadline; answers only note the time.
+  void Progress() {
+    since_ = std::chrono::steady_clock::now();
+    if (ticking_) return;
+    ticking_ = true;
+    timer_.expires_after(std::max<std::chrono::milliseconds>(deadline_ / 5, std::chrono::milliseconds(1)));
     timer_.async_wait(net::bind_executor(strand_, [this](boost::system::error_code ec) {
+      ticking_ = false;
       if (ec) return;
-      if (connecting_) return ConnectFailed("no answer to the connect within the deadline");
-      if (conn_ && !pending_.empty()) Abandon("no answer within the deadline");
+      const bool waiting = connecting_ || (conn_ && !pending_.empty());
+      if (!waiting) return;
+      if (std::chrono::steady_clock::now() - since_ >= deadline_) {
+        if (connecting_) return ConnectFailed("no answer to the connect within the deadline");
+        return Abandon("no answer within the deadline");
+      }
+      const auto since = since_;
+      Progress();
+      since_ = since;  // the tick itself is no progress
     }));
   }
 
@@ -111,7 +122,6 @@ class PostgresAsyncReads::Lane {
     conn_ = nullptr;
     prepared_.clear();
     reading_ = writing_ = syncQueued_ = connecting_ = false;
-    timer_.cancel();
   }
 
   // Statements of every request that reached the lane meanwhile share one SYNC, so
@@ -123,7 +133,7 @@ class PostgresAsyncReads::Lane {
       if (!conn_) Connect();
       return;
     }
-    if (pending_.empty()) Arm();
+    if (pending_.empty()) Progress();
     PgParams p = BindPg(e.statement.params);
     std::string key = PgStatementKey(e.statement.sql, p.types);
     auto it = prepared_.find(key);
@@ -180,7 +190,7 @@ class PostgresAsyncReads::Lane {
                           if (ec || !conn_ || PQsocket(conn_) != s) return;
                           reading_ = false;
                           if (PQconsumeInput(conn_) != 1) return Fail(PQerrorMessage(conn_));
-                          Arm();
+                          since_ = std::chrono::steady_clock::now();
                           Drain();
                           if (conn_) Flush();
                         }));
@@ -262,6 +272,8 @@ class PostgresAsyncReads::Lane {
   std::string url_;
   std::chrono::milliseconds deadline_;
   net::steady_timer timer_;
+  std::chrono::steady_clock::time_point since_;
+  bool ticking_ = false;
   PGconn* conn_ = nullptr;
   bool connecting_ = false;
   std::optional<net::posix::stream_descriptor> socket_;

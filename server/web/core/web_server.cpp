@@ -193,7 +193,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
   }
 
   void Start() {
-    server_.limits.Waiting(*place_, this->weak_from_this());
+    ListAsWaiting();
     if constexpr (kTls) {
       Lowest().expires_after(server_.options.headerTimeout);
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
@@ -204,13 +204,13 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     }
   }
 
-  // From another thread, to make room: closes only if it still waits for a request.
+  // From another thread, to make room: closes only if it still waits for a request; one
+  // serving a request goes to the back of the order instead.
   void Evict() override {
     net::post(stream_.get_executor(), [self = this->shared_from_this()] {
-      if (!self->busy_) {
-        beast::error_code ignored;
-        self->Lowest().socket().close(ignored);
-      }
+      if (self->busy_) return self->ListAsWaiting();
+      beast::error_code ignored;
+      self->Lowest().socket().close(ignored);
     });
   }
 
@@ -219,13 +219,17 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
 
   beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
+  // The waiting order is kept roughly: a connection moves to its back at most once a
+  // second, so that requests do not meet on the limits' lock. One found serving a request
+  // when its turn comes is passed over (Evict).
   void SetBusy(bool busy) {
     busy_ = busy;
-    if (busy) {
-      server_.limits.Busy(*place_);
-    } else {
-      server_.limits.Waiting(*place_, this->weak_from_this());
-    }
+    if (!busy && std::chrono::steady_clock::now() - listedAt_ > std::chrono::seconds(1)) ListAsWaiting();
+  }
+
+  void ListAsWaiting() {
+    listedAt_ = std::chrono::steady_clock::now();
+    server_.limits.Waiting(*place_, this->weak_from_this());
   }
 
   // Between requests: wait for the first byte of the next one, then give the header its deadline.
@@ -327,7 +331,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     WorkLane& lane = server_.LaneOf(kind);
     // A full queue refuses before the limits count the request: a client told to come
     // back has not used its turn.
-    if (lane.full() && !(reads_ && kind == WorkKind::Read)) return RefuseBusy();
+    if (!(reads_ && kind == WorkKind::Read) && lane.full()) return RefuseBusy();
     if (auto refused = server_.endpoints.Screen(request_)) return RefuseLater(std::move(*refused));
     if (reads_) {
       if (auto planned = server_.endpoints.Plan(request_)) return RunPlanned(std::move(*planned));
@@ -534,6 +538,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
   bool head_ = false, post_ = false;
   bool keepAlive_ = true;
   bool busy_ = false;  // serving a request: kept when room is needed
+  std::chrono::steady_clock::time_point listedAt_;
   std::chrono::steady_clock::time_point started_;
 };
 

@@ -23,12 +23,14 @@ struct ServerOptions {
   size_t ioThreads = 2;  // event loops, one thread each; each carries thousands of connections
   size_t workers = 32;   // threads of the changes: they may wait for the database or a row lock
   // Threads of the reads that are not sent from the event loop (all of them on SQLite).
-  size_t readThreads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 16);
+  size_t readThreads = std::clamp<size_t>(UsableCores(), 2, 16);
   // Threads hashing passwords: logins and registrations each have their own, so that a
   // crowd of registrations leaves the logins a free way. Together no more than the hash
   // places of Secrets, so none of them waits for one.
-  size_t loginThreads = 2;
-  size_t signupThreads = 2;
+  // One registration thread keeps up with the registration limit in all (a hash or two a
+  // second); the logins get the other places.
+  size_t loginThreads = 3;
+  size_t signupThreads = 1;
   // Registrations hash on what the reads, the loops and the logins leave of the cores.
   int signupNiceness = 10;
   // Requests waiting per lane before the server answers 503 with a Retry-After. A login
