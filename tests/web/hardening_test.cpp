@@ -194,17 +194,19 @@ TEST_P(HardeningTest, ParallelRegistrationsStayWithinAMemoryBound) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRegistrations; ++i) {
     threads.emplace_back([&, i] {
-      // Two client addresses: from one, the burst would fill that address's whole
-      // connection allowance and any other connection of it would be refused.
-      WebClient c(server_.url(), i % 2 == 0 ? "127.0.0.2" : "127.0.0.3");
+      // Four client addresses: from fewer, the burst would fill an address's whole
+      // connection allowance (64) and a client's new connection after a 503 could be refused.
+      WebClient c(server_.url(), "127.0.0." + std::to_string(2 + i % 4));
       // The last of the burst waits for 127 hashes at four at a time; on a busy two-core
       // checked build that is well over the half minute one player is given.
       c.SetTimeouts(std::chrono::seconds(60), std::chrono::seconds(300));
       go.arrive_and_wait();
       const Params form = {{"Username", "Heavy" + std::to_string(i)}, {"Password", "secret1"}, {"Email", "h@example.org"}};
       Reply r = c.Get("Register.php", form);
-      // Past the bounded queue the server asks to come back later; a client does.
-      for (int tries = 0; r.status == 503 && tries < 600; ++tries) {
+      // Past the bounded queue the server asks to come back later; a client does, for as
+      // long as the single registration thread needs on a loaded checked build.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      while (r.status == 503 && std::chrono::steady_clock::now() < giveUp) {
         ++busy;
         if (r.retryAfter != "2") ++withoutRetryAfter;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
