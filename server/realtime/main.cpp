@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/config/toml_config.h"
 #include "realtime/core/server.h"
 #include "realtime/enet/enet_front.h"
 #include "realtime/clock.h"
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   cli.add_option("--max-room-size", maxRoomSize, "most players in one room")->check(CLI::Range(1, 255));
   cli.add_option("--tick-ms", tickMs, "milliseconds between network ticks (1 to 50)")->check(CLI::Range(1.0, 50.0));
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
-  CLI11_PARSE(cli, argc, argv);
+  zv::server::AddConfigFile(cli);
+  if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
   ServerConfig config;
   config.regions.clear();

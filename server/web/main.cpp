@@ -14,6 +14,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/config/toml_config.h"
 #include "web/core/database.h"
 #include "web/core/endpoints.h"
 #include "web/core/game_store.h"
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
   cli.add_option("--smtp-retry-seconds", smtpRetry, "first wait after a temporary failure (doubles, up to an hour)")
       ->capture_default_str()
       ->needs(smtpHost);
-  CLI11_PARSE(cli, argc, argv);
+  zv::server::AddConfigFile(cli);
+  if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
   spdlog::set_level(spdlog::level::from_str(logLevel));
   // Only the "listening on" line goes to stdout; the log goes to stderr.
