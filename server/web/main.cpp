@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/config/toml_config.h"
+#include "common/logging/json_log_formatter.h"
 #include "web/core/database.h"
 #include "web/core/endpoints.h"
 #include "web/core/game_store.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
+  bool logJson = false;
+  cli.add_flag("--log-json", logJson, "write the log as one JSON object a line");
   zv::web::SmtpSettings smtp;
   zv::web::MailSenderOptions mailOptions;
   std::string smtpPasswordEnv;
@@ -160,7 +163,9 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::from_str(logLevel));
   // Only the "listening on" line goes to stdout; the log goes to stderr.
   spdlog::default_logger()->sinks().clear();
-  spdlog::default_logger()->sinks().push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  spdlog::default_logger()->sinks().push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>(
+      logJson ? spdlog::color_mode::never : spdlog::color_mode::automatic));
+  if (logJson) spdlog::set_formatter(std::make_unique<zv::server::JsonLogFormatter>());
 
   const std::regex version(R"(\d+(\.\d+)?)");
   if (!std::regex_match(endpoints.androidVersion, version) || !std::regex_match(endpoints.iosVersion, version)) {
