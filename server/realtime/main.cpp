@@ -11,21 +11,46 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/config/toml_config.h"
 #include "realtime/core/server.h"
 #include "realtime/enet/enet_front.h"
 #include "realtime/clock.h"
+#include "realtime/metrics/metrics_endpoint.h"
+#include "realtime/metrics/room_server_metrics.h"
 
 using namespace zv::realtime;
 
 namespace {
 
-void FillProcessStats(zv::wire::Stats& s) {
+ProcessFigures ReadProcessFigures() {
+  ProcessFigures p;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  s.cpuSeconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+  p.cpuSeconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
   long pages = 0, resident = 0;
   std::ifstream statm("/proc/self/statm");
-  if (statm >> pages >> resident) s.rssBytes = double(resident) * double(sysconf(_SC_PAGESIZE));
+  if (statm >> pages >> resident) p.residentBytes = double(resident) * double(sysconf(_SC_PAGESIZE));
+  return p;
+}
+
+void FillProcessStats(zv::wire::Stats& s) {
+  auto p = ReadProcessFigures();
+  s.cpuSeconds = p.cpuSeconds;
+  s.rssBytes = p.residentBytes;
+}
+
+// HOST:PORT into its parts; false when the port is not a number.
+bool SplitListen(const std::string& text, std::string& host, uint16_t& port) {
+  auto colon = text.rfind(':');
+  host = colon == std::string::npos ? text : text.substr(0, colon);
+  try {
+    int n = colon == std::string::npos ? 0 : std::stoi(text.substr(colon + 1));
+    if (n < 0 || n > 65535) return false;
+    port = static_cast<uint16_t>(n);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 // "eu" numbers regions in the order given; "eu=3" names the number.
@@ -78,8 +103,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 4095));
   cli.add_option("--max-room-size", maxRoomSize, "most players in one room")->check(CLI::Range(1, 255));
   cli.add_option("--tick-ms", tickMs, "milliseconds between network ticks (1 to 50)")->check(CLI::Range(1.0, 50.0));
+  std::string metricsListen;
+  cli.add_option("--metrics-listen", metricsListen, "address:port of the /metrics and /healthz page (off unless given)");
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
-  CLI11_PARSE(cli, argc, argv);
+  zv::server::AddConfigFile(cli);
+  if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
   ServerConfig config;
   config.regions.clear();
@@ -93,11 +121,7 @@ int main(int argc, char** argv) {
   config.room.playerCap = maxRoomSize;
 
   EnetFront::Options opts;
-  auto colon = listen.rfind(':');
-  opts.host = colon == std::string::npos ? listen : listen.substr(0, colon);
-  try {
-    opts.port = colon == std::string::npos ? 0 : static_cast<uint16_t>(std::stoi(listen.substr(colon + 1)));
-  } catch (...) {
+  if (!SplitListen(listen, opts.host, opts.port)) {
     std::fprintf(stderr, "zorvanes-realtime: bad port in --listen %s\n", listen.c_str());
     return 2;
   }
@@ -117,13 +141,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
     return 1;
   }
+  MetricsEndpoint metrics;
+  if (!metricsListen.empty()) {
+    std::string host;
+    uint16_t port = 0;
+    if (!SplitListen(metricsListen, host, port)) {
+      std::fprintf(stderr, "zorvanes-realtime: bad port in --metrics-listen %s\n", metricsListen.c_str());
+      return 2;
+    }
+    if (!metrics.Open(host, port, err)) {
+      std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+      return 1;
+    }
+  }
   MonotonicClock clock;
   Server server(config, front, clock.Now());
   front.Attach(server);
   std::printf("listening %s:%u regions", opts.host.c_str(), unsigned(front.port()));
   for (auto& r : config.regions) std::printf(" %s=%d", r.code.c_str(), r.number);
   std::printf("\n");
+  if (metrics.port()) std::printf("metrics on port %u\n", unsigned(metrics.port()));
   std::fflush(stdout);
+  auto metricsPage = [&] { return RoomServerMetrics(server, front, ReadProcessFigures()); };
 
   const double tick = tickMs / 1000.0;
   double next = clock.Now();
@@ -133,6 +172,7 @@ int main(int argc, char** argv) {
     front.Poll(now);
     server.Tick(now);
     front.Flush();
+    metrics.Poll(now, metricsPage);
     if (sigtimedwait(&stopSignals, nullptr, &zero) > 0) break;
     if (runFor > 0 && server.ServerTime(now) >= runFor) break;
     next += tick;

@@ -14,6 +14,8 @@
 #include <regex>
 #include <thread>
 
+#include "common/config/toml_config.h"
+#include "common/logging/json_log_formatter.h"
 #include "web/core/database.h"
 #include "web/core/endpoints.h"
 #include "web/core/game_store.h"
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();
   cli.add_option("--log-level", logLevel, "trace, debug, info, warn, error")->capture_default_str();
+  bool logJson = false;
+  cli.add_flag("--log-json", logJson, "write the log as one JSON object a line");
   zv::web::SmtpSettings smtp;
   zv::web::MailSenderOptions mailOptions;
   std::string smtpPasswordEnv;
@@ -178,12 +182,15 @@ int main(int argc, char** argv) {
   cli.add_option("--smtp-retry-seconds", smtpRetry, "first wait after a temporary failure (doubles, up to an hour)")
       ->capture_default_str()
       ->needs(smtpHost);
-  CLI11_PARSE(cli, argc, argv);
+  zv::server::AddConfigFile(cli);
+  if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
   spdlog::set_level(spdlog::level::from_str(logLevel));
   // Only the "listening on" line goes to stdout; the log goes to stderr.
   spdlog::default_logger()->sinks().clear();
-  spdlog::default_logger()->sinks().push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  spdlog::default_logger()->sinks().push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>(
+      logJson ? spdlog::color_mode::never : spdlog::color_mode::automatic));
+  if (logJson) spdlog::set_formatter(std::make_unique<zv::server::JsonLogFormatter>());
 
   const std::regex version(R"(\d+(\.\d+)?)");
   if (!std::regex_match(endpoints.androidVersion, version) || !std::regex_match(endpoints.iosVersion, version)) {

@@ -9,9 +9,7 @@
 #include <random>
 
 namespace zv::test {
-namespace {
 
-// Runs one statement on the test server's base database.
 bool PgExec(const std::string& url, const std::string& sql, std::string& error) {
   PGconn* c = PQconnectdb(url.c_str());
   bool ok = PQstatus(c) == CONNECTION_OK;
@@ -27,7 +25,6 @@ bool PgExec(const std::string& url, const std::string& sql, std::string& error) 
   return ok;
 }
 
-}  // namespace
 
 std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 

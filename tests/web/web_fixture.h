@@ -78,6 +78,9 @@ class WebTest : public ::testing::TestWithParam<std::string> {
 
 std::string BackendName(const ::testing::TestParamInfo<std::string>& info);
 
+// Runs one statement on a PostgreSQL database (the test server's base one in the tests).
+bool PgExec(const std::string& url, const std::string& sql, std::string& error);
+
 }  // namespace zv::test
 
 #define ZV_WEB_BACKENDS(Suite) \

@@ -162,18 +162,27 @@ int SchemaVersion(Database& db) {
   return version;
 }
 
+namespace {
+// Any fixed number names the lock; this one spells "zvschema" in ASCII.
+constexpr long long kMigrationLock = 0x7a76736368656d61;
+}  // namespace
+
 void MigrateSchema(Database& db) {
+  // Web nodes starting together on one PostgreSQL take turns: even CREATE TABLE IF NOT EXISTS
+  // fails in the second of two sessions that run it at once. The lock ends with each transaction.
+  auto takeTurns = [&](SqlSession& s) {
+    if (db.dialect() == Dialect::Postgres) s.Query("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+  };
   db.Write([&](SqlSession& s) {
+    takeTurns(s);
     s.Query("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY)");
   });
   const auto& migrations = Migrations();
   for (size_t i = 0; i < migrations.size(); ++i) {
     const int version = static_cast<int>(i) + 1;
     db.Write([&](SqlSession& s) {
-      if (db.dialect() == Dialect::Postgres) {
-        // Two servers starting together: the second waits here, then sees the version.
-        s.Query("LOCK TABLE schema_version IN EXCLUSIVE MODE");
-      }
+      // The second node waits here, then sees the version.
+      takeTurns(s);
       auto row = s.QueryOne("SELECT COUNT(*) FROM schema_version WHERE version = $1", {std::int64_t{version}});
       if (row && row->Int(0) > 0) return;
       for (const auto& sql : migrations[i]) s.Query(ForDialect(sql, db.dialect()));
