@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zv::server {
 namespace {
@@ -26,8 +27,10 @@ void AppendValue(std::string& out, double value) {
   } else if (std::isinf(value)) {
     out += value > 0 ? "+Inf" : "-Inf";
   } else {
+    // The shortest form that reads back as the same value: 0.1, not 0.10000000000000001.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", value);
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    if (std::strtod(buf, nullptr) != value) std::snprintf(buf, sizeof buf, "%.17g", value);
     out += buf;
   }
 }
@@ -42,6 +45,12 @@ const char* TypeName(PrometheusWriter::Type type) {
 }
 
 }  // namespace
+
+std::string PrometheusWriter::Number(double value) {
+  std::string out;
+  AppendValue(out, value);
+  return out;
+}
 
 void PrometheusWriter::Family(std::string_view name, std::string_view help, Type type) {
   family_ = name;

@@ -22,6 +22,8 @@ class PrometheusWriter {
   void Single(std::string_view name, std::string_view help, Type type, double value);
 
   const std::string& text() const { return text_; }
+  // A value as the format writes it ("0.25", "+Inf").
+  static std::string Number(double value);
 
  private:
   std::string family_;

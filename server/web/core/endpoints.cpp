@@ -169,6 +169,12 @@ Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
   };
 }
 
+std::vector<std::string> Endpoints::Files() const {
+  std::vector<std::string> files;
+  for (const auto& [file, route] : routes_) files.push_back(file);
+  return files;
+}
+
 bool Endpoints::ChangesData(const std::string& file) const {
   auto it = routes_.find(file);
   return it == routes_.end() || it->second.changesData;

@@ -82,6 +82,7 @@ class Endpoints {
  public:
   Endpoints(GameStore& store, EndpointSettings settings);
   bool Has(const std::string& file) const { return routes_.count(file) != 0; }
+  std::vector<std::string> Files() const;
   // False for the endpoints that only read: those may answer HEAD.
   bool ChangesData(const std::string& file) const;
   WorkKind KindOf(const std::string& file) const;

@@ -1,4 +1,5 @@
 #include "web/core/web_server.h"
+#include "web/core/web_metrics.h"
 
 #include "web/core/connection_limits.h"
 #include "web/core/postgres_async_reads.h"
@@ -34,6 +35,7 @@ constexpr size_t kMaxHeaderBytes = 16 * 1024;
 constexpr size_t kReadChunk = 4096;
 constexpr const char* kHealthPath = "/healthz";
 constexpr const char* kReadyPath = "/readyz";
+constexpr const char* kMetricsPath = "/metrics";
 // A form in a POST body: a long feedback message, far below this.
 constexpr size_t kMaxBodyBytes = 16 * 1024;
 // A client refused for a full queue comes back after this.
@@ -116,6 +118,7 @@ struct WebServer::Impl {
   Endpoints& endpoints;
   ServerOptions options;
   ConnectionLimits limits;
+  WebMetrics metrics;
   std::optional<ssl::context> tls;
   std::vector<std::unique_ptr<Loop>> loops;
   // The acceptor has a thread of its own: a crowd of connections refused at once keeps it
@@ -130,6 +133,7 @@ struct WebServer::Impl {
       : endpoints(e),
         options(std::move(o)),
         limits(options.maxConnections, options.maxConnectionsPerAddress),
+        metrics(e.Files()),
         loops(MakeLoops(options)),
         acceptor(acceptIo),
         reads("reads", options.readThreads, options.maxQueuedReads),
@@ -142,6 +146,12 @@ struct WebServer::Impl {
   }
   void StopLanes() {
     for (WorkLane* lane : {&reads, &changes, &logins, &signups}) lane->Stop();
+  }
+  std::string MetricsPage() {
+    WebMetrics::Now now;
+    now.openConnections = limits.open();
+    for (WorkLane* lane : {&reads, &changes, &logins, &signups}) now.queued.emplace_back(lane->name(), lane->queued());
+    return metrics.Render(now);
   }
   WorkLane& LaneOf(WorkKind kind) {
     switch (kind) {
@@ -269,6 +279,9 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     post_ = req.method() == http::verb::post;
     version_ = req.version();
     keepAlive_ = req.keep_alive();
+    // Every answer from here on, refusals included, is timed and counted under this request.
+    started_ = std::chrono::steady_clock::now();
+    request_ = WebRequest{};
     if (req.method() != http::verb::get && !head_ && !post_) {
       return Refuse(http::status::method_not_allowed, "Method Not Allowed");
     }
@@ -284,6 +297,11 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
       return Respond(std::move(ok));
     }
     if (path_ == kReadyPath && !post_) return CheckReady();
+    if (path_ == kMetricsPath && !post_) {
+      WebReply page = Text(server_.MetricsPage());
+      page.contentType = "text/plain; version=0.0.4; charset=utf-8";
+      return Respond(std::move(page));
+    }
     const std::string_view prefix(kServicesPrefix);
     if (path_.compare(0, prefix.size(), prefix) != 0) return Respond(NotFound());
     request_ = WebRequest{};
@@ -483,6 +501,9 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
 
   void Respond(WebReply reply) {
     busy_ = true;  // writing: not to be evicted
+    server_.metrics.Record(request_.file.empty() ? std::string_view("other") : std::string_view(request_.file),
+                           reply.status,
+                           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_));
     res_ = {};
     res_.version(version_ ? version_ : 11);
     res_.result(static_cast<unsigned>(reply.status));
