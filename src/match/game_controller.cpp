@@ -133,8 +133,7 @@ void GameController::Update() {
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>()) {
     if (!id->GetComponent<AIController>()) ++characters;
   }
-  const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
-  if (characters != humans) return;
+  if (characters < HumansExpected()) return;
   isStart = true;
   RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
   if (RoomLink::IsMasterClient()) {
@@ -142,6 +141,14 @@ void GameController::Update() {
     SpawnBall();
   }
   StartCountDown();
+}
+
+int GameController::HumansExpected() const {
+  // The places not taken by bots, but only as many as are still in the room: a player
+  // who left between the start and his spawn is not waited for.
+  const int places = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
+  const int present = static_cast<int>(RoomLink::Players().size()) - (app().Service<RoomSeat>().spectator ? 1 : 0);
+  return std::max(0, std::min(places, present));
 }
 
 void GameController::SpawnAI() {
@@ -523,7 +530,7 @@ void GameController::OnEvent(uint8_t code, const wire::Value& content) {
   if (code == Utilit::addPlayerScore && data) {
     OnAddPlayerScore(*data);
   } else if (code == Utilit::startGame) {
-    if (++readyPlayerCount == RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size())) {
+    if (++readyPlayerCount == HumansExpected()) {
       RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
       if (RoomLink::IsMasterClient()) {
         SpawnAI();

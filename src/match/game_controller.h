@@ -153,6 +153,7 @@ class GameController : public MatchView {
   Routine StartEvents();
   Routine ResetListToTop();
   void ChangeSpawnIndex();
+  int HumansExpected() const;
   void ResetLocalPlayer();
   void ResetBots(bool stopMotionFirst);
   void StopBots();

@@ -130,17 +130,17 @@ TEST(LobbyRules, CustomRoomSizesAndWeathersCycle) {
 }
 
 TEST(LobbyRules, DuoSearchDropsClosedOtherSizedAndKeylessRooms) {
-  auto room = [](const char* name, int max, bool open, std::optional<std::string> password) {
+  auto room = [](const char* name, int max, bool open, std::optional<bool> locked) {
     wire::RoomInfo r;
     r.name = name;
     r.maxPlayers = wire::Byte{static_cast<uint8_t>(max)};
     r.isOpen = open;
-    if (password) r.properties["Password"] = wire::Value(*password);
+    if (locked) r.properties["Locked"] = wire::Value(*locked);
     return r;
   };
-  const std::vector<wire::RoomInfo> list = {room("closed", 4, false, ""), room("six", 6, true, ""),
-                                            room("keyless", 4, true, std::nullopt), room("locked", 4, true, "pw"),
-                                            room("open", 4, true, "")};
+  const std::vector<wire::RoomInfo> list = {room("closed", 4, false, false), room("six", 6, true, false),
+                                            room("keyless", 4, true, std::nullopt), room("locked", 4, true, true),
+                                            room("open", 4, true, false)};
   const auto kept = SearchCandidates(list, MatchMakingType::Duo);
   ASSERT_EQ(kept.size(), 3u);
   std::vector<bool> qualifies;

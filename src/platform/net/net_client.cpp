@@ -140,7 +140,8 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
         return "Could not reach the server at " + settings_.host + ":" + std::to_string(settings_.port) +
                ": no answer for " + seconds + " seconds.";
       }
-      return "Lost the connection to the server: no answer for " + seconds + " seconds.";
+      // The transport gives up well before the background time-out: no figure is claimed.
+      return "Lost the connection to the server: it stopped answering.";
     case DisconnectReason::Local: return "Disconnected.";
     case DisconnectReason::None: break;
   }
@@ -150,6 +151,7 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
 void NetClient::HandleDisconnected(const TransportEvent& e) {
   std::string reason = DescribeDisconnect(e);
   lastDisconnectReason_ = reason;
+  lastDisconnectLocal_ = e.code == DisconnectReason::Local;
   log_.Warn("disconnected: " + reason);
   bool wasConnected = everConnected_;
   if (room_) LeaveRoomLocally();
@@ -466,18 +468,18 @@ void NetClient::LeaveRoomLocally() {
 
 // ---------------------------------------------------------------- lobby and room operations
 
-bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options, const std::string& password) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  Queue(wire::CreateRoom{name, options, {}});
+  Queue(wire::CreateRoom{name, options, {}, password});
   state_ = ClientState::Joining;
   joinStarted_ = Now();
   joinIsCreate_ = true;
   return true;
 }
 
-bool NetClient::JoinRoom(const std::string& name) {
+bool NetClient::JoinRoom(const std::string& name, const std::string& password) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  Queue(wire::JoinRoom{name, {}});
+  Queue(wire::JoinRoom{name, {}, password});
   state_ = ClientState::Joining;
   joinStarted_ = Now();
   joinIsCreate_ = false;
