@@ -221,7 +221,10 @@ bool GameController::IsLocalHuman(const PlayerID& id) const {
 }
 
 void GameController::Goal(int instanceID, const std::string& scorerName) {
+  if (goldenGoal_) return;  // the match is over once its sequence has run
   isReset = true;
+  // Overtime has no end of its own: its first goal decides the match.
+  goldenGoal_ = isOverTime;
   bool hatTrick = false;
   PlayerID* scorer = instanceID == -1 ? nullptr : FindCharacter(instanceID);
   if (instanceID == -1) {
@@ -238,9 +241,11 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
       if (IsLocalHuman(*scorer)) PlayerData::Instance().MissionProgress(0);
       hatTrick = true;
     }
+    if (goldenGoal_) scorer->SetScore(kOvertimeGoal);
     if (IsLocalHuman(*scorer)) {
       AddPopup(eventImages[kGoalPictureIndex], "Goal\n+1000", kGoalEventIndex);
       if (hatTrick) CheckEvent(kHatTrick);
+      if (goldenGoal_) CheckEvent(kOvertimeGoal);
     } else {
       int skin = 0;
       bool known = false;
@@ -343,6 +348,11 @@ Routine GameController::GoalDone() {
   co_await Wait(0.2);
   AudioManager::Instance().Play("GoalCheerYahoo");
   co_await Wait(4.5);
+  if (goldenGoal_) {
+    UpdateScore();
+    EndGame();
+    co_return;
+  }
   if (RoomLink::IsMasterClient()) SpawnBall();
   ResetLocalPlayer();
   ResetBots(false);

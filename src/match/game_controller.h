@@ -154,6 +154,7 @@ class GameController : public MatchView {
   Routine ResetListToTop();
   void ChangeSpawnIndex();
   int HumansExpected() const;
+  bool goldenGoal_ = false;
   void ResetLocalPlayer();
   void ResetBots(bool stopMotionFirst);
   void StopBots();
