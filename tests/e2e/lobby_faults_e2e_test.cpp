@@ -74,6 +74,15 @@ class LobbyFaults : public ::testing::Test {
     for (int i = 0; i < h.size(); ++i) n += InMatch(h, i) ? 1 : 0;
     return n;
   }
+  // The room's flags as client i knows them (false out of a room).
+  static bool RoomOpen(MatchHarness& h, int i) {
+    const net::NetRoom* r = h.player(i).net->room();
+    return r && r->isOpen;
+  }
+  static bool RoomVisible(MatchHarness& h, int i) {
+    const net::NetRoom* r = h.player(i).net->room();
+    return r && r->isVisible;
+  }
   static void ToggleReady(MatchHarness& h, int i) {
     h.With(i, [] { return ConnectionManager::Instance()->ChangeReadyStatus(), 0; });
   }
@@ -127,8 +136,8 @@ TEST_F(LobbyFaults, ALeaverDuringTheCountdownCallsItOffAndALeaverAfterTheLoadIsN
   h->Advance(6.0);
   EXPECT_EQ(InMatchCount(*h), 0) << "three of four places: no match";
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Starting(*h, i)) << "the countdown is off on client " << i;
-  EXPECT_TRUE(h->player(0).net->room()->isOpen) << "the room takes a new player";
-  EXPECT_TRUE(h->player(0).net->room()->isVisible);
+  EXPECT_TRUE(RoomOpen(*h, 0)) << "the room takes a new player";
+  EXPECT_TRUE(RoomVisible(*h, 0));
   // He comes back; this time the last player leaves just after everyone loaded.
   h->With(3, [] { return ConnectionManager::Instance()->JoinRoom("Den", "pw"), 0; });
   ASSERT_TRUE(h->StepUntil([&] { return h->player(3).net->InRoom(); }, 5.0));
@@ -171,12 +180,12 @@ TEST_F(LobbyFaults, ANewMasterReopensAndRefillsTheFullLobbyTheOldOneLeft) {
   ASSERT_TRUE(h->StepUntil([&] { return h->player(1).net->InRoom(); }, 5.0));
   auto bots = [&] { return h->With(1, [] { return RoomAIList::aiList().size(); }); };
   ASSERT_TRUE(h->StepUntil([&] { return bots() == 2u; }, 20.0));
-  ASSERT_TRUE(h->StepUntil([&] { return !h->player(1).net->room()->isOpen; }, 2.0)) << "full: closed";
+  ASSERT_TRUE(h->StepUntil([&] { return !RoomOpen(*h, 1); }, 2.0)) << "full: closed";
   h->With(0, [] { return ConnectionManager::Instance()->LeaveRoom(), 0; });
   ASSERT_TRUE(h->StepUntil([&] { return h->player(1).net->IsMasterClient(); }, 5.0));
-  ASSERT_TRUE(h->StepUntil([&] { return h->player(1).net->room()->isOpen; }, 3.0)) << "the new master reopens it";
+  ASSERT_TRUE(h->StepUntil([&] { return RoomOpen(*h, 1); }, 3.0)) << "the new master reopens it";
   ASSERT_TRUE(h->StepUntil([&] { return bots() == 3u; }, 9.0)) << "and fills the place with a bot";
-  EXPECT_TRUE(h->StepUntil([&] { return !h->player(1).net->room()->isOpen; }, 2.0)) << "full again";
+  EXPECT_TRUE(h->StepUntil([&] { return !RoomOpen(*h, 1); }, 2.0)) << "full again";
 }
 
 }  // namespace
