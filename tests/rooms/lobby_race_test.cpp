@@ -2,7 +2,8 @@
 // moment, team changes, leaves of the master and of others from the lobby to the match,
 // late joins. Over many seeds, after each run either every client still in the room plays
 // the same match, or none has left the lobby; and nobody waits long in a room that is
-// closed with places nobody will fill. ZV_LOBBY_RACE_SEEDS sets the seed count.
+// closed with places nobody will fill. ZV_LOBBY_RACE_SEEDS sets the seed count (24, and 8
+// in the checked build), ZV_LOBBY_RACE_FIRST_SEED the first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,6 +333,12 @@ class RaceRun {
   std::map<int, double> shutSince_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultSeeds = 8;  // the checked build steps each frame many times slower
+#else
+constexpr int kDefaultSeeds = 24;
+#endif
+
 int EnvInt(const char* name, int fallback) {
   const char* env = std::getenv(name);
   const int n = env ? std::atoi(env) : 0;
@@ -339,7 +346,7 @@ int EnvInt(const char* name, int fallback) {
 }
 
 TEST(LobbyRace, EveryoneStillInTheRoomPlaysTheSameMatchOrNobodyLeftTheLobby) {
-  const int seeds = EnvInt("ZV_LOBBY_RACE_SEEDS", 24);
+  const int seeds = EnvInt("ZV_LOBBY_RACE_SEEDS", kDefaultSeeds);
   const int firstSeed = EnvInt("ZV_LOBBY_RACE_FIRST_SEED", 1);  // to replay one seed
   int faults = 0, matches = 0;
   std::map<std::string, int> leaves;
