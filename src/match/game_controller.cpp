@@ -35,6 +35,7 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/room_seat.h"
+#include "rooms/start_plan.h"
 #include "rooms/utilit.h"
 
 namespace zv::game {
@@ -144,11 +145,18 @@ void GameController::Update() {
 }
 
 int GameController::HumansExpected() const {
-  // The places not taken by bots, but only as many as are still in the room: a player
-  // who left between the start and his spawn is not waited for.
+  // The places not taken by bots; but of the players the lobby's start named, only those
+  // still in the room: one who left between the start and his spawn is not waited for.
   const int places = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
-  const int present = static_cast<int>(RoomLink::Players().size()) - (app().Service<RoomSeat>().spectator ? 1 : 0);
-  return std::max(0, std::min(places, present));
+  auto value = RoomLink::RoomProperty(vocab::room::StartPlan.name);
+  const std::optional<StartPlan> plan = value ? ParseStartPlan(*value) : std::nullopt;
+  if (!plan) return places;
+  const std::vector<RoomPlayer> players = RoomLink::Players();
+  int present = 0;
+  for (const auto& [actor, spawn] : plan->playerSpawns) {
+    present += std::any_of(players.begin(), players.end(), [a = actor](const RoomPlayer& p) { return p.actor == a; });
+  }
+  return std::min(places, present);
 }
 
 void GameController::SpawnAI() {

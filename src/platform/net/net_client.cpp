@@ -127,6 +127,11 @@ void NetClient::OnPong(const Pong& p) {
   }
 }
 
+namespace {
+// The transport's least time-out (enet_transport.cpp): up to it, the one in force.
+constexpr double kExactTimeoutSeconds = 5.0;
+}  // namespace
+
 std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
   if (!refusal_.empty()) return refusal_;
   auto seconds = std::to_string(int(settings_.backgroundTimeout + 0.5));
@@ -140,8 +145,10 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
         return "Could not reach the server at " + settings_.host + ":" + std::to_string(settings_.port) +
                ": no answer for " + seconds + " seconds.";
       }
-      // The transport gives up well before the background time-out: no figure is claimed.
-      return "Lost the connection to the server: it stopped answering.";
+      // Past a few seconds of silence the transport gives up before a longer time-out
+      // runs out, so only a short one is the figure of what happened.
+      if (settings_.backgroundTimeout > kExactTimeoutSeconds) return "Lost the connection to the server: it stopped answering.";
+      return "Lost the connection to the server: no answer for " + seconds + " seconds.";
     case DisconnectReason::Local: return "Disconnected.";
     case DisconnectReason::None: break;
   }
