@@ -93,7 +93,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   bool isDisconnected = false;
   bool isRegionChanged = false;
   std::string confirmRoomName;
-  RoutineId searchRooms, wrongPswd, startGame;
+  RoutineId searchRooms, wrongPswd;
   std::map<std::string, Ref<PlayerListItem>> playerListItems;
   std::map<std::string, Ref<RoomListItem>> roomListItems;
 
