@@ -224,7 +224,10 @@ void ConnectionManager::CreateRoom() {
       return;
     }
   }
-  if (!Net().CreateRoom(name, o, password)) return ShowConnectionLost();
+  if (!Net().CreateRoom(name, o, password)) {
+    if (!Net().IsConnected()) ShowConnectionLost();
+    return;
+  }
   SetActive(mainScreen, false);
   ShowWaiting("Creating room, please wait...");
 }
@@ -232,7 +235,11 @@ void ConnectionManager::CreateRoom() {
 void ConnectionManager::JoinRoom() { JoinRoom(confirmRoomName, InputOf(roomJoinInputField)); }
 
 void ConnectionManager::JoinRoom(const std::string& roomName, const std::string& password) {
-  if (!Net().JoinRoom(roomName, password)) return ShowConnectionLost();
+  if (!Net().JoinRoom(roomName, password)) {
+    // Busy joining already: the first press stands.
+    if (!Net().IsConnected()) ShowConnectionLost();
+    return;
+  }
   ShowWaiting("Joining " + roomName + ", please wait...");
 }
 
