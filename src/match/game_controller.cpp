@@ -35,6 +35,7 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/room_seat.h"
+#include "rooms/start_plan.h"
 #include "rooms/utilit.h"
 
 namespace zv::game {
@@ -133,8 +134,7 @@ void GameController::Update() {
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>()) {
     if (!id->GetComponent<AIController>()) ++characters;
   }
-  const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
-  if (characters != humans) return;
+  if (characters < HumansExpected()) return;
   isStart = true;
   RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
   if (RoomLink::IsMasterClient()) {
@@ -142,6 +142,21 @@ void GameController::Update() {
     SpawnBall();
   }
   StartCountDown();
+}
+
+int GameController::HumansExpected() const {
+  // The places not taken by bots; but of the players the lobby's start named, only those
+  // still in the room: one who left between the start and his spawn is not waited for.
+  const int places = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
+  auto value = RoomLink::RoomProperty(vocab::room::StartPlan.name);
+  const std::optional<StartPlan> plan = value ? ParseStartPlan(*value) : std::nullopt;
+  if (!plan) return places;
+  const std::vector<RoomPlayer> players = RoomLink::Players();
+  int present = 0;
+  for (const auto& [actor, spawn] : plan->playerSpawns) {
+    present += std::any_of(players.begin(), players.end(), [a = actor](const RoomPlayer& p) { return p.actor == a; });
+  }
+  return std::min(places, present);
 }
 
 void GameController::SpawnAI() {
@@ -214,7 +229,10 @@ bool GameController::IsLocalHuman(const PlayerID& id) const {
 }
 
 void GameController::Goal(int instanceID, const std::string& scorerName) {
+  if (goldenGoal_) return;  // the match is over once its sequence has run
   isReset = true;
+  // Overtime has no end of its own: its first goal decides the match.
+  goldenGoal_ = isOverTime;
   bool hatTrick = false;
   PlayerID* scorer = instanceID == -1 ? nullptr : FindCharacter(instanceID);
   if (instanceID == -1) {
@@ -231,9 +249,11 @@ void GameController::Goal(int instanceID, const std::string& scorerName) {
       if (IsLocalHuman(*scorer)) PlayerData::Instance().MissionProgress(0);
       hatTrick = true;
     }
+    if (goldenGoal_) scorer->SetScore(kOvertimeGoal);
     if (IsLocalHuman(*scorer)) {
       AddPopup(eventImages[kGoalPictureIndex], "Goal\n+1000", kGoalEventIndex);
       if (hatTrick) CheckEvent(kHatTrick);
+      if (goldenGoal_) CheckEvent(kOvertimeGoal);
     } else {
       int skin = 0;
       bool known = false;
@@ -336,6 +356,11 @@ Routine GameController::GoalDone() {
   co_await Wait(0.2);
   AudioManager::Instance().Play("GoalCheerYahoo");
   co_await Wait(4.5);
+  if (goldenGoal_) {
+    UpdateScore();
+    EndGame();
+    co_return;
+  }
   if (RoomLink::IsMasterClient()) SpawnBall();
   ResetLocalPlayer();
   ResetBots(false);
@@ -523,7 +548,7 @@ void GameController::OnEvent(uint8_t code, const wire::Value& content) {
   if (code == Utilit::addPlayerScore && data) {
     OnAddPlayerScore(*data);
   } else if (code == Utilit::startGame) {
-    if (++readyPlayerCount == RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size())) {
+    if (++readyPlayerCount == HumansExpected()) {
       RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
       if (RoomLink::IsMasterClient()) {
         SpawnAI();

@@ -153,6 +153,8 @@ class GameController : public MatchView {
   Routine StartEvents();
   Routine ResetListToTop();
   void ChangeSpawnIndex();
+  int HumansExpected() const;
+  bool goldenGoal_ = false;
   void ResetLocalPlayer();
   void ResetBots(bool stopMotionFirst);
   void StopBots();

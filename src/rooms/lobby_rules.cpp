@@ -123,6 +123,22 @@ std::optional<AIParticipant> ParseAddAI(const wire::Value& content) {
   return bot;
 }
 
+wire::Array BotTeamsContent(const std::vector<Team>& teams) {
+  wire::Array a;
+  for (Team t : teams) a.emplace_back(int32_t(t));
+  return a;
+}
+
+std::vector<Team> ParseBotTeams(const wire::Array& record) {
+  std::vector<Team> out;
+  for (const wire::Value& v : record) {
+    const int32_t* t = v.get<int32_t>();
+    if (!t || (*t != int32_t(Team::Red) && *t != int32_t(Team::Blue))) break;
+    out.push_back(static_cast<Team>(*t));
+  }
+  return out;
+}
+
 std::string LobbyLine(const std::string& nick, const std::string& text) {
   return "<color=#98B9DC>" + nick + " : </color><color=#7089A8>" + text + "</color>";
 }
@@ -167,10 +183,10 @@ std::vector<wire::RoomInfo> SearchCandidates(const std::vector<wire::RoomInfo>& 
 }
 
 bool QualifiesForQuickJoin(const wire::RoomInfo& room) {
-  auto it = room.properties.find(vocab::room::Password.name);
+  auto it = room.properties.find(vocab::room::Locked.name);
   if (it == room.properties.end()) return false;
-  const std::string* p = it->second.get<std::string>();
-  return p && p->empty();
+  const bool* locked = it->second.get<bool>();
+  return locked && !*locked;
 }
 
 }  // namespace zv::game::lobby

@@ -55,6 +55,11 @@ std::optional<AIParticipant> ParseAddAI(const wire::Value& content);
 // "3-2,14-1" style weapon lists, and one "index-level" entry.
 std::optional<WeaponData> ParseWeapon(const std::string& text);
 
+// The master's record of the bots' teams, in the order they joined; entries that are
+// not a team end the record.
+wire::Array BotTeamsContent(const std::vector<Team>& teams);
+std::vector<Team> ParseBotTeams(const wire::Array& record);
+
 // The chat line of the lobby.
 std::string LobbyLine(const std::string& nick, const std::string& text);
 // The countdown's lines, first to last.
@@ -68,7 +73,7 @@ std::string WeatherForDraw(int draw);
 
 // The search's first cut: rooms of the type's size (Custom: any), open ones only.
 std::vector<wire::RoomInfo> SearchCandidates(const std::vector<wire::RoomInfo>& list, MatchMakingType type);
-// A room qualifies when it carries "Password" and that password is empty.
+// A room qualifies when it carries the lock flag and is not locked.
 bool QualifiesForQuickJoin(const wire::RoomInfo& room);
 
 }  // namespace zv::game::lobby

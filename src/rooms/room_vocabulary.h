@@ -37,7 +37,9 @@ struct Call {
 };
 
 namespace room {
-inline constexpr Key<std::string> Password{"Password"};
+// The room's lock flag; the password itself only travels in the create and the join.
+// Rooms the game makes always carry it (matchmade ones false).
+inline constexpr Key<bool> Locked{"Locked"};
 inline constexpr Key<std::string> Status{"Status"};
 inline constexpr Key<int32_t> RoomPing{"RoomPing"};
 inline constexpr Key<int32_t> AICount{"AICount"};
@@ -45,6 +47,10 @@ inline constexpr Key<std::string> Weather{"Weather"};
 inline constexpr Key<int32_t> BlueTeamScore{"BlueTeamScore"};
 inline constexpr Key<int32_t> RedTeamScore{"RedTeamScore"};
 inline constexpr Key<double> StartTime{"StartTime"};
+// The master's start announcement (rooms/start_plan.h) and its record of the bots' teams
+// (team bytes in the order the bots joined), so late joiners need not work them out.
+inline constexpr Key<wire::Array> StartPlan{"StartPlan"};
+inline constexpr Key<wire::Array> BotTeams{"BotTeams"};
 // The value "Status" takes at creation.
 inline constexpr const char* kStatusMatching = "Matching";
 // Weathers a room may have.
@@ -127,14 +133,14 @@ inline constexpr auto kAll =
                     SpringTrapRPC);
 }  // namespace call
 
-inline constexpr auto kRoomKeys = std::make_tuple(room::Password, room::Status, room::RoomPing, room::AICount,
+inline constexpr auto kRoomKeys = std::make_tuple(room::Locked, room::Status, room::RoomPing, room::AICount,
                                                   room::Weather, room::BlueTeamScore, room::RedTeamScore,
-                                                  room::StartTime);
+                                                  room::StartTime, room::StartPlan, room::BotTeams);
 inline constexpr auto kPlayerKeys = std::make_tuple(player::PlayerPing, player::ReadyStatus, player::PlayerRank,
                                                     player::PlayerSkinIndex, player::CharLevel, player::Perks,
                                                     player::SpawnIndex, player::team);
 // The room keys shown in the lobby's room list.
-inline constexpr const char* kLobbyKeys[] = {room::Password.name, room::Status.name, room::RoomPing.name,
+inline constexpr const char* kLobbyKeys[] = {room::Locked.name, room::Status.name, room::RoomPing.name,
                                              room::AICount.name};
 
 }  // namespace zv::game::vocab

@@ -36,10 +36,11 @@ net::RoomInfo Room(const std::string& name, int players, int max, bool open, wir
 
 TEST(FriendPresence, StatusAndJoinButtonForEachAnswer) {
   const std::vector<net::RoomInfo> rooms = {
-      Room("Full4", 4, 4, true, {{"Password", wire::Value("")}}),
-      Room("Six", 3, 6, true, {{"Password", wire::Value("")}, {"AICount", wire::Value(int32_t{1})}}),
-      Room("Playing", 2, 4, false),
-      Room("Locked", 1, 8, true, {{"Password", wire::Value("s3cret")}}),
+      Room("Full4", 4, 4, true, {{"Locked", wire::Value(false)}}),
+      Room("Six", 3, 6, true, {{"Locked", wire::Value(false)}, {"AICount", wire::Value(int32_t{1})}}),
+      // A lobby its players and bots fill is closed, yet listed: still matching.
+      Room("FullLobby", 2, 4, false, {{"Locked", wire::Value(false)}, {"AICount", wire::Value(int32_t{2})}}),
+      Room("Locked", 1, 8, true, {{"Locked", wire::Value(true)}}),
       Room("NoKey", 1, 4, true),
       Room("BotsFill", 2, 4, true, {{"AICount", wire::Value(int32_t{2})}}),
   };
@@ -50,17 +51,16 @@ TEST(FriendPresence, StatusAndJoinButtonForEachAnswer) {
     const char* status;
     bool joinable;
     bool isPassword;
-    const char* password;
   } cases[] = {
-      {"offline", {"a", false, ""}, false, "Offline", false, false, ""},
-      {"online in the lobby", {"a", true, ""}, true, "Online", false, false, ""},
-      {"full 4-place room", {"a", true, "Full4"}, true, "Matching 4 / 4", false, false, ""},
-      {"6 places, 3 players and a bot", {"a", true, "Six"}, true, "Matching 4 / 6", true, true, ""},
-      {"closed room (a match)", {"a", true, "Playing"}, true, "Online", false, false, ""},
-      {"hidden room (not listed)", {"a", true, "Hidden"}, true, "Online", false, false, ""},
-      {"room with a password", {"a", true, "Locked"}, true, "Matching 1 / 8", true, true, "s3cret"},
-      {"room without the key", {"a", true, "NoKey"}, true, "Matching 1 / 4", true, false, ""},
-      {"bots fill the room", {"a", true, "BotsFill"}, true, "Matching 4 / 4", false, false, ""},
+      {"offline", {"a", false, ""}, false, "Offline", false, false},
+      {"online in the lobby", {"a", true, ""}, true, "Online", false, false},
+      {"full 4-place room", {"a", true, "Full4"}, true, "Matching 4 / 4", false, false},
+      {"6 places, 3 players and a bot", {"a", true, "Six"}, true, "Matching 4 / 6", true, false},
+      {"closed full lobby", {"a", true, "FullLobby"}, true, "Matching 4 / 4", false, false},
+      {"hidden room (a match, not listed)", {"a", true, "Hidden"}, true, "Online", false, false},
+      {"locked room", {"a", true, "Locked"}, true, "Matching 1 / 8", true, true},
+      {"room without the flag", {"a", true, "NoKey"}, true, "Matching 1 / 4", true, false},
+      {"bots fill the room", {"a", true, "BotsFill"}, true, "Matching 4 / 4", false, false},
   };
   for (const Case& c : cases) {
     const FriendPresence p = ReadPresence(c.info, rooms);
@@ -70,7 +70,6 @@ TEST(FriendPresence, StatusAndJoinButtonForEachAnswer) {
     if (!c.joinable) continue;
     EXPECT_EQ(p.roomName, c.info.room) << c.name;
     EXPECT_EQ(p.isPassword, c.isPassword) << c.name;
-    EXPECT_EQ(p.password, c.password) << c.name;
   }
 }
 

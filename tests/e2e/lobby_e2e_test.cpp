@@ -181,11 +181,11 @@ TEST_F(LobbyEndToEnd, APasswordRoomKeepsOutAWrongPasswordAndStartsWithoutBots) {
   };
   const int stranger = 4;
   tryJoin(stranger, "open sesame");
-  h.Step();
-  EXPECT_GT(h.connection(stranger)->wrongPasswordAlpha(), 200) << "the red label";
+  ASSERT_TRUE(h.StepUntil([&] { return h.connection(stranger)->wrongPasswordAlpha() > 200; }, 2.0))
+      << "the server's refusal shows the red label";
   h.Advance(1.5);
   EXPECT_EQ(h.connection(stranger)->wrongPasswordAlpha(), 0) << "faded";
-  EXPECT_TRUE(h.player(stranger).net->InLobby()) << "no join was asked for";
+  EXPECT_TRUE(h.player(stranger).net->InLobby()) << "the server kept it out";
   for (int i = 1; i <= 3; ++i) tryJoin(i, "sesame");
   ASSERT_TRUE(h.StepUntil(
       [&] { return h.player(1).net->InRoom() && h.player(2).net->InRoom() && h.player(3).net->InRoom(); }, 10.0));

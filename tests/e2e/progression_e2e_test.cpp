@@ -193,7 +193,7 @@ class ProgressionEndToEnd : public ::testing::Test {
     o.publishUserId = true;
     o.cleanupCacheOnLeave = false;
     o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
-    o.customProperties = {Prop(vocab::room::Password, ""), Prop(vocab::room::Status, vocab::room::kStatusMatching),
+    o.customProperties = {Prop(vocab::room::Locked, false), Prop(vocab::room::Status, vocab::room::kStatusMatching),
                           Prop(vocab::room::RoomPing, 0), Prop(vocab::room::Weather, vocab::room::kMorning)};
     return o;
   }

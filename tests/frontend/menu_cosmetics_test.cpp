@@ -2,6 +2,8 @@
 // interface's own pointer routing as a player's finger would.
 #include <gtest/gtest.h>
 
+#include "frontend/scenes/menu_settings.h"
+
 #include "account/screens/user_login.h"
 #include "frontend/scenes/front_end_scenes.h"
 #include "platform/core/app.h"
@@ -105,6 +107,20 @@ TEST_F(MenuCosmetics, TheMenuCharacterShowsWithTheMainScreenAndHopsWhenTapped) {
   EXPECT_GT(moved, 0.05f) << "mid-way through its fun clip";
   app.Advance(1.5, kDt);
   EXPECT_NEAR(shown->localPosition().y, 0.f, 1e-3f) << "and at rest again";
+
+  // The profile screen shows it as well, moved beside the statistics, and gives it back.
+  const Vec3 onMenu = model->transform().position();
+  MenuSettings* settings = app.scene().FindObjectOfType<MenuSettings>();
+  ASSERT_NE(settings, nullptr);
+  settings->OpenProfile();
+  app.Step(kDt);
+  EXPECT_FALSE(app.scene().FindObjectOfType<MenuScreens>()->mainScreen->activeSelf());
+  EXPECT_TRUE(model->activeSelf()) << "on the profile screen";
+  EXPECT_GT(glm::length(model->transform().position() - onMenu), 1.f) << "beside the statistics";
+  settings->CloseProfile();
+  app.Step(kDt);
+  EXPECT_TRUE(model->activeSelf());
+  EXPECT_LT(glm::length(model->transform().position() - onMenu), 1e-3f) << "back on the menu";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/net/transport.h"
 #include "support/quiet_app.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -129,17 +130,45 @@ TEST(MatchClock, DrawAtFullTimeGoesToOvertimeThatCountsUp) {
     EXPECT_EQ(Gc(h, i).timer->timerText->text, "01 : 00") << "client " << i;
     EXPECT_TRUE(Gc(h, i).timer->enabled());
   }
-  // A goal in overtime is an ordinary goal: a pause, then play goes on, clock still up.
-  const float before = Gc(h, 0).timer->timeLeft;
+  // The first goal of overtime decides: its goal sequence runs, then the match ends.
   ScoreFor(h, 1, Team::Blue);
-  ASSERT_TRUE(WaitForPlay(h));
-  h.Advance(1.0);
+  const std::vector<std::string> popups = PopupTexts(h, 1);
+  EXPECT_NE(std::find(popups.begin(), popups.end(), "Overtime Goal\n+1500"), popups.end()) << "the scorer's popup";
+  h.Advance(4.0);
+  for (int i = 0; i < h.size(); ++i) EXPECT_FALSE(Gc(h, i).isMatchComplete) << "the sequence runs first, " << i;
+  ASSERT_TRUE(h.StepUntil([&] { return All(h, [](GameController& gc) { return gc.isMatchComplete; }); }, 2.0));
   for (int i = 0; i < h.size(); ++i) {
     SCOPED_TRACE("client " + std::to_string(i));
-    EXPECT_FALSE(Gc(h, i).isMatchComplete);
-    EXPECT_NEAR(Gc(h, i).timer->timeLeft, before + 1.5f, 0.3f);  // 1 s after "GO", a few frames before the goal
-    EXPECT_EQ(Gc(h, i).countdownRuns(), 3);
+    EXPECT_TRUE(EndScreenShown(h, i));
+    EXPECT_EQ(Gc(h, i).countdownRuns(), 2) << "no countdown after the golden goal";
+    EXPECT_EQ(Character(h, i, 1)->overTimeGoal, 1) << "the scorer's award on every client";
+    EXPECT_EQ(Character(h, i, 0)->overTimeGoal, 0);
   }
+}
+
+// Bots alone at a draw: overtime, and its first goal ends the match.
+TEST(MatchClock, ATiedBotsOnlyMatchEndsOnItsFirstOvertimeGoal) {
+  HarnessOptions o;
+  o.humans = 0;
+  o.bots = 4;
+  MatchHarness h(o);
+  ASSERT_TRUE(h.StartThroughLobby()) << h.failure();
+  ASSERT_TRUE(WaitForPlay(h));
+  GameController& gc = Gc(h, 0);
+  // Regular time ends at once: nobody has scored yet.
+  ASSERT_EQ(gc.redTeamScore[0]->text, gc.blueTeamScore[0]->text);
+  gc.timer->startTime -= 299.0;
+  ASSERT_TRUE(h.StepUntil([&] { return gc.isOverTime; }, 3.0));
+  ASSERT_TRUE(WaitForPlay(h));
+  EXPECT_FALSE(gc.isMatchComplete);
+  PlaceBallInGoal(h, Team::Red, {0.f, 0.f, 3.f});
+  ASSERT_TRUE(h.StepUntil([&] { return gc.isReset; }, 2.0));
+  ASSERT_TRUE(h.StepUntil([&] { return gc.isMatchComplete; }, 7.0)) << "the golden goal ends it";
+  EXPECT_TRUE(EndScreenShown(h, 0));
+  EXPECT_NE(gc.redTeamScore[0]->text, gc.blueTeamScore[0]->text);
+  h.Advance(10.0);
+  EXPECT_EQ(h.With(0, [] { return App::Current()->scene().FindObjectsOfType<BallID>().size(); }), 0u)
+      << "no ball for a next round";
 }
 
 TEST(MatchClock, AnEmptyTeamEndsTheMatchEvenAtADraw) {

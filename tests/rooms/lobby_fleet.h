@@ -44,7 +44,9 @@ class LobbyFleet {
     a.Service<GameRandom>().Seed(seed + static_cast<uint32_t>(apps_.size()));
     RegisterMatch(a);
     RegisterMenuTemplates(a);
-    a.Service<net::NetClient>().SetTransportFactory(hub_.Factory());
+    realtime::LinkOptions linkOptions = link;
+    linkOptions.seed = link.seed * 7919u + static_cast<uint32_t>(apps_.size());
+    a.Service<net::NetClient>().SetTransportFactory(hub_.Factory(linkOptions));
     a.RegisterScene("MainMenu", [this, name, spectator](Scene& s) {
       auto* cm = s.CreateObject("ConnectionManager")->AddComponent<ConnectionManager>();
       cm->lobbyData.userName = name;
@@ -59,6 +61,8 @@ class LobbyFleet {
     return a;
   }
 
+  // Delay, jitter and loss of the links of clients added from now on (each its own draws).
+  realtime::LinkOptions link;
   // Runs at the end of each client's menu build (before its first frame).
   std::function<void(Scene&, ConnectionManager&)> menuExtra;
 

@@ -2,11 +2,13 @@
 // payload, room sizes and weathers, the search's cut, and the bot tables of Utilit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "platform/core/app.h"
 #include "rooms/game_random.h"
 #include "rooms/lobby_rules.h"
+#include "rooms/start_plan.h"
 #include "rooms/utilit.h"
 #include "support/quiet_app.h"
 
@@ -130,17 +132,17 @@ TEST(LobbyRules, CustomRoomSizesAndWeathersCycle) {
 }
 
 TEST(LobbyRules, DuoSearchDropsClosedOtherSizedAndKeylessRooms) {
-  auto room = [](const char* name, int max, bool open, std::optional<std::string> password) {
+  auto room = [](const char* name, int max, bool open, std::optional<bool> locked) {
     wire::RoomInfo r;
     r.name = name;
     r.maxPlayers = wire::Byte{static_cast<uint8_t>(max)};
     r.isOpen = open;
-    if (password) r.properties["Password"] = wire::Value(*password);
+    if (locked) r.properties["Locked"] = wire::Value(*locked);
     return r;
   };
-  const std::vector<wire::RoomInfo> list = {room("closed", 4, false, ""), room("six", 6, true, ""),
-                                            room("keyless", 4, true, std::nullopt), room("locked", 4, true, "pw"),
-                                            room("open", 4, true, "")};
+  const std::vector<wire::RoomInfo> list = {room("closed", 4, false, false), room("six", 6, true, false),
+                                            room("keyless", 4, true, std::nullopt), room("locked", 4, true, true),
+                                            room("open", 4, true, false)};
   const auto kept = SearchCandidates(list, MatchMakingType::Duo);
   ASSERT_EQ(kept.size(), 3u);
   std::vector<bool> qualifies;
@@ -214,6 +216,64 @@ TEST_F(UtilitTables, BotNamesAreTheTableAndDrawAgainOnAClash) {
   size_t next = 0;
   EXPECT_EQ(UniqueBotName({"Rudolph"}, [&] { return draws[next++]; }), "Tristan");
   EXPECT_EQ(next, 4u);
+}
+
+}  // namespace
+}  // namespace zv::game
+
+namespace zv::game {
+namespace {
+
+TEST(StartPlanWire, RoundTripsAndRefusesWhatNoMasterWrites) {
+  StartPlan plan;
+  plan.at = 123.5;
+  plan.go = true;
+  plan.playerSpawns = {{1, 1}, {2, 3}};
+  plan.botSpawns = {0, 2};
+  const std::optional<StartPlan> back = ParseStartPlan(StartPlanValue(plan));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, plan);
+  EXPECT_EQ(back->SpawnOf(2), 3);
+  EXPECT_FALSE(back->SpawnOf(9));
+
+  using wire::Array;
+  using wire::Value;
+  auto shaped = [](Value at, Array players, Array bots) {
+    return Value(Array{std::move(at), Value(false), Value(std::move(players)), Value(std::move(bots))});
+  };
+  const struct {
+    const char* name;
+    Value v;
+  } bad[] = {
+      {"not an array", Value(int32_t(1))},
+      {"NaN time", shaped(Value(std::nan("")), {}, {})},
+      {"infinite time", shaped(Value(HUGE_VAL), {}, {})},
+      {"an actor without its spawn", shaped(Value(1.0), {Value(int32_t(1))}, {})},
+      {"spawn past the last point", shaped(Value(1.0), {Value(int32_t(1)), Value(int32_t(8))}, {})},
+      {"negative bot spawn", shaped(Value(1.0), {}, {Value(int32_t(-1))})},
+      {"spawn of another type", shaped(Value(1.0), {}, {Value(1.5)})},
+      {"more members than any room", shaped(Value(1.0), {}, Array(17, Value(int32_t(0))))},
+  };
+  for (const auto& c : bad) EXPECT_FALSE(ParseStartPlan(c.v)) << c.name;
+}
+
+TEST(StartPlanWire, TheCountdownStepFollowsTheServerTime) {
+  StartPlan plan;
+  plan.at = 100.0;
+  const struct {
+    double now;
+    std::optional<int> step;
+  } cases[] = {{94.9, std::nullopt}, {95.0, 0}, {95.5, 0}, {96.01, 1}, {99.5, 4}, {100.0, 5}, {140.0, 5}};
+  for (const auto& c : cases) EXPECT_EQ(CountdownStep(plan, c.now), c.step) << c.now;
+}
+
+TEST(BotTeamsRecord, RoundTripsAndStopsAtWhatIsNotATeam) {
+  const std::vector<Team> teams = {Team::Blue, Team::Red, Team::Blue};
+  EXPECT_EQ(lobby::ParseBotTeams(lobby::BotTeamsContent(teams)), teams);
+  wire::Array odd = lobby::BotTeamsContent(teams);
+  odd.insert(odd.begin() + 1, wire::Value(int32_t(7)));
+  EXPECT_EQ(lobby::ParseBotTeams(odd), (std::vector<Team>{Team::Blue}));
+  EXPECT_TRUE(lobby::ParseBotTeams({wire::Value("red")}).empty());
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ std::vector<Team> BotTeams(LobbyFleet& f, int i) {
   for (const AIParticipant& b : Bots(f, i)) out.push_back(b.team);
   return out;
 }
+// Every client's menu gets the friends screen as well.
+void WithFriendsScreen(LobbyFleet& f) {
+  f.menuExtra = [](Scene& s, ConnectionManager&) {
+    auto* friends = s.CreateObject("Friends")->AddComponent<Friends>();
+    friends->friendsScreen.Reset(s.CreateObject("FriendsScreen"));
+  };
+}
 bool InRoom(LobbyFleet& f, int i) { return f.net(i).InRoom(); }
 bool InMatch(LobbyFleet& f, int i) {
   return f.With(i, [&] { return f.app(i).scene().name() == "GameScene" && GameController::Instance(); });
@@ -188,7 +195,7 @@ TEST(Lobby, UnevenTeamsWarnAndWaitUntilAPlayerChangesTeam) {
   for (int i = 0; i < 4; ++i) f.Add("P" + std::to_string(i));
   CreateCustom(f, 0, "Locked", "pw");
   ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && f.net(1).roomList().size() == 1u; }, 5.0));
-  for (int i = 1; i < 4; ++i) f.net(i).JoinRoom("Locked");
+  for (int i = 1; i < 4; ++i) f.net(i).JoinRoom("Locked", "pw");
   ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1) && InRoom(f, 2) && InRoom(f, 3); }, 5.0));
   f.With(3, [] { ConnectionManager::Instance()->ChangeTeam(); });
   for (int i = 0; i < 4; ++i) f.With(i, [] { ConnectionManager::Instance()->ChangeReadyStatus(); });
@@ -240,7 +247,7 @@ TEST(Lobby, ChatSendsFormattedLinesAndIgnoresEmptyInput) {
   f.Add("Bert");
   CreateCustom(f, 0, "Talk", "pw");
   ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && f.net(1).roomList().size() == 1u; }, 5.0));
-  f.net(1).JoinRoom("Talk");
+  f.net(1).JoinRoom("Talk", "pw");
   ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1); }, 5.0));
   f.With(0, [] { ConnectionManager::Instance()->SendLobbyMessage(); });
   f.Advance(0.5);
@@ -274,6 +281,10 @@ TEST(Password, BrowserShowsTheLockAndAWrongPasswordFadesWithoutAJoin) {
   EXPECT_TRUE(row->lockImage->activeSelf());
   EXPECT_FALSE(row->unlockImage->activeSelf());
   EXPECT_EQ(row->playersCountText->text, "1 / 6");
+  for (const auto& [key, value] : f.net(1).roomList().front().properties) {
+    const std::string* text = value.get<std::string>();
+    EXPECT_FALSE(text && text->find("hunter2") != std::string::npos) << "the list shows only the lock, not " << key;
+  }
   f.With(1, [&] { row->JoinRoom(); });
   ConnectionManager* guest = f.Cm(1);
   EXPECT_TRUE(guest->roomJoinRoomPasswordInputPanel->activeSelf());
@@ -282,9 +293,10 @@ TEST(Password, BrowserShowsTheLockAndAWrongPasswordFadesWithoutAJoin) {
     Type(guest->roomJoinInputField, "letmein");
     guest->JoinRoom();
   });
-  f.Step();
-  EXPECT_EQ(guest->wrongPasswordAlpha(), 255 - static_cast<int>(255 * LobbyFleet::kDt + 0.5));
-  EXPECT_EQ(f.net(1).state(), net::ClientState::ConnectedToMaster) << "no join was asked for";
+  ASSERT_TRUE(f.StepUntil([&] { return guest->wrongPasswordAlpha() > 0; }, 2.0)) << "the server's answer fades in";
+  EXPECT_FALSE(InRoom(f, 1));
+  EXPECT_EQ(guest->wrongPassword->text, "Wrong password");
+  EXPECT_TRUE(guest->roomJoinRoomPasswordInputPanel->activeSelf()) << "the prompt stays for another try";
   f.Advance(1.1);
   EXPECT_EQ(guest->wrongPasswordAlpha(), 0);
   EXPECT_EQ(guest->wrongPassword->color.a, 0.f);
@@ -295,6 +307,70 @@ TEST(Password, BrowserShowsTheLockAndAWrongPasswordFadesWithoutAJoin) {
     guest->JoinRoom();
   });
   ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1); }, 5.0));
+}
+
+// A wrong password must not clear anything the next try is checked against: each try
+// is the server's to judge, from the browser's prompt and from a friend's row alike.
+TEST(Password, NoSecondTryGetsInWithoutThePassword) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tries;
+    bool fromFriendRow;
+  };
+  const Case cases[] = {
+      {"wrong then wrong", {"letmein", "letmein2"}, false},
+      {"wrong then empty", {"letmein", ""}, false},
+      {"friend row: wrong then empty", {"letmein", ""}, true},
+      {"friend row: wrong then wrong", {"nope", "nope2"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LobbyFleet f;
+    WithFriendsScreen(f);
+    f.Add("Owner");
+    CreateCustom(f, 0, "Den", "burrow");
+    f.Add("Guest");
+    ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && f.Cm(1)->roomListItems.count("Den"); }, 5.0));
+    ConnectionManager* guest = f.Cm(1);
+    // The prompt opens once; the player types and presses Join again, as people do.
+    f.With(1, [&] {
+      if (c.fromFriendRow) {
+        Friends::Instance()->JoinFriendRoom("Den", true);
+      } else {
+        guest->roomListItems.at("Den")->JoinRoom();
+      }
+    });
+    for (const std::string& pw : c.tries) {
+      f.With(1, [&] {
+        Type(guest->roomJoinInputField, pw);
+        guest->JoinRoom();
+      });
+      f.Advance(1.0);
+      EXPECT_FALSE(InRoom(f, 1)) << "with '" << pw << "'";
+      EXPECT_EQ(f.net(1).state(), net::ClientState::ConnectedToMaster);
+    }
+  }
+}
+
+TEST(Password, AQuickSearchAfterAClosedPromptJoinsAnOpenRoom) {
+  LobbyFleet f;
+  f.Add("A");
+  CreateCustom(f, 0, "Locked", "pw");
+  f.Add("Host");
+  f.With(1, [] { ConnectionManager::Instance()->Host(0); });
+  f.Add("Guest");
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0) && InRoom(f, 1) && f.Cm(2)->roomListItems.size() == 2u; }, 10.0));
+  ConnectionManager* guest = f.Cm(2);
+  f.With(2, [&] {
+    guest->roomListItems.at("Locked")->JoinRoom();
+    Type(guest->roomJoinInputField, "guess");
+  });
+  f.With(2, [&] { guest->roomJoinRoomPasswordInputPanel->SetActive(false); });
+  f.With(2, [] { ConnectionManager::Instance()->Host(0); });
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 2); }, 8.0)) << "the search ends in a room";
+  EXPECT_EQ(f.net(2).room()->name, "Host");
+  f.Step();
+  EXPECT_FALSE(guest->matchMakingLoading->activeInHierarchy()) << "no \"Searching for a room...\" left behind";
 }
 
 TEST(Password, AnOpenRowJoinsWithoutACheckAfterALockedPromptWasDismissed) {
@@ -350,10 +426,7 @@ TEST(Lobby, RowsShowTheCharacterPortraitOfPlayersAndBots) {
 
 TEST(Password, AFriendRowJoinsThroughTheLobbysPromptAndItsRoomTakesTheScreen) {
   LobbyFleet f;
-  f.menuExtra = [](Scene& s, ConnectionManager&) {
-    auto* friends = s.CreateObject("Friends")->AddComponent<Friends>();
-    friends->friendsScreen.Reset(s.CreateObject("FriendsScreen"));
-  };
+  WithFriendsScreen(f);
   f.Add("Owner");
   CreateCustom(f, 0, "Den", "burrow");
   f.Add("Pal");
@@ -362,7 +435,7 @@ TEST(Password, AFriendRowJoinsThroughTheLobbysPromptAndItsRoomTakesTheScreen) {
   Friends* friends = f.With(1, [] { return Friends::Instance(); });
   f.With(1, [&] {
     friends->OpenFriendsScreen();
-    friends->JoinFriendRoom("Den", "burrow");
+    friends->JoinFriendRoom("Den", true);
   });
   EXPECT_TRUE(pal->roomJoinRoomPasswordInputPanel->activeSelf()) << "the lobby's prompt asks";
   EXPECT_EQ(pal->roomJoinRoomTitleText->text, "Den");
@@ -374,7 +447,7 @@ TEST(Password, AFriendRowJoinsThroughTheLobbysPromptAndItsRoomTakesTheScreen) {
   EXPECT_FALSE(InRoom(f, 1));
   EXPECT_GT(pal->wrongPasswordAlpha(), 0);
   f.With(1, [&] {
-    friends->JoinFriendRoom("Den", "burrow");
+    friends->JoinFriendRoom("Den", true);
     Type(pal->roomJoinInputField, "burrow");
     pal->JoinRoom();
   });

@@ -107,8 +107,9 @@ TEST(RoomVocabulary, KeysHaveTheProtocolsTypes) {
     Type type;
   };
   using enum Type;
-  const Case room[] = {{"Password", String},  {"Status", String},        {"RoomPing", Int},     {"AICount", Int},
-                       {"Weather", String},   {"BlueTeamScore", Int},    {"RedTeamScore", Int}, {"StartTime", Double}};
+  const Case room[] = {{"Locked", Bool},      {"Status", String},        {"RoomPing", Int},     {"AICount", Int},
+                       {"Weather", String},   {"BlueTeamScore", Int},    {"RedTeamScore", Int}, {"StartTime", Double},
+                       {"StartPlan", Array},  {"BotTeams", Array}};
   const Case player[] = {{"PlayerPing", Int},      {"ReadyStatus", Bool}, {"PlayerRank", Int}, {"PlayerSkinIndex", Int},
                          {"CharLevel", Int},       {"Perks", String},     {"SpawnIndex", Int}, {"team", Byte}};
   auto walk = [](const auto& keys) {

@@ -53,6 +53,14 @@ Room::~Room() {
   for (auto& o : objects_) ledger_.Release(o.origin, o.bytes);
 }
 
+bool Room::Unlocks(const std::string& password) const {
+  // Same time whatever the guess shares with the password.
+  if (password.size() != password_.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < password.size(); ++i) diff |= static_cast<unsigned char>(password[i] ^ password_[i]);
+  return diff == 0;
+}
+
 bool Room::full() const {
   int32_t cap = options_.maxPlayers.value == 0 ? limits_.playerCap
                                                 : std::min<int32_t>(options_.maxPlayers.value, limits_.playerCap);

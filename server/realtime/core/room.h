@@ -86,6 +86,11 @@ class Room {
   // When the room emptied (for the empty-room time to live), or nullopt while anyone is in.
   std::optional<double> emptySince() const { return emptySince_; }
 
+  // A locked room's password stays here: no list, property or reply carries it.
+  void Lock(std::string password) { password_ = std::move(password); }
+  bool locked() const { return !password_.empty(); }
+  bool Unlocks(const std::string& password) const;
+
   // The lobby's view of the room (lobby-visible properties only).
   wire::RoomInfo Info() const;
 
@@ -183,6 +188,7 @@ class Room {
   std::vector<PeerId> scratch_;
   std::vector<PeerId> stopped_;
   wire::Bytes encodeBuf_;
+  std::string password_;
 };
 
 }  // namespace zv::realtime

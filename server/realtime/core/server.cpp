@@ -14,7 +14,12 @@ struct Overload : F... {
 }  // namespace
 
 Server::Server(ServerConfig config, Outbox& out, double now)
-    : config_(std::move(config)), out_(out), start_(now), ledger_(config_.storedBytesPerOrigin) {
+    : config_(std::move(config)),
+      out_(out),
+      start_(now),
+      ledger_(config_.storedBytesPerOrigin),
+      passwordTries_(config_.passwordTriesPerMinute, 60.0),
+      lastTriesPrune_(now) {
   if (config_.regions.empty()) config_.regions.push_back(RegionInfo{"eu", 0});
 }
 
@@ -223,12 +228,16 @@ void Server::OnCreate(Peer& p, CreateRoom& c, double now) {
   if (c.name.size() > config_.maxNameLength) {
     return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room name too long");
   }
+  if (c.password.size() > config_.maxPasswordLength) {
+    return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room password too long");
+  }
   std::string why;
   if (!ValidOptions(c.options, why)) return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, why);
   if (c.name.empty()) c.name = p.lobby->UniqueRoomName();
   if (p.lobby->Find(c.name)) return Fail(p, MsgType::CreateRoom, ErrorCode::GameIdAlreadyExists, "A game with the specified id already exist.");
   Room* room = p.lobby->Create(c.name, std::move(c.options), p.origin);
   if (!room) return Fail(p, MsgType::CreateRoom, ErrorCode::TooMany, "too many rooms; try again later");
+  room->Lock(std::move(c.password));
   int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(c.playerProperties), true, ServerTime(now));
   if (actor == 0) {
     p.lobby->Discard(*room);
@@ -272,6 +281,19 @@ void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
   if (!room) return Fail(p, MsgType::JoinRoom, ErrorCode::GameDoesNotExist, "Game does not exist");
   if (!room->isOpen()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameClosed, "Game closed");
   if (room->full()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameFull, "Game full");
+  if (room->locked()) {
+    // A player without a user id is counted by connection.
+    const std::string who = p.userId.empty() ? "#" + std::to_string(p.id) : p.userId;
+    if (!passwordTries_.MayTry(who, now)) {
+      ++counters_.refused;
+      return Fail(p, MsgType::JoinRoom, ErrorCode::WrongPassword, "Too many wrong passwords; try again in a minute.");
+    }
+    if (!room->Unlocks(j.password)) {
+      passwordTries_.CountWrong(who, now);
+      ++counters_.refused;
+      return Fail(p, MsgType::JoinRoom, ErrorCode::WrongPassword, "Wrong password");
+    }
+  }
   int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(j.playerProperties), false, ServerTime(now));
   if (actor == 0) return Fail(p, MsgType::JoinRoom, ErrorCode::TooLarge, "The room's state is too large to join.");
   p.lobby->RemoveMember(p.id);
@@ -327,6 +349,10 @@ void Server::OnStats(Peer& p, double now) {
 }
 
 void Server::Tick(double now) {
+  if (now - lastTriesPrune_ >= 10.0) {
+    lastTriesPrune_ = now;
+    passwordTries_.Prune(now);
+  }
   std::vector<PeerId> silent;
   for (auto& [id, p] : peers_) {
     if (!p.welcomed && now - p.connectedAt >= config_.helloTimeout) silent.push_back(id);

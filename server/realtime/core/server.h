@@ -12,6 +12,7 @@
 #include "realtime/core/flood_guard.h"
 #include "realtime/core/lobby.h"
 #include "realtime/core/outbox.h"
+#include "realtime/core/password_tries.h"
 
 namespace zv::realtime {
 
@@ -40,6 +41,9 @@ struct ServerConfig {
   double roomListInterval = 0.5;
   size_t maxFriendsPerLookup = 256;
   size_t maxNameLength = 128;
+  // Wrong room passwords a player may give per minute before joins of locked rooms are refused.
+  size_t passwordTriesPerMinute = 5;
+  size_t maxPasswordLength = 64;
   // Answers StatsRequest (load measurements) when set; fills in process CPU and memory.
   std::function<void(wire::Stats&)> processStats;
 };
@@ -104,6 +108,8 @@ class Server {
   std::unordered_map<PeerId, Peer> peers_;
   std::unordered_multimap<std::string, PeerId> byUserId_;
   std::map<std::pair<int32_t, std::string>, std::unique_ptr<Lobby>> lobbies_;
+  PasswordTries passwordTries_;
+  double lastTriesPrune_ = 0;
 };
 
 }  // namespace zv::realtime

@@ -10,7 +10,7 @@ std::string Name(const Ref<ui::Text>& label) { return label ? label->text : std:
 }  // namespace
 
 void FriendListItem::JoinRoom() {
-  if (Friends* f = Friends::Instance()) f->JoinFriendRoom(roomName, password);
+  if (Friends* f = Friends::Instance()) f->JoinFriendRoom(roomName, isPassword);
 }
 
 void FriendRequestItem::AcceptFriendRequest() {

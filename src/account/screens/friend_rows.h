@@ -21,7 +21,6 @@ class FriendListItem : public Component {
   Ref<ui::Button> joinButton;
   std::string roomName;
   bool isPassword = false;
-  std::string password;
 
   void JoinRoom();
 };

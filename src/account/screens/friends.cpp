@@ -112,19 +112,19 @@ FriendPresence ReadPresence(const wire::FriendInfo& info, const std::vector<net:
   }
   p.status = "Online";
   if (info.room.empty()) return p;
-  // The list holds visible rooms only; a closed one is a match in progress.
+  // The list holds visible rooms only: a match under way is hidden. A full lobby is
+  // closed but listed, and still matching.
   auto r = std::find_if(rooms.begin(), rooms.end(),
-                        [&](const net::RoomInfo& x) { return x.isOpen && !x.removed && x.name == info.room; });
+                        [&](const net::RoomInfo& x) { return !x.removed && x.name == info.room; });
   if (r == rooms.end()) return p;
   const int count = RoomHeadCount(*r);
   const int max = r->maxPlayers.value;
   p.status = "Matching " + std::to_string(count) + " / " + std::to_string(max);
-  p.joinable = count < max;
+  p.joinable = r->isOpen && count < max;
   p.roomName = r->name;
-  auto pw = r->properties.find(vocab::room::Password.name);
-  p.isPassword = pw != r->properties.end();
-  const std::string* text = p.isPassword ? pw->second.get<std::string>() : nullptr;
-  p.password = text ? *text : std::string();
+  auto lock = r->properties.find(vocab::room::Locked.name);
+  const bool* locked = lock != r->properties.end() ? lock->second.get<bool>() : nullptr;
+  p.isPassword = locked && *locked;
   return p;
 }
 
@@ -257,14 +257,13 @@ void Friends::OnFriendListUpdate(const std::vector<wire::FriendInfo>& results) {
     if (!p.joinable) continue;
     row->roomName = p.roomName;
     row->isPassword = p.isPassword;
-    row->password = p.password;
   }
 }
 
 // ---- joining a friend's room ----
 
-void Friends::JoinFriendRoom(const std::string& roomName, const std::string& password) {
-  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, password);
+void Friends::JoinFriendRoom(const std::string& roomName, bool locked) {
+  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, locked);
 }
 
 // The room's lobby takes the screen.

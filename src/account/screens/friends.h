@@ -48,8 +48,7 @@ struct FriendPresence {
   std::string status;
   bool joinable = false;  // the join button shows, with the room below
   std::string roomName;
-  bool isPassword = false;
-  std::string password;
+  bool isPassword = false;  // locked: the join asks for the password
 };
 FriendPresence ReadPresence(const wire::FriendInfo& info, const std::vector<net::RoomInfo>& rooms);
 
@@ -87,7 +86,7 @@ class Friends : public Component, private net::NetCallbacks {
   void SendFriendRequest(const std::string& name);
   // A friend row's join, through the menu's connection manager: straight in without a
   // password, else its password prompt.
-  void JoinFriendRoom(const std::string& roomName, const std::string& password);
+  void JoinFriendRoom(const std::string& roomName, bool locked);
 
   bool busy() const;
 

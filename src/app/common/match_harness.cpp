@@ -44,7 +44,7 @@ net::RoomOptions MatchRoom(int maxPlayers, const std::string& weather) {
   o.publishUserId = true;
   o.cleanupCacheOnLeave = false;
   o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
-  o.customProperties = {Prop(vocab::room::Password, ""), Prop(vocab::room::Status, vocab::room::kStatusMatching),
+  o.customProperties = {Prop(vocab::room::Locked, false), Prop(vocab::room::Status, vocab::room::kStatusMatching),
                         Prop(vocab::room::RoomPing, 0)};
   if (!weather.empty()) o.customProperties.insert(Prop(vocab::room::Weather, weather));
   return o;

@@ -32,6 +32,8 @@ using namespace menu;
 
 namespace {
 
+// Where the menu character stands while the profile shows (as in the room lobby).
+constexpr Vec3 kProfileCharacterAt{6.2f, -0.3f, 0.f};
 constexpr Vec2 kCardSize{820.f, 880.f};
 constexpr float kFieldWidth = 620.f;
 constexpr float kFieldHeight = 70.f;
@@ -228,6 +230,8 @@ void BuildMainMenuScene(Scene& s) {
   BuildMenuCharacter(s, *main);
 
   BuildProfileScreen(s, *canvas, *settings);
+  // The profile shows the player's character too, right of its statistics.
+  ShowMenuCharacterOn(s, *settings->profileScreen, kProfileCharacterAt);
   BuildSettingsScreen(s, *canvas, *settings);
   BuildDailyMissionScreen(s, *canvas, *missions);
   BuildLeaderboardScreen(s, *canvas, *leaderboard);

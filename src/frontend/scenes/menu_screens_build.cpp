@@ -46,11 +46,12 @@ void BuildProfileScreen(Scene& s, GameObject& canvas, MenuSettings& settings) {
   const char* captions[10] = {"Matches played", "Matches won",   "Win rate",   "Goals",         "MVP",
                               "First goals",    "Fastest goals", "Hat-tricks", "Winning goals", "Overtime goals"};
   for (int i = 0; i < 10; ++i) {
-    const Vec2 at{100.f + static_cast<float>(i / 5) * 880.f, 400.f + static_cast<float>(i % 5) * 110.f};
-    GameObject* row = Panel(s, "Stat" + std::to_string(i), screen, at, {840.f, 90.f}, kCard);
-    Label(s, "Caption", row, {30.f, 0.f}, {520.f, 90.f}, captions[i], kBodySize);
+    // Two columns that leave the right of the screen to the menu character.
+    const Vec2 at{100.f + static_cast<float>(i / 5) * 730.f, 400.f + static_cast<float>(i % 5) * 110.f};
+    GameObject* row = Panel(s, "Stat" + std::to_string(i), screen, at, {700.f, 90.f}, kCard);
+    Label(s, "Caption", row, {30.f, 0.f}, {440.f, 90.f}, captions[i], kBodySize);
     settings.infoTexts[static_cast<size_t>(i)].Reset(
-        Label(s, "Value", row, {560.f, 0.f}, {250.f, 90.f}, "", kHeadingSize, ui::TextAnchor::MiddleRight));
+        Label(s, "Value", row, {470.f, 0.f}, {200.f, 90.f}, "", kHeadingSize, ui::TextAnchor::MiddleRight));
   }
   screen->SetActive(false);
   settings.profileScreen.Reset(screen);

@@ -127,6 +127,11 @@ void NetClient::OnPong(const Pong& p) {
   }
 }
 
+namespace {
+// The transport's least time-out (enet_transport.cpp): up to it, the one in force.
+constexpr double kExactTimeoutSeconds = 5.0;
+}  // namespace
+
 std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
   if (!refusal_.empty()) return refusal_;
   auto seconds = std::to_string(int(settings_.backgroundTimeout + 0.5));
@@ -140,6 +145,9 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
         return "Could not reach the server at " + settings_.host + ":" + std::to_string(settings_.port) +
                ": no answer for " + seconds + " seconds.";
       }
+      // Past a few seconds of silence the transport gives up before a longer time-out
+      // runs out, so only a short one is the figure of what happened.
+      if (settings_.backgroundTimeout > kExactTimeoutSeconds) return "Lost the connection to the server: it stopped answering.";
       return "Lost the connection to the server: no answer for " + seconds + " seconds.";
     case DisconnectReason::Local: return "Disconnected.";
     case DisconnectReason::None: break;
@@ -150,6 +158,7 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
 void NetClient::HandleDisconnected(const TransportEvent& e) {
   std::string reason = DescribeDisconnect(e);
   lastDisconnectReason_ = reason;
+  lastDisconnectLocal_ = e.code == DisconnectReason::Local;
   log_.Warn("disconnected: " + reason);
   bool wasConnected = everConnected_;
   if (room_) LeaveRoomLocally();
@@ -466,18 +475,18 @@ void NetClient::LeaveRoomLocally() {
 
 // ---------------------------------------------------------------- lobby and room operations
 
-bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options, const std::string& password) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  Queue(wire::CreateRoom{name, options, {}});
+  Queue(wire::CreateRoom{name, options, {}, password});
   state_ = ClientState::Joining;
   joinStarted_ = Now();
   joinIsCreate_ = true;
   return true;
 }
 
-bool NetClient::JoinRoom(const std::string& name) {
+bool NetClient::JoinRoom(const std::string& name, const std::string& password) {
   if (state_ != ClientState::ConnectedToMaster) return false;
-  Queue(wire::JoinRoom{name, {}});
+  Queue(wire::JoinRoom{name, {}, password});
   state_ = ClientState::Joining;
   joinStarted_ = Now();
   joinIsCreate_ = false;

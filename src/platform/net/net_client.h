@@ -49,8 +49,9 @@ class NetClient : public AppService {
   // ---- lobby ----
   const std::vector<RoomInfo>& roomList() const { return roomList_; }
   // False (nothing sent) when not in the lobby.
-  bool CreateRoom(const std::string& name, const RoomOptions& options);
-  bool JoinRoom(const std::string& name);
+  // A non-empty `password` locks the room; the server checks it at every join.
+  bool CreateRoom(const std::string& name, const RoomOptions& options, const std::string& password = {});
+  bool JoinRoom(const std::string& name, const std::string& password = {});
   bool LeaveRoom();
   void FindFriends(const std::vector<std::string>& userIds);
 
@@ -99,6 +100,8 @@ class NetClient : public AppService {
   uint64_t badMessages() const { return badMessages_; }
   // Why the last connection ended, in words a player understands (empty while connected).
   const std::string& lastDisconnectReason() const { return lastDisconnectReason_; }
+  // The last disconnection was asked for by this side.
+  bool lastDisconnectLocal() const { return lastDisconnectLocal_; }
   // Whether calls on this object run in the server's order on every client, the sender included.
   bool IsServerOrdered(const NetworkView& view) const;
 
@@ -188,6 +191,7 @@ class NetClient : public AppService {
 
   std::string refusal_;  // the server's Refused text, shown when it then disconnects
   std::string lastDisconnectReason_;
+  bool lastDisconnectLocal_ = false;
   double joinStarted_ = 0;
   bool joinIsCreate_ = false;
   // A join given up locally: its late JoinedRoom is answered with a leave, not entered.

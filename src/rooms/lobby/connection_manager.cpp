@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kRegionKey = "Region";
 constexpr double kSearchFirstWait = 1.0;
 constexpr double kSearchStep = 0.5;
+constexpr const char* kConnectionLost = "The connection to the room service was lost. Try again to reconnect.";
 
 void SetActive(const Ref<GameObject>& obj, bool on) {
   if (GameObject* o = obj.get()) o->SetActive(on);
@@ -161,6 +162,7 @@ void ConnectionManager::Custom(bool isOpen) { SetActive(customPanel, isOpen); }
 
 void ConnectionManager::Host(int type) {
   if (type < 0 || type > 3) return;
+  if (!Net().IsConnected()) return ShowConnectionLost();
   matchMakingType = static_cast<MatchMakingType>(type);
   if (type <= 2) SetActive(matchMakingLoading, true);
   StopRoutine(searchRooms);
@@ -203,7 +205,8 @@ void ConnectionManager::CreateRoom() {
   o.isVisible = true;
   o.cleanupCacheOnLeave = false;
   o.lobbyProperties = {std::begin(vocab::kLobbyKeys), std::end(vocab::kLobbyKeys)};
-  o.customProperties = {Prop(vocab::room::Password, InputOf(roomPasswordInputField)),
+  const std::string password = InputOf(roomPasswordInputField);
+  o.customProperties = {Prop(vocab::room::Locked, !password.empty()),
                         Prop(vocab::room::Status, vocab::room::kStatusMatching),
                         Prop(vocab::room::RoomPing, int32_t(0))};
   int places = PlaceCount(matchMakingType).value_or(0);
@@ -221,38 +224,35 @@ void ConnectionManager::CreateRoom() {
       return;
     }
   }
-  if (!Net().CreateRoom(name, o)) return;
+  if (!Net().CreateRoom(name, o, password)) {
+    if (!Net().IsConnected()) ShowConnectionLost();
+    return;
+  }
   SetActive(mainScreen, false);
   ShowWaiting("Creating room, please wait...");
 }
 
-void ConnectionManager::JoinRoom() {
-  JoinRoom(confirmRoomName, InputOf(roomJoinInputField));
-  confirmPassword.clear();
-}
+void ConnectionManager::JoinRoom() { JoinRoom(confirmRoomName, InputOf(roomJoinInputField)); }
 
 void ConnectionManager::JoinRoom(const std::string& roomName, const std::string& password) {
-  const std::string expected = confirmPassword;
-  if (expected.empty() || expected == password) {
-    if (!Net().JoinRoom(roomName)) return;
-    ShowWaiting("Joining " + roomName + ", please wait...");
+  if (!Net().JoinRoom(roomName, password)) {
+    // Busy joining already: the first press stands.
+    if (!Net().IsConnected()) ShowConnectionLost();
     return;
   }
-  WrongPassword();
+  ShowWaiting("Joining " + roomName + ", please wait...");
 }
 
-void ConnectionManager::JoinListedRoom(const std::string& roomName, const std::string& password) {
-  if (password.empty()) {
-    confirmPassword.clear();
-    JoinRoom(roomName, "");
+void ConnectionManager::JoinListedRoom(const std::string& roomName, bool locked) {
+  if (locked) {
+    ShowPasswordPrompt(roomName);
   } else {
-    ShowPasswordPrompt(roomName, password);
+    JoinRoom(roomName, "");
   }
 }
 
-void ConnectionManager::ShowPasswordPrompt(const std::string& roomName, const std::string& password) {
+void ConnectionManager::ShowPasswordPrompt(const std::string& roomName) {
   confirmRoomName = roomName;
-  confirmPassword = password;
   SetText(roomJoinRoomTitleText, roomName);
   SetActive(roomJoinRoomPasswordInputPanel, true);
 }
@@ -317,7 +317,21 @@ void ConnectionManager::OnConnectedToMaster() {
   CheckRegion();
 }
 
-void ConnectionManager::OnDisconnected(const std::string&) {
+void ConnectionManager::ShowConnectionLost() {
+  // Said at once, and the player's next action finds a connection on its way.
+  CancelMatchMaking();
+  HideWaiting();
+  Utilit::Notification(kConnectionLost);
+  Connect();
+}
+
+void ConnectionManager::OnDisconnected(const std::string& reason) {
+  if (!isRegionChanged && !isDisconnected && !Net().lastDisconnectLocal()) {
+    app().log().Warn("lost the room service: " + reason);
+    CancelMatchMaking();
+    HideWaiting();
+    Utilit::Notification(kConnectionLost);
+  }
   if (isRegionChanged) {
     isRegionChanged = false;
     Connect();
@@ -346,7 +360,14 @@ void ConnectionManager::OnCreatedRoom() {
 }
 
 void ConnectionManager::OnCreateRoomFailed(int32_t, const std::string&) { ReturnToMainScreen(); }
-void ConnectionManager::OnJoinRoomFailed(int32_t, const std::string&) { ReturnToMainScreen(); }
+
+void ConnectionManager::OnJoinRoomFailed(int32_t code, const std::string& message) {
+  if (code != int32_t(wire::ErrorCode::WrongPassword)) return ReturnToMainScreen();
+  // The prompt stays for another try, with the server's reason.
+  HideWaiting();
+  SetText(wrongPassword, message);
+  WrongPassword();
+}
 
 void ConnectionManager::OnLeftRoom() {
   ReturnToMainScreen();

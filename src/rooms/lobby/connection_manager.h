@@ -5,6 +5,7 @@
 // start and its countdown, the room browser and the per-frame ping publishing.
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/net/net_callbacks.h"
 #include "platform/net/net_types.h"
 #include "platform/ui/sprite.h"
+#include "rooms/start_plan.h"
 
 namespace zv::ui {
 class Button;
@@ -81,13 +83,17 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   std::array<ui::Sprite, 12> redCharImages{}, blueCharImages{};
   Ref<ui::Text> roomNameText;
   Ref<GameObject> readyButton, notReadyButton;
+  // In front of the lock screen: the countdown's current line. Beside the ready button:
+  // the hint shown while a full lobby waits for this player.
+  Ref<ui::Text> countdownText;
+  Ref<GameObject> readyHint;
 
   // --- run-time ---
   MatchMakingType matchMakingType = MatchMakingType::Duo;
   bool isDisconnected = false;
   bool isRegionChanged = false;
-  std::string confirmRoomName, confirmPassword;
-  RoutineId searchRooms, wrongPswd, startGame;
+  std::string confirmRoomName;
+  RoutineId searchRooms, wrongPswd;
   std::map<std::string, Ref<PlayerListItem>> playerListItems;
   std::map<std::string, Ref<RoomListItem>> roomListItems;
 
@@ -105,7 +111,9 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void SetMatchMakingType(MatchMakingType type) { matchMakingType = type; }
   void CancelMatchMaking();
   void CreateRoom();
+  // The prompt's join: the room it was opened for, with the password typed.
   void JoinRoom();
+  // The server checks the password; a wrong one comes back as a failed join.
   void JoinRoom(const std::string& roomName, const std::string& password);
   void WrongPassword();
   void ChangeMaxPlayers(bool isNext);
@@ -120,10 +128,12 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void SendLobbyMessage();
   void CheckMaxPlayers();
   void AddAI();
-  void ShowPasswordPrompt(const std::string& roomName, const std::string& password);
-  // A listed room's join (browser row, friend row): straight in when `password` is
-  // empty, else the password prompt for it.
-  void JoinListedRoom(const std::string& roomName, const std::string& password);
+  void ShowPasswordPrompt(const std::string& roomName);
+  // A listed room's join (browser row, friend row): straight in when it is open, else
+  // the password prompt for it.
+  void JoinListedRoom(const std::string& roomName, bool locked);
+  // The uneven-teams warning's OK.
+  void DismissUnbalanced();
 
   // Observers for tests and tools.
   bool addAIPending() const { return addAIPending_; }
@@ -154,6 +164,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void OnPlayerLeftRoom(const net::NetPlayer& player) override;
   void OnMasterClientSwitched(const net::NetPlayer& newMaster) override;
   void OnRoomListUpdate(const std::vector<wire::RoomInfo>& changed) override;
+  void OnRoomPropertiesUpdate(const net::Map& changed) override;
 
  protected:
   void Awake() override;
@@ -166,7 +177,6 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   net::NetClient& Net();
   Routine SearchRooms();
   Routine WrongPasswordFade();
-  Routine StartGame();
   Routine ResetListToTop();
   void ShowWaiting(const std::string& text);
   void HideWaiting();
@@ -174,11 +184,19 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   void OnEvent(uint8_t code, const wire::Value& content, int sender);
   void OnAddAI(const wire::Value& content);
   void OnLobbyMessage(const wire::Value& content, int sender);
-  void LoadMatch();
+  void AddChatLine(const std::string& line);
+  void WriteBotTeams();
+  // The start: the master decides and announces it, every client follows the room's plan.
+  std::optional<StartPlan> RoomPlan() const;
+  void DecideStart(bool startable);
+  void AnnounceStart();
+  void WritePlan(std::optional<StartPlan> plan);
+  void FollowStart();
+  void LoadMatch(const StartPlan& plan);
+  void ShowConnectionLost();
   PlayerListItem& Row(const std::string& name, bool isPlayer);
   void FillRow(PlayerListItem& row, const std::string& name, Team team, int character, int rank, int level);
   void ShowRowPing(PlayerListItem& row, int ms);
-  void StartMatch();
   int Members() const;
   void RefreshRoomRows();
   void StopLobbyRefresh();
@@ -186,8 +204,14 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   int eventListener_ = 0;
   int replayFrames_ = 0;
   bool unbalancedShown_ = false;
+  bool unbalancedDismissed_ = false;
   bool loadingMatch_ = false;
-  bool lastOpenWrite_ = true;
+  // The open flag this master last asked for, until the room shows it.
+  std::optional<bool> flagsWrite_;
+  // The master's own start decision, ahead of the room property it wrote.
+  bool ownsPlan_ = false;
+  std::optional<StartPlan> myPlan_;
+  int shownStep_ = -1;
   net::NetSettings pendingSettings_;
   bool lobbyRefreshing_ = false;
   bool userLimitReached_ = false;

@@ -22,7 +22,7 @@ void PlayerListItem::Start() {
 }
 
 void RoomListItem::JoinRoom() {
-  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, password);
+  if (ConnectionManager* cm = ConnectionManager::Instance()) cm->JoinListedRoom(roomName, locked);
 }
 
 void PingCounter::Update() {

@@ -40,7 +40,7 @@ class ConnectionManager;
 class RoomListItem : public Component {
  public:
   std::string roomName;
-  std::string password;
+  bool locked = false;
   Ref<ui::Text> roomNameText, playersCountText, pingText;
   Ref<GameObject> lockImage, unlockImage;
   // The row's button: joins open rooms, asks locked ones for their password.

@@ -232,6 +232,11 @@ void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
                                       Color::Bytes(170, 60, 40))->gameObject());
   cm.readyButton->GetComponent<ui::Button>()->onClick.AddListener([m] { m->ChangeReadyStatus(); });
   cm.notReadyButton->GetComponent<ui::Button>()->onClick.AddListener([m] { m->ChangeReadyStatus(); });
+  cm.readyHint.Reset(&kit::Label(s, "ReadyHint", screen, kBottom, {-560.f, -180.f}, {700.f, 60.f},
+                                "Press Ready to start the match", 34.f, ui::TextAnchor::MiddleCenter,
+                                Color::Bytes(255, 235, 4))
+                         ->gameObject());
+  cm.readyHint->SetActive(false);
   MakeButton(s, "ChangeTeam", screen, kBottom, {-220.f, -60.f}, {320.f, 100.f}, "Change Team", kButtonDark)
       ->onClick.AddListener([m] { m->ChangeTeam(); });
   MakeButton(s, "Leave", screen, kBottom, {120.f, -60.f}, {260.f, 100.f}, "Leave", kButtonDark)
@@ -249,11 +254,14 @@ void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
   kit::Label(s, "Text", unbalanced, kCentre, {0.f, -40.f}, {860.f, 160.f},
              "Teams are not balanced.\nChange team to start.", 40.f);
   MakeButton(s, "Ok", unbalanced, kBottom, {0.f, -30.f}, {200.f, 80.f}, "OK")->onClick.AddListener(
-      [unbalanced] { unbalanced->SetActive(false); });
+      [m] { m->DismissUnbalanced(); });
   unbalanced->SetActive(false);
   cm.teamUnbalanced.Reset(unbalanced);
   GameObject* lock = Screen(s, "LockScreen", *screen, kShade);
-  kit::Label(s, "Text", lock, kCentre, {0.f, 0.f}, {1000.f, 100.f}, "Starting...", 56.f);
+  kit::Label(s, "Text", lock, kCentre, {0.f, -140.f}, {1000.f, 100.f}, "Starting...", 56.f);
+  // The countdown reads in front of the shade, not in the dimmed chat behind it.
+  cm.countdownText.Reset(kit::Label(s, "Countdown", lock, kCentre, {0.f, 20.f}, {1200.f, 200.f}, "", 150.f));
+  cm.countdownText->fontStyle = ui::font_style::kBold;
   cm.lockScreen.Reset(lock);
 
   GameObject* prompt = Screen(s, "RoomJoinPasswordPanel", parent, kShade);

@@ -19,6 +19,7 @@
 #include "rooms/room_ai_list.h"
 #include "rooms/room_link.h"
 #include "rooms/room_seat.h"
+#include "rooms/start_plan.h"
 #include "rooms/utilit.h"
 
 namespace zv::game {
@@ -30,7 +31,6 @@ constexpr int kBotPingLow = 76;
 constexpr int kBotPingHigh = 150;
 constexpr int kBotDelayLow = 5;
 constexpr int kBotDelayHigh = 7;
-constexpr double kCountdownStep = 1.0;
 constexpr int kPublishEveryFrames = 3;
 // Cached bot joins replayed to a client entering the room were raised before it came:
 // it does not count itself when it places those bots.
@@ -67,8 +67,14 @@ void ConnectionManager::OnJoinedRoom() {
   SetActive(notReadyButton, false);
   starting_ = false;
   unbalancedShown_ = false;
+  unbalancedDismissed_ = false;
   loadingMatch_ = false;
-  lastOpenWrite_ = true;
+  flagsWrite_.reset();
+  ownsPlan_ = false;
+  myPlan_.reset();
+  shownStep_ = -1;
+  SetActive(lockScreen, false);
+  SetActive(readyHint, false);
   app().Service<RoomSeat>().spectator = spectator;
   if (fromProfile) {
     lobbyData = LobbyDataOf(app().Service<PlayerData>(),
@@ -200,63 +206,133 @@ void ConnectionManager::UpdatePlayerList() {
     }
   }
   const int max = RoomLink::MaxPlayers();
-  if (Members() != max || readyRows() != max) return;
-  if (!lobby::Balanced(lobby::CountTeams(teams, bots), max)) {
-    SetActive(lockScreen, false);
-    if (GameObject* w = teamUnbalanced.get()) {
-      w->transform().SetAsLastSibling();
-      w->SetActive(true);
-    }
-    unbalancedShown_ = true;
-    return;
-  }
-  StartMatch();
-}
-
-void ConnectionManager::StartMatch() {
-  StopLobbyRefresh();
-  starting_ = true;
-  SetActive(teamUnbalanced, false);
-  SetActive(lockScreen, true);
-  if (RoomLink::IsMasterClient()) {
-    std::vector<RoomPlayer> players = RoomLink::Players();
-    if (spectator) {
-      players.erase(std::remove_if(players.begin(), players.end(),
-                                   [](const RoomPlayer& p) { return p.actor == RoomLink::LocalActor(); }),
-                    players.end());
-    }
-    std::vector<Team> playerTeams, botTeams;
-    for (const RoomPlayer& p : players) playerTeams.push_back(p.team);
-    std::vector<AIParticipant>* records = RoomAIList::Records();
-    if (records) {
-      for (const AIParticipant& b : *records) botTeams.push_back(b.team);
-    }
-    const lobby::SpawnIndexes idx = lobby::AssignSpawnIndexes(playerTeams, botTeams);
-    for (size_t i = 0; records && i < records->size(); ++i) (*records)[i].spawnIndex = idx.bots[i];
-    for (size_t i = 0; i < players.size(); ++i) {
-      if (idx.players[i]) {
-        RoomLink::SetPlayerProperties(players[i].actor, {Prop(vocab::player::SpawnIndex, int32_t(*idx.players[i]))});
+  const bool full = Members() == max;
+  const bool allReady = full && readyRows() == max;
+  const bool balanced = lobby::Balanced(lobby::CountTeams(teams, bots), max);
+  const bool localReady = RoomLink::Player(RoomLink::LocalActor(), vocab::player::ReadyStatus, false);
+  SetActive(readyHint, full && !localReady && !spectator && !starting_);
+  if (allReady && !balanced) {
+    // Once dismissed, the warning stays away until the teams change or someone unreadies.
+    if (!unbalancedDismissed_) {
+      SetActive(lockScreen, false);
+      if (GameObject* w = teamUnbalanced.get()) {
+        w->transform().SetAsLastSibling();
+        w->SetActive(true);
       }
     }
+    unbalancedShown_ = true;
+  } else {
+    unbalancedDismissed_ = false;
+    if (balanced) SetActive(teamUnbalanced, false);
   }
-  StopRoutine(startGame);
-  startGame = StartRoutine(StartGame());
+  DecideStart(allReady && balanced);
+  // A place freed by a leaver gets a bot again, whoever was master when he left.
+  if (!full && !addAIPending_ && !starting_) CheckMaxPlayers();
 }
 
-Routine ConnectionManager::StartGame() {
-  if (RoomLink::IsMasterClient()) Net().SetRoomOpenVisible(false, false);
-  const auto& lines = lobby::CountdownLines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (RoomLink::IsMasterClient()) Utilit::RaiseEvent(Utilit::lobbyMessage, {wire::Value(lines[i])});
-    if (i + 1 < lines.size()) co_await zv::Wait(kCountdownStep);
-  }
-  LoadMatch();
+void ConnectionManager::DismissUnbalanced() {
+  unbalancedDismissed_ = true;
+  SetActive(teamUnbalanced, false);
 }
 
-void ConnectionManager::LoadMatch() {
+std::optional<StartPlan> ConnectionManager::RoomPlan() const {
+  auto v = RoomLink::RoomProperty(vocab::room::StartPlan.name);
+  return v ? ParseStartPlan(*v) : std::nullopt;
+}
+
+void ConnectionManager::WritePlan(std::optional<StartPlan> plan) {
+  ownsPlan_ = true;
+  myPlan_ = plan;
+  wire::Map change;
+  change.emplace(vocab::room::StartPlan.name, plan ? StartPlanValue(*plan) : wire::Value());
+  RoomLink::SetRoomProperties(std::move(change));
+}
+
+void ConnectionManager::DecideStart(bool startable) {
+  if (!RoomLink::IsMasterClient() || loadingMatch_) return;
+  // Until its own write comes back the master goes by what it decided, not by the room.
+  const std::optional<StartPlan> plan = ownsPlan_ ? myPlan_ : RoomPlan();
+  if (!plan) {
+    if (startable) AnnounceStart();
+  } else if (!plan->go) {
+    if (!startable) {
+      WritePlan(std::nullopt);
+    } else if (RoomLink::ServerTime() >= plan->at) {
+      StartPlan committed = *plan;
+      committed.go = true;
+      WritePlan(committed);
+    }
+  }
+}
+
+void ConnectionManager::AnnounceStart() {
+  std::vector<RoomPlayer> players = RoomLink::Players();
+  if (spectator) {
+    std::erase_if(players, [](const RoomPlayer& p) { return p.actor == RoomLink::LocalActor(); });
+  }
+  std::vector<Team> playerTeams, botTeams;
+  for (const RoomPlayer& p : players) playerTeams.push_back(p.team);
+  for (const AIParticipant& b : RoomAIList::aiList()) botTeams.push_back(b.team);
+  const lobby::SpawnIndexes idx = lobby::AssignSpawnIndexes(playerTeams, botTeams);
+  StartPlan plan;
+  plan.at = RoomLink::ServerTime() + kStartCountdown;
+  plan.botSpawns = idx.bots;
+  for (size_t i = 0; i < players.size(); ++i) {
+    if (!idx.players[i]) continue;
+    plan.playerSpawns.emplace_back(players[i].actor, *idx.players[i]);
+    // The match reads each player's own property; it goes out before the plan.
+    RoomLink::SetPlayerProperties(players[i].actor, {Prop(vocab::player::SpawnIndex, int32_t(*idx.players[i]))});
+  }
+  Net().SetRoomOpenVisible(false, false);
+  flagsWrite_.reset();
+  WritePlan(plan);
+}
+
+void ConnectionManager::FollowStart() {
+  const std::optional<StartPlan> plan = RoomPlan();
+  if (plan && plan->go) {
+    LoadMatch(*plan);
+    return;
+  }
+  if (!plan) {
+    if (starting_) {
+      // The master called the start off (someone left or unreadied): back to the lobby.
+      starting_ = false;
+      shownStep_ = -1;
+      SetActive(lockScreen, false);
+      if (ui::Text* t = countdownText.get()) t->text.clear();
+    }
+    return;
+  }
+  if (!starting_) {
+    starting_ = true;
+    SetActive(teamUnbalanced, false);
+    SetActive(readyHint, false);
+    if (GameObject* lock = lockScreen.get()) {
+      lock->transform().SetAsLastSibling();
+      lock->SetActive(true);
+    }
+  }
+  const std::optional<int> step = CountdownStep(*plan, RoomLink::ServerTime());
+  if (!step || *step <= shownStep_) return;
+  shownStep_ = *step;
+  const std::string& line = lobby::CountdownLines()[static_cast<size_t>(*step)];
+  AddChatLine(line);
+  if (ui::Text* t = countdownText.get()) t->text = line;
+}
+
+void ConnectionManager::LoadMatch(const StartPlan& plan) {
   if (loadingMatch_) return;
   loadingMatch_ = true;
+  starting_ = true;
   StopLobbyRefresh();
+  CancelInvoke("AddAI");
+  addAIPending_ = false;
+  if (std::vector<AIParticipant>* records = RoomAIList::Records()) {
+    for (size_t i = 0; i < records->size() && i < plan.botSpawns.size(); ++i) {
+      (*records)[i].spawnIndex = plan.botSpawns[i];
+    }
+  }
   RoomLink::LoadNetworkedScene(kGameSceneName);
 }
 
@@ -279,10 +355,10 @@ void ConnectionManager::CheckMaxPlayers() {
   CancelInvoke("AddAI");
   addAIPending_ = false;
   if (!RoomLink::InRoom()) return;
-  if (static_cast<int>(playerListItems.size()) == RoomLink::MaxPlayers() || !RoomLink::IsMasterClient()) return;
-  auto password = RoomLink::RoomProperty(vocab::room::Password.name);
-  const std::string* text = password ? password->get<std::string>() : nullptr;
-  if (!text || !text->empty()) return;  // no key, or a locked room: never bots
+  if (Members() >= RoomLink::MaxPlayers() || !RoomLink::IsMasterClient() || starting_ || loadingMatch_) return;
+  auto lock = RoomLink::RoomProperty(vocab::room::Locked.name);
+  const bool* locked = lock ? lock->get<bool>() : nullptr;
+  if (!locked || *locked) return;  // no flag, or a locked room: never bots
   const int delay = GameRandom::Current().Range(kBotDelayLow, kBotDelayHigh);
   addAIPending_ = true;
   Invoke("AddAI", delay, [this] {
@@ -321,14 +397,39 @@ void ConnectionManager::OnAddAI(const wire::Value& content) {
     app().log().Warn("ignored a bot join that is not of the catalogue's shape");
     return;
   }
-  std::vector<Team> teams;
-  for (const RoomPlayer& p : RoomLink::Players()) {
-    if (replayFrames_ > 0 && p.actor == RoomLink::LocalActor()) continue;
-    teams.push_back(p.team);
+  const size_t index = RoomAIList::aiList().size();
+  const std::vector<Team> record = lobby::ParseBotTeams(RoomLink::Room(vocab::room::BotTeams, wire::Array{}));
+  if (index < record.size()) {
+    bot->team = record[index];
+  } else {
+    // Before the master's record says: the rule, as the master applies it.
+    std::vector<Team> teams;
+    for (const RoomPlayer& p : RoomLink::Players()) {
+      if (replayFrames_ > 0 && p.actor == RoomLink::LocalActor()) continue;
+      teams.push_back(p.team);
+    }
+    bot->team = lobby::BotTeam(lobby::CountTeams(teams, RoomAIList::aiList()));
   }
-  bot->team = lobby::BotTeam(lobby::CountTeams(teams, RoomAIList::aiList()));
   RoomAIList::AddAI(*bot);
+  if (RoomLink::IsMasterClient()) WriteBotTeams();
   CheckMaxPlayers();
+}
+
+void ConnectionManager::WriteBotTeams() {
+  std::vector<Team> teams;
+  for (const AIParticipant& b : RoomAIList::aiList()) teams.push_back(b.team);
+  if (lobby::ParseBotTeams(RoomLink::Room(vocab::room::BotTeams, wire::Array{})) == teams) return;
+  RoomLink::SetRoomProperties({Prop(vocab::room::BotTeams, lobby::BotTeamsContent(teams))});
+}
+
+void ConnectionManager::OnRoomPropertiesUpdate(const net::Map& changed) {
+  // The master's first spawns follow its go in the same delivery: the load must begin
+  // before they are handled, or they would land in this menu scene.
+  if (changed.count(vocab::room::StartPlan.name) && !loadingMatch_) FollowStart();
+  if (!changed.count(vocab::room::BotTeams.name)) return;
+  const std::vector<Team> record = lobby::ParseBotTeams(RoomLink::Room(vocab::room::BotTeams, wire::Array{}));
+  std::vector<AIParticipant>* bots = RoomAIList::Records();
+  for (size_t i = 0; bots && i < bots->size() && i < record.size(); ++i) (*bots)[i].team = record[i];
 }
 
 void ConnectionManager::SendLobbyMessage() {
@@ -342,11 +443,11 @@ void ConnectionManager::OnLobbyMessage(const wire::Value& content, int sender) {
   const wire::Array* a = content.get<wire::Array>();
   const std::string* line = a && !a->empty() ? (*a)[0].get<std::string>() : nullptr;
   if (!line) return;
-  lobbyLines_.push_back(*line);
-  // The master's last countdown line is its scene load: a client whose own countdown
-  // runs behind loads now, or the master's first spawns would land in this menu scene.
-  const net::NetRoom* room = Net().room();
-  if (*line == lobby::CountdownLines().back() && room && sender == room->masterClientId) LoadMatch();
+  AddChatLine(*line);
+}
+
+void ConnectionManager::AddChatLine(const std::string& line) {
+  lobbyLines_.push_back(line);
   GameObject* parent = chatMessage.get();
   if (auto* scroll = parent ? parent->GetComponent<ui::ScrollRect>() : nullptr) {
     if (scroll->content) parent = &scroll->content->gameObject();
@@ -357,7 +458,7 @@ void ConnectionManager::OnLobbyMessage(const wire::Value& content, int sender) {
   obj->transform().SetAsLastSibling();
   ui::Text* text = obj->GetComponentInChildren<ui::Text>(true);
   if (!text) text = obj->AddComponent<ui::Text>();
-  text->text = *line;
+  text->text = line;
   chatLines_.push_back(obj);
   StartRoutine(ResetListToTop());
 }
@@ -372,7 +473,13 @@ Routine ConnectionManager::ResetListToTop() {
 
 void ConnectionManager::OnPlayerEnteredRoom(const net::NetPlayer&) { CheckMaxPlayers(); }
 void ConnectionManager::OnPlayerLeftRoom(const net::NetPlayer&) { CheckMaxPlayers(); }
-void ConnectionManager::OnMasterClientSwitched(const net::NetPlayer&) { CheckMaxPlayers(); }
+void ConnectionManager::OnMasterClientSwitched(const net::NetPlayer&) {
+  // A new master goes by the room's plan and flags, not by what it last wrote as master before.
+  ownsPlan_ = false;
+  myPlan_.reset();
+  flagsWrite_.reset();
+  CheckMaxPlayers();
+}
 
 void ConnectionManager::OnRoomListUpdate(const std::vector<wire::RoomInfo>&) { RefreshRoomRows(); }
 
@@ -403,11 +510,10 @@ void ConnectionManager::RefreshRoomRows() {
     row->transform().SetAsFirstSibling();
     row->roomName = room.name;
     if (auto* t = row->roomNameText.get()) t->text = room.name;
-    row->password.clear();
-    auto pw = room.properties.find(vocab::room::Password.name);
-    const std::string* pwText = pw != room.properties.end() ? pw->second.get<std::string>() : nullptr;
-    const bool locked = pwText && !pwText->empty();
-    if (locked) row->password = *pwText;
+    auto lock = room.properties.find(vocab::room::Locked.name);
+    const bool* flag = lock != room.properties.end() ? lock->second.get<bool>() : nullptr;
+    const bool locked = flag && *flag;
+    row->locked = locked;
     SetActive(row->lockImage, locked);
     SetActive(row->unlockImage, !locked);
     int count = room.playerCount;
@@ -455,10 +561,15 @@ void ConnectionManager::Update() {
       const int roomPing = lobby::RoomPing(pings);
       const int aiCount = static_cast<int>(RoomAIList::aiList().size());
       // A room its players and bots fill is closed, so no search sends a human that has no
-      // place; a leaver opens it again. The start then closes and hides it for good.
+      // place; a leaver opens it again, also when he was the master. The start closes and
+      // hides it; a start called off shows it again.
       const bool open = Members() < RoomLink::MaxPlayers();
-      if (!starting_ && !loadingMatch_ && net.room()->isOpen != open && open != lastOpenWrite_) {
-        lastOpenWrite_ = open;
+      const net::NetRoom& room = *net.room();
+      const bool startingHere = starting_ || loadingMatch_ || (ownsPlan_ && myPlan_);
+      if (startingHere || (room.isOpen == open && room.isVisible)) {
+        flagsWrite_.reset();
+      } else if (flagsWrite_ != open) {
+        flagsWrite_ = open;
         net.SetRoomOpenVisible(open, true);
       }
       wire::Map changes;
@@ -467,7 +578,8 @@ void ConnectionManager::Update() {
       if (!changes.empty()) RoomLink::SetRoomProperties(std::move(changes));
     }
   }
-  if (!(net.InRoom() && static_cast<int>(playerListItems.size()) < RoomLink::MaxPlayers()) && addAIPending_) {
+  if (net.InRoom() && !loadingMatch_) FollowStart();
+  if (!(net.InRoom() && Members() < RoomLink::MaxPlayers()) && addAIPending_) {
     CancelInvoke("AddAI");
     addAIPending_ = false;
   }

@@ -121,9 +121,12 @@ bool MessageFromArray(Array& a, Message& out) {
   M m;
   auto fields = m.Fields();
   constexpr size_t n = std::tuple_size_v<decltype(fields)>;
-  if (a.size() != n + 1) return false;
+  // Fields added at the end of a message may be left out; they keep their defaults.
+  size_t optional = 0;
+  if constexpr (requires { M::kOptionalTail; }) optional = M::kOptionalTail;
+  if (a.size() > n + 1 || a.size() + optional < n + 1) return false;
   bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
-    return (FromValue(a[I + 1], std::get<I>(fields)) && ...);
+    return ((I + 1 >= a.size() || FromValue(a[I + 1], std::get<I>(fields))) && ...);
   }(std::make_index_sequence<n>{});
   if (!ok) return false;
   out = std::move(m);

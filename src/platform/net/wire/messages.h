@@ -44,6 +44,7 @@ enum class ErrorCode : int32_t {
   NotAllowed = 32761,     // the sender may not change that
   TooMany = 32759,        // a per-client or per-lobby bound on rooms
   TimedOut = 32757,       // no answer in time (client side)
+  WrongPassword = 32756,  // a locked room's join without its password (or too many tries)
 };
 
 // Why a connection ended, carried in the transport's disconnect so that a client can
@@ -187,13 +188,18 @@ struct CreateRoom {
   std::string name;
   RoomOptions options;
   Map playerProperties;
-  auto Fields() { return std::tie(name, options, playerProperties); }
+  // Empty: an open room. Kept by the server, never shown to anyone.
+  std::string password;
+  static constexpr size_t kOptionalTail = 1;  // older clients send no password
+  auto Fields() { return std::tie(name, options, playerProperties, password); }
 };
 struct JoinRoom {
   static constexpr MsgType kType = MsgType::JoinRoom;
   std::string name;
   Map playerProperties;
-  auto Fields() { return std::tie(name, playerProperties); }
+  std::string password;
+  static constexpr size_t kOptionalTail = 1;
+  auto Fields() { return std::tie(name, playerProperties, password); }
 };
 struct LeaveRoom {
   static constexpr MsgType kType = MsgType::LeaveRoom;
