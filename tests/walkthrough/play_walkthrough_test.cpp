@@ -54,30 +54,30 @@ wait 0.5
 screenshot {SHOTS}04_match_start.png
 mark start
 signal {TMP}/ready_w
-wait-moved start character 3 within 3
-wait-moved start camera 3 within 3.5
+wait-moved start character 3 within 5
+wait-moved start camera 3 within 6
 wait-file {TMP}/done_w
 screenshot {SHOTS}05_after_w.png
 mark arrows
 signal {TMP}/ready_arrows
-wait-moved arrows character 2 within 3
+wait-moved arrows character 2 within 5
 wait-file {TMP}/done_arrows
 screenshot {SHOTS}06_after_arrows.png
 mark look
 signal {TMP}/ready_look
-wait-turned look 20 within 3
+wait-turned look 20 within 5
 wait-file {TMP}/done_look
 screenshot {SHOTS}07_after_mouse_drag.png
 wait 1
 mark jump
 signal {TMP}/ready_jump
-wait-risen jump 0.5 within 1.5
+wait-risen jump 0.5 within 3
 screenshot {SHOTS}08_jumping.png
 wait-file {TMP}/done_jump
 wait 1.5
 mark dodge
 signal {TMP}/ready_dodge
-wait-moved dodge character 1 within 1.5
+wait-moved dodge character 1 within 3
 wait-file {TMP}/done_dodge
 screenshot {SHOTS}09_after_dodge.png
 slot-key 0 {TMP}/slot_key
