@@ -128,11 +128,38 @@ int PixelsNear(const std::string& path, int cx, int cy, int half, int r, int g, 
   return count;
 }
 
+// An X server of this test's own: the hand's keys and clicks go to the window under the
+// pointer, and on a display shared with other window tests that may be theirs.
+class PrivateDisplay {
+ public:
+  bool Start(const std::string& logPath) {
+    for (int n = 140; n < 200; ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
+      const std::string name = ":" + std::to_string(n);
+      if (!server_.Start({"/usr/bin/Xvfb", name, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, logPath)) return false;
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!std::filesystem::exists(socket)) return false;
+      name_ = name;
+      return true;
+    }
+    return false;
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  Child server_;
+  std::string name_;
+};
+
 class Play : public Walkthrough {
  protected:
-  // Runs xdotool on the test's X display; true when it succeeded.
-  static bool Hand(const std::string& args) {
-    const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+  // Runs xdotool on the test's own display; true when it succeeded.
+  bool Hand(const std::string& args) const {
+    const std::string cmd = "DISPLAY=" + display_.name() + " xdotool " + args + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
   }
   std::string Tmp(const std::string& name) const { return tmp_.path() + "/" + name; }
@@ -160,6 +187,8 @@ class Play : public Walkthrough {
   }
 
   std::string clientOut_;
+  PrivateDisplay display_;
+  const std::string shared_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
 };
 
 TEST_P(Play, APersonLogsInPlaysDuoMovesJumpsDodgesFiresAndLeaves) {
@@ -169,11 +198,16 @@ TEST_P(Play, APersonLogsInPlaysDuoMovesJumpsDodgesFiresAndLeaves) {
                      {{"Username", user}, {"Password", pass}, {"Email", user + "@example.org"}, {"ReferCode", ""}})),
             "Registered Successfully");
 
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb not installed";
+  ASSERT_TRUE(display_.Start(Tmp("xvfb.log"))) << ReadFile(Tmp("xvfb.log"));
   Child client;
   clientOut_ = Tmp("client.out");
   Environment();
+  setenv("DISPLAY", display_.name().c_str(), 1);
   const std::string script = Replace(kWatch, "{SHOTS}", std::string(ZV_SCREENSHOT_DIR) + "/play_");
-  ASSERT_TRUE(client.Start(ClientArgs(user, web_.url(), script), clientOut_));
+  const bool started = client.Start(ClientArgs(user, web_.url(), script), clientOut_);
+  setenv("DISPLAY", shared_.c_str(), 1);
+  ASSERT_TRUE(started);
 
   // The front door: type into the fields as a person does.
   ASSERT_TRUE(ClickAt("at_user"));
