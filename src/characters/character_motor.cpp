@@ -207,7 +207,7 @@ void CharacterMotor::MagnetStep() {
   if (GameObject* mb = ball->magnetBody.get()) mb->SetActive(false);
   const Vec3 here = transform().position();
   const Vec3 ballPos = ball->transform().position();
-  if (!inMagnet || Distance(here, ballPos) > kMagnetReach) return;
+  if (!inMagnet || !ball->playable() || Distance(here, ballPos) > kMagnetReach) return;
   if (isMine()) ClaimBallByMagnet(*ball);
   if (LineRenderer* line = magnetLine.get()) {
     line->gameObject().SetActive(true);

@@ -35,9 +35,8 @@ void TouchControlImages::LateUpdate() {
   Show(dodge.get(), buttons, tc->dodgeCentre, tc->buttonRadius);
   Show(jumpHeld.get(), buttons && input.GetButton("Fire1"), tc->jumpCentre, tc->buttonRadius);
   Show(dodgeHeld.get(), buttons && input.GetButton("Fire2"), tc->dodgeCentre, tc->buttonRadius);
-  // The client gives the stick no area while it hides it.
   const TouchJoystick& stick = input.joystick();
-  const bool stickShown = tc->showJoystick && stick.radius() > 0.f;
+  const bool stickShown = tc->showJoystick && stick.shown() && stick.radius() > 0.f;
   Show(stickBackground.get(), stickShown, stick.centre(), stick.radius());
   Show(stickKnob.get(), stickShown, stick.knob(), stick.radius() * kKnobShare);
 }

@@ -432,6 +432,13 @@ void GameController::RemoveBall(BallID& ball) {
   scene().Destroy(&ball.gameObject());
 }
 
+void GameController::PutBallBack(BallID& ball) {
+  if (!RoomLink::IsMasterClient()) return;
+  const bool overtime = ball.overtimeBall;
+  RemoveBall(ball);
+  SpawnBall(overtime);
+}
+
 void GameController::EndGame() {
   if (isMatchComplete) return;
   botsPlaying_ = false;

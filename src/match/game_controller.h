@@ -117,6 +117,8 @@ class GameController : public MatchView {
   // A ball that is over: gone here at once, and the master removes it from the room so
   // that later joiners are not handed it with its calls.
   void RemoveBall(BallID& ball);
+  // Master: a new ball at the spawn point for one that left the stadium; the score stays.
+  void PutBallBack(BallID& ball);
   // What the pieces on the field may ask of the match.
   BallID* ballInPlay() const override { return ballHolder.ballID.get(); }
   void RegisterBall(BallID& ball) override;

@@ -166,7 +166,7 @@ void Goalpost::PullStep() {
     line->gameObject().SetActive(true);
     line->SetPosition(1, ballPos);
   }
-  if (Rigidbody* body = ball->rigidbody.get()) {
+  if (Rigidbody* body = ball->playable() ? ball->rigidbody.get() : nullptr) {
     body->AddForce((here - ballPos) * vacuumForce * app().time().smoothDeltaTime());
   }
 }

@@ -35,11 +35,16 @@ void NetworkPoseSync::WritePoseAndMotion(net::NetStream& s) {
 }
 
 void NetworkPoseSync::ReadPoseAndMotion(net::NetStream& s) {
-  Vec3 v{0.f}, w{0.f};
-  s.Receive(correctPos);
-  s.Receive(correctRot);
+  Vec3 pos = correctPos, v{0.f}, w{0.f};
+  Quat rot = correctRot;
+  s.Receive(pos);
+  s.Receive(rot);
   const bool hasV = s.Receive(v);
   const bool hasW = s.Receive(w);
+  // A record with a NaN in it would carry the copy off for good: drop it whole.
+  if (!IsFinite(pos) || !IsFinite(rot) || !IsFinite(v) || !IsFinite(w)) return;
+  correctPos = pos;
+  correctRot = rot;
   if (Rigidbody* b = body()) {
     if (hasV) b->SetVelocity(v);
     if (hasW) b->SetAngularVelocity(w);
@@ -97,14 +102,19 @@ void NetworkProjectile::OnSerializeView(net::NetStream& stream, const net::Messa
     stream.SendNext(b ? b->angularVelocity() : vec3::zero);
     return;
   }
-  Vec3 bodyPos{0.f}, v{0.f}, w{0.f};
-  Quat bodyRot{1.f, 0.f, 0.f, 0.f};
-  stream.Receive(correctPos);
-  stream.Receive(correctRot);
+  Vec3 pos = correctPos, bodyPos{0.f}, v{0.f}, w{0.f};
+  Quat rot = correctRot, bodyRot{1.f, 0.f, 0.f, 0.f};
+  stream.Receive(pos);
+  stream.Receive(rot);
   const bool hasPos = stream.Receive(bodyPos);
   const bool hasRot = stream.Receive(bodyRot);
   const bool hasV = stream.Receive(v);
   const bool hasW = stream.Receive(w);
+  if (!IsFinite(pos) || !IsFinite(rot) || !IsFinite(bodyPos) || !IsFinite(bodyRot) || !IsFinite(v) || !IsFinite(w)) {
+    return;
+  }
+  correctPos = pos;
+  correctRot = rot;
   if (!b) return;
   if (hasPos) b->MovePosition(bodyPos);
   if (hasRot) b->MoveRotation(bodyRot);

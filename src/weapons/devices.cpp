@@ -32,9 +32,13 @@ bool IsMineView(const Component& c) {
   const net::NetworkView* v = c.GetComponent<net::NetworkView>();
   return v && v->isMine();
 }
-// The places a portal may throw to: the whole pitch, from low to just under the roof.
+// The places a portal may throw to: over the whole pitch, from low to under the walls'
+// top, so what comes out (a ball keeps its speed) falls back inside the stadium.
 constexpr float kExitLow = 2.f;
-constexpr float kExitHigh = 30.f;
+constexpr float kExitHigh = layout::kWallHeight - 2.f;
+// Kept from the walls: the ball's radius, a character's half width, and a little more.
+constexpr float kBallExitMargin = layout::kBallRadius + 0.5f;
+constexpr float kCharacterExitMargin = layout::kCharacterRadius + 0.5f;
 constexpr int kPlayerPortalMission = 10;
 constexpr int kPortalCharacter = 6;
 constexpr int kBallPortalMission = 4;
@@ -86,7 +90,7 @@ Routine Portal::Arm() {
 
 void Portal::BallPull() {
   BallID* ball = CurrentBall();
-  if (!ball) return;
+  if (!ball || !ball->playable()) return;
   const Vec3 here = transform().position();
   const Vec3 at = ball->transform().position();
   if (Distance(here, at) > kPullReach) return;
@@ -108,10 +112,10 @@ void Portal::CharacterPull() {
   }
 }
 
-std::pair<Vec3, Quat> Portal::RandomPlace() {
+std::pair<Vec3, Quat> Portal::RandomPlace(float wallMargin) {
   Random& r = App::Current()->Service<Random>();
-  const Vec3 p{r.Range(-layout::kHalfWidth, layout::kHalfWidth), r.Range(kExitLow, kExitHigh),
-               r.Range(-layout::kHalfLength, layout::kHalfLength)};
+  const float x = layout::kHalfWidth - wallMargin, z = layout::kHalfLength - wallMargin;
+  const Vec3 p{r.Range(-x, x), r.Range(kExitLow, kExitHigh), r.Range(-z, z)};
   // A uniformly random rotation from a random unit quaternion.
   const float u1 = r.Range(0.f, 1.f), u2 = r.Range(0.f, 6.2831853f), u3 = r.Range(0.f, 6.2831853f);
   const float a = std::sqrt(1.f - u1), b = std::sqrt(u1);
@@ -134,7 +138,7 @@ void Portal::OnTriggerEnter(Collider& other) {
     auto* ballView = ball->GetComponent<net::NetworkView>();
     auto* creditView = credited ? credited->GetComponent<net::NetworkView>() : nullptr;
     if (ballView && creditView) SendCall(*ballView, vocab::call::ChangeBallOwner, creditView->viewID());
-    const auto [pos, rot] = RandomPlace();
+    const auto [pos, rot] = RandomPlace(kBallExitMargin);
     SendCall(*GetComponent<net::NetworkView>(), vocab::call::BallPortalRPC, pos, rot);
     RoomLink::Destroy(&gameObject());
     return;
@@ -150,7 +154,7 @@ void Portal::OnTriggerEnter(Collider& other) {
   }
   auto* entered = id->GetComponent<net::NetworkView>();
   if (!entered) return;
-  const auto [pos, rot] = RandomPlace();
+  const auto [pos, rot] = RandomPlace(kCharacterExitMargin);
   SendCall(*GetComponent<net::NetworkView>(), vocab::call::PlayerPortalRPC, entered->viewID(), pos, rot);
   RoomLink::Destroy(&gameObject());
 }

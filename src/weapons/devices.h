@@ -52,8 +52,8 @@ class Portal : public Component {
   void BallPull();
   void CharacterPull();
   void StopVisual();
-  // A random place in the stadium, x -50..50, y 2..30, z -100..100, any rotation.
-  static std::pair<Vec3, Quat> RandomPlace();
+  // A random place inside the walls, `wallMargin` from them, and a random rotation.
+  static std::pair<Vec3, Quat> RandomPlace(float wallMargin);
 };
 
 class LandmineBlinkLight : public Component {

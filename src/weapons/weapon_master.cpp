@@ -40,14 +40,29 @@ constexpr std::array<const char*, kWeaponCount> kLabels{
 struct Shortcut {
   Key key;
   int weapon;
+  const char* cap;  // the key as its slot names it
 };
 constexpr std::array<Shortcut, 22> kShortcuts{{
-    {Key::Alpha1, 0},      {Key::Alpha2, 1},      {Key::Alpha3, 3},      {Key::Alpha4, 2},       {Key::Alpha5, 4},
-    {Key::Alpha6, 5},      {Key::Alpha7, 6},      {Key::Alpha8, 7},      {Key::Alpha9, 8},       {Key::Alpha0, 9},
-    {Key::Keypad0, 10},    {Key::Keypad1, 11},    {Key::Keypad2, 12},    {Key::Keypad3, 13},     {Key::Keypad4, 14},
-    {Key::Keypad5, 15},    {Key::Keypad6, 16},    {Key::Keypad7, 17},    {Key::Keypad8, 18},     {Key::Keypad9, 19},
-    {Key::KeypadPlus, 20}, {Key::KeypadPeriod, 21},
+    {Key::Alpha1, 0, "1"},         {Key::Alpha2, 1, "2"},         {Key::Alpha3, 3, "3"},
+    {Key::Alpha4, 2, "4"},         {Key::Alpha5, 4, "5"},         {Key::Alpha6, 5, "6"},
+    {Key::Alpha7, 6, "7"},         {Key::Alpha8, 7, "8"},         {Key::Alpha9, 8, "9"},
+    {Key::Alpha0, 9, "0"},         {Key::Keypad0, 10, "Num 0"},   {Key::Keypad1, 11, "Num 1"},
+    {Key::Keypad2, 12, "Num 2"},   {Key::Keypad3, 13, "Num 3"},   {Key::Keypad4, 14, "Num 4"},
+    {Key::Keypad5, 15, "Num 5"},   {Key::Keypad6, 16, "Num 6"},   {Key::Keypad7, 17, "Num 7"},
+    {Key::Keypad8, 18, "Num 8"},   {Key::Keypad9, 19, "Num 9"},   {Key::KeypadPlus, 20, "Num +"},
+    {Key::KeypadPeriod, 21, "Num ."},
 }};
+
+const char* KeyCapOf(int weapon) {
+  for (const Shortcut& s : kShortcuts) {
+    if (s.weapon == weapon) return s.cap;
+  }
+  return nullptr;
+}
+
+// The key cap in a launch button's top left corner.
+constexpr Vec2 kKeyCapSize{56.f, 30.f};
+const ui::Color kKeyCapColor = ui::Color::Bytes(20, 24, 40, 220);
 }  // namespace
 
 // ---------------------------------------------------------------- WeaponMaster
@@ -179,6 +194,11 @@ void WeaponManager::Start() {
       auto* frame = kit::Panel(s, "Level", go, {0.5f, 1.f}, {0.f, -6.f}, {kSlotSize, 12.f}, kLevelFrames[0])
                         ->GetComponent<ui::Image>();
       kit::Label(s, "Label", go, {0.5f, 1.f}, {0.f, 14.f}, {kSlotSize + 20.f, 28.f}, kLabels[static_cast<size_t>(w)], 20.f);
+      if (const char* cap = KeyCapOf(w)) {
+        GameObject* key = kit::Panel(s, "Key", go, {0.f, 0.f}, {-8.f, -8.f}, kKeyCapSize, kKeyCapColor);
+        key->GetComponent<ui::Image>()->raycastTarget = false;
+        kit::Label(s, "Text", key, {0.5f, 0.5f}, {0.f, 0.f}, kKeyCapSize, cap, 20.f);
+      }
       auto* button = go->AddComponent<ui::Button>();
       button->onClick.AddListener([this, w] { OnClickLaunchWeapon(w); });
       AddButtonScale(*go);
@@ -241,8 +261,17 @@ void WeaponManager::SetUpHud() {
 void WeaponManager::Update() {
   const Input& in = app().Service<Input>();
   for (const Shortcut& s : kShortcuts) {
-    if (in.GetKeyDown(s.key)) OnClickLaunchWeapon(s.weapon);
+    if (in.GetKeyDown(s.key) && ShortcutReady(s.weapon)) OnClickLaunchWeapon(s.weapon);
   }
+}
+
+bool WeaponManager::ShortcutReady(int weaponIndex) const {
+  if (weaponIndex < 0 || weaponIndex >= kWeaponCount) return false;
+  // A key presses the weapon's button: only one that is shown (equipped) and not cooling down.
+  const WeaponsHUD& hud = weapons[static_cast<size_t>(weaponIndex)];
+  const ui::Button* b = hud.button.get();
+  const ButtonCoolDown* cd = hud.buttonCoolDown.get();
+  return b && b->gameObject().activeInHierarchy() && b->interactable() && !(cd && cd->isCoolDown);
 }
 
 void WeaponManager::OnClickLaunchWeapon(int weaponIndex) {

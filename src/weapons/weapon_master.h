@@ -78,6 +78,8 @@ class WeaponManager : public Component {
   std::array<WeaponsHUD, kWeaponCount> weapons{};
 
   void OnClickLaunchWeapon(int weaponIndex);
+  // Whether a shortcut key may launch this weapon now: equipped and its cooldown over.
+  bool ShortcutReady(int weaponIndex) const;
   // Fills the four slots from the selected character's perks.
   void SetUpHud();
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/client/controls_overlay.h"
 #include "app/client/local_match.h"
 #include "match/game_controller.h"
 #include "platform/core/transform.h"
@@ -48,6 +49,10 @@ class LocalMatchTest : public ::testing::Test {
 };
 
 TEST_F(LocalMatchTest, WindowPlayerFollowsTheKeyboardAndTheOpponentItsScript) {
+  // the desktop window hides the on-screen stick, as the client does each frame
+  zv::client::ControlsOverlay desktop;
+  desktop.Apply(match.app());
+  ASSERT_FALSE(match.app().Service<zv::Input>().joystick().shown());
   const zv::Vec3 me0 = CharacterPos(match, 0), them0 = CharacterPos(match, 1);
   Play(match, 2.0);
   EXPECT_LT(FlatDistance(CharacterPos(match, 0), me0), 0.3f) << "no key held: the window's player stands";

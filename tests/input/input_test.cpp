@@ -82,6 +82,57 @@ TEST_F(InputTest, JoystickDragGivesAxesAndKeysAddClamped) {
   EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 0.f);
 }
 
+// A desktop hides the stick. Hidden (or left with no area, as the window once did), it
+// must read (0, 0): 0 / 0 there made both axes NaN and the character never moved.
+TEST_F(InputTest, HiddenOrAreaLessStickLeavesTheKeysInCharge) {
+  TouchJoystick& stick = in.joystick();
+  const Vec2 c = stick.centre();
+  const float r = stick.radius();
+  struct Case {
+    const char* name;
+    bool shown;
+    float radius;
+  };
+  for (const Case& k : {Case{"hidden", false, r}, Case{"no area", true, 0.f}, Case{"NaN area", true, NAN}}) {
+    SCOPED_TRACE(k.name);
+    stick.SetArea(c, k.radius);
+    stick.SetShown(k.shown);
+    in.KeyDown(Key::W);
+    in.KeyDown(Key::RightArrow);
+    app.Step(0.016);
+    EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 1.f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 1.f);
+    in.KeyUp(Key::W);
+    in.KeyUp(Key::RightArrow);
+    app.Step(0.016);
+    EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 0.f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.f);
+    EXPECT_TRUE(std::isfinite(stick.axes().x) && std::isfinite(stick.axes().y));
+    // a press where the stick would be turns the camera instead
+    in.PointerDown(c);
+    in.PointerMove(c + Vec2{40.f, 0.f});
+    app.Step(0.016);
+    EXPECT_FALSE(stick.held());
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.f);
+    EXPECT_EQ(in.lookDelta(), Vec2(40.f, 0.f));
+    in.PointerUp();
+    app.Step(0.016);
+  }
+  // shown again with its area, it steers
+  stick.SetArea(c, r);
+  stick.SetShown(true);
+  in.PointerDown(c);
+  in.PointerMove(c + Vec2{r * 0.5f, 0.f});
+  app.Step(0.016);
+  EXPECT_NEAR(in.GetAxis("Horizontal"), 0.5f, 1e-4f);
+  // hiding a held stick lets go of it
+  stick.SetShown(false);
+  app.Step(0.016);
+  EXPECT_FALSE(stick.held());
+  EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.f);
+  in.PointerUp();
+}
+
 TEST_F(InputTest, JoystickFollowsWindowScaleAndCorner) {
   in.SetWindowSize(960, 540);
   Vec2 c = in.joystick().centre() * 0.5f;  // window pixels of the stick centre

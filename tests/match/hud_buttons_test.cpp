@@ -13,7 +13,12 @@
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "platform/input/input.h"
+#include "platform/ui/text.h"
 #include "rooms/lobby/chat_manager.h"
+#include "weapons/weapon_carrier.h"
+#include "weapons/weapon_level_manager.h"
+#include "weapons/weapon_master.h"
 
 namespace zv::game {
 namespace {
@@ -85,6 +90,112 @@ TEST(HudButtons, EveryButtonShrinksAboutItsCentreWhileHeldAndChatOpensOnClickAnd
   h.Advance(0.1);
   EXPECT_FALSE(manager->chatPanel->activeSelf()) << "Esc leaves the chat panel open";
   EXPECT_FALSE(Gc(h, 0).pausePanel->activeSelf()) << "Esc in the chat panel paused the match";
+}
+
+int Launches(MatchHarness& h) { return static_cast<int>(h.player(0).app->Service<WeaponLaunchLog>().launches.size()); }
+
+// Taps a key on player 0's keyboard, one frame down.
+void Tap(MatchHarness& h, Key k) {
+  Input& in = h.player(0).app->Service<Input>();
+  in.KeyDown(k);
+  h.Step(1);
+  in.KeyUp(k);
+  h.Step(1);
+}
+
+// A key is the slot's button pressed by hand: it launches an equipped weapon whose
+// cooldown is over, and nothing else (keypad 5 once gave Speed to anyone, equipped or
+// not, twenty times in forty frames). Each shown slot names its key.
+TEST(HudButtons, ShortcutKeysLaunchOnlyEquippedWeaponsWhoseCooldownIsOverAndSlotsNameThem) {
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  App& app = *h.player(0).app;
+  constexpr int kPowercharge = 14, kSpeed = 15;
+  app.Service<WeaponProfile>().loadout = [] {
+    WeaponLoadout l;
+    l.selectedPerks = {kPowercharge, -1, -1, -1};
+    l.availableSlots = {1, 1, 0, 0};
+    l.weaponData = {WeaponData{"Powercharge", Weapons::Powercharge, 1}};
+    return l;
+  };
+  h.With(0, [] {
+    WeaponManager::instance()->SetUpHud();
+    return 0;
+  });
+  for (int i = 0; i < 20; ++i) Tap(h, Key::Keypad5);
+  EXPECT_EQ(Launches(h), 0) << "keypad 5 launched Speed, which is not equipped";
+  EXPECT_EQ(h.With(0, [] { return WeaponManager::instance()->weapon; }), -1);
+
+  Tap(h, Key::Keypad4);
+  EXPECT_EQ(Launches(h), 1) << "keypad 4 launches the equipped Powercharge";
+  for (int i = 0; i < 10; ++i) Tap(h, Key::Keypad4);
+  EXPECT_EQ(Launches(h), 1) << "a key launched again while the button cools down";
+  h.Advance(app.scene().FindObjectOfType<WeaponLevelManager>()->CoolDownOf(kPowercharge) + 0.2);
+  Tap(h, Key::Keypad4);
+  EXPECT_EQ(Launches(h), 2) << "the cooldown is over: the key launches again";
+
+  auto capOf = [&](int w) -> std::string {
+    ui::Button* b = h.With(0, [w] { return WeaponManager::instance()->weapons[static_cast<size_t>(w)].button.get(); });
+    GameObject* key = nullptr;
+    for (int i = 0; b && i < b->transform().childCount(); ++i) {
+      if (b->transform().GetChild(i)->gameObject().name() == "Key") key = &b->transform().GetChild(i)->gameObject();
+    }
+    ui::Text* t = key ? key->GetComponentInChildren<ui::Text>(true) : nullptr;
+    return key && key->activeInHierarchy() && t ? t->text : std::string("(none)");
+  };
+  EXPECT_EQ(capOf(kPowercharge), "Num 4");
+  EXPECT_EQ(capOf(kSpeed), "(none)") << "a weapon that is not equipped shows no key";
+  const struct {
+    int weapon;
+    const char* cap;
+  } caps[] = {{0, "1"}, {2, "4"}, {3, "3"}, {9, "0"}, {20, "Num +"}, {21, "Num ."}};
+  for (const auto& c : caps) {
+    h.With(0, [&] {
+      WeaponManager::instance()->weapons[static_cast<size_t>(c.weapon)].button->gameObject().SetActive(true);
+      return 0;
+    });
+    EXPECT_EQ(capOf(c.weapon), c.cap) << "weapon " << c.weapon;
+  }
+}
+
+// The pause panel lies over the weapon panel and the controls: its Leave is drawn over
+// them and takes the click where the player sees it.
+TEST(HudButtons, PausePanelCoversTheWeaponPanelAndItsLeaveTakesTheClick) {
+  MatchHarness h(Options(2));
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  App& app = *h.player(0).app;
+  GameController& gc = Gc(h, 0);
+  h.With(0, [&] {
+    gc.OpenPauseMenu();
+    return 0;
+  });
+  h.Advance(0.2);
+  ui::UiSystem& system = app.scene().System<ui::UiSystem>();
+  std::vector<ui::UiElement> drawn = h.With(0, [&] { return system.CollectElements(); });
+  GameObject* pausePanel = gc.pausePanel.get();
+  GameObject* power = gc.powerHUD.get();
+  ASSERT_TRUE(pausePanel && power);
+  int firstPause = -1, lastPower = -1;
+  for (int i = 0; i < static_cast<int>(drawn.size()); ++i) {
+    const Transform& t = drawn[static_cast<size_t>(i)].object->transform();
+    if (firstPause < 0 && (t.IsChildOf(pausePanel->transform()) || &t == &pausePanel->transform())) firstPause = i;
+    if (t.IsChildOf(power->transform())) lastPower = i;
+  }
+  ASSERT_GE(firstPause, 0);
+  ASSERT_GE(lastPower, 0) << "the weapon panel shows buttons";
+  EXPECT_LT(lastPower, firstPause) << "a weapon button is drawn over the pause panel";
+
+  GameObject* leave = nullptr;
+  for (ui::Button* b : app.scene().FindObjectsOfType<ui::Button>()) {
+    if (b->gameObject().name() == "Leave" && b->transform().IsChildOf(pausePanel->transform())) leave = &b->gameObject();
+  }
+  ASSERT_NE(leave, nullptr);
+  const Vec2 at = system.CanvasToScreen(RectOf(*leave).center());
+  GameObject* hit = h.With(0, [&] { return system.Raycast(at); });
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == leave || hit->transform().IsChildOf(leave->transform())) << "the click lands on " << hit->name();
 }
 
 }  // namespace

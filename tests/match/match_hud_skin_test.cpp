@@ -83,11 +83,10 @@ TEST(MatchHudSkin, ControlPicturesSitOnTheTouchControlsAndDarkenWhileHeld) {
   GameObject* knob = Named(h, 0, "JoystickKnob");
   ASSERT_NE(knob, nullptr);
   TouchJoystick& stick = app.Service<Input>().joystick();
-  const float radius = stick.radius();
-  stick.SetArea(stick.centre(), 0.f);
+  stick.SetShown(false);
   h.Advance(0.1);
   EXPECT_FALSE(knob->activeInHierarchy()) << "no stick, no stick pictures";
-  stick.SetArea(stick.centre(), radius);
+  stick.SetShown(true);
   h.Advance(0.1);
   EXPECT_TRUE(knob->activeInHierarchy());
   const ui::Rect k = knob->GetComponent<ui::RectTransform>()->worldRect();

@@ -119,6 +119,41 @@ TEST(WireValue, BadInputIsRefusedWithAReason) {
   }
 }
 
+// NaN and infinity are refused wherever they sit: alone, in a vector or rotation, deep in
+// a call's arguments. Finite extremes still pass.
+TEST(WireValue, NonFiniteNumbersAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    Value v;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"float NaN", Value(nan), true},
+      {"float infinity", Value(-inf), true},
+      {"double NaN", Value(std::numeric_limits<double>::quiet_NaN()), true},
+      {"double infinity", Value(std::numeric_limits<double>::infinity()), true},
+      {"vector with a NaN", Value(Vec3(0.f, nan, 0.f)), true},
+      {"rotation with infinity", Value(Quat(1.f, 0.f, 0.f, inf)), true},
+      {"NaN in a nested array", Value(Array{Value(1), Value(Array{Value("a"), Value(Vec3(nan))})}), true},
+      {"NaN in a map", Value(Map{{"k", Value(nan)}}), true},
+      {"largest float", Value(std::numeric_limits<float>::max()), false},
+      {"smallest subnormal", Value(std::numeric_limits<float>::denorm_min()), false},
+      {"plain vector", Value(Vec3(1.f, -2.f, 3.f)), false},
+  };
+  for (const auto& c : cases) {
+    auto r = DecodeValue(EncodeValue(c.v));
+    EXPECT_EQ(!r.ok(), c.refused) << c.name;
+    EXPECT_EQ(IsFinite(c.v), !c.refused) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(r.error, DecodeError::NonFinite) << c.name << ": got " << DecodeErrorName(r.error);
+    }
+  }
+  // a whole message with a NaN in a call's arguments goes nowhere
+  auto rpc = DecodeMessage(EncodeMessage(Rpc{2001, "DashRPC", {Value(Vec3(nan, 0.f, 0.f))}, 0}));
+  EXPECT_EQ(rpc.error, DecodeError::NonFinite);
+}
+
 TEST(WireMessage, MessagesRoundTrip) {
   ObjectInfo obj;
   obj.viewId = 2001;

@@ -36,10 +36,7 @@ void KeyCap(ImDrawList* dl, ImFont* font, float size, ImVec2 c, const char* key)
 void ControlsOverlay::Apply(App& app) {
   TouchControls* tc = app.FindObjectOfType<TouchControls>();
   if (!tc) return;
-  TouchJoystick& j = app.Service<Input>().joystick();
-  if (stickRadius_ < 0.f) stickRadius_ = j.radius();
-  bool show = touch_ && tc->showJoystick;
-  j.SetArea(j.centre(), show ? stickRadius_ : 0.f);
+  app.Service<Input>().joystick().SetShown(touch_ && tc->showJoystick);
 }
 
 void ControlsOverlay::Draw(App& app, int width, int height, ImDrawList* dl, ImFont* font) const {

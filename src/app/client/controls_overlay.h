@@ -27,7 +27,6 @@ class ControlsOverlay {
 
  private:
   bool touch_ = false;
-  float stickRadius_ = -1.f;  // the scene's own stick radius, kept while hidden
 };
 
 }  // namespace zv::client

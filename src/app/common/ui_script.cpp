@@ -1,10 +1,12 @@
 #include "app/common/ui_script.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/app.h"
+#include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -27,6 +29,13 @@ ui::Text* LabelOf(GameObject* obj) {
   if (!obj) return nullptr;
   if (auto* t = obj->GetComponent<ui::Text>()) return t;
   return obj->GetComponentInChildren<ui::Text>(true);
+}
+
+// Written beside and renamed, so a reader waiting for the file never sees half of it.
+void WriteWhole(const std::string& path, const std::string& text) {
+  std::ofstream(path + ".part") << text;
+  std::error_code ignored;
+  std::filesystem::rename(path + ".part", path, ignored);
 }
 
 }  // namespace
@@ -58,7 +67,9 @@ std::unique_ptr<UiScript> UiScript::FromText(const std::string& text, std::strin
     static const char* const kVerbs[] = {"click",       "type",          "wait-active",     "wait-inactive",     "wait-text",
                                          "expect-text", "expect-active", "expect-inactive", "wait",
                                          "screenshot",  "signal",        "wait-file",       "press",             "release",
-                                         "wait-count",  "expect-count"};
+                                         "wait-count",  "expect-count",  "locate",          "mark",
+                                         "wait-moved",  "wait-risen",    "wait-turned",     "slot-key",
+                                         "wait-slot-cooling"};
     bool known = false;
     for (const char* v : kVerbs) known = known || c.verb == v;
     if (!known) {
@@ -112,6 +123,7 @@ bool UiScript::Run(App& app, const Command& c) {
     waiting_ = true;
     waitStart_ = std::chrono::steady_clock::now();
     waitUntilGameTime_ = -1.0;
+    stepStartGameTime_ = -1.0;
   }
   const bool timedOut =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart_).count() > kStepTimeoutSeconds;
@@ -131,6 +143,10 @@ bool UiScript::Run(App& app, const Command& c) {
     if (std::filesystem::exists(c.path)) return true;
     if (timedOut) Fail(c, "the file never came");
     return false;
+  }
+  if (c.verb == "mark" || c.verb == "wait-moved" || c.verb == "wait-risen" || c.verb == "wait-turned" ||
+      c.verb == "slot-key" || c.verb == "wait-slot-cooling") {
+    return RunInMatch(app, c, timedOut);
   }
   GameObject* obj = FindPath(app, c.path);
   const bool shown = obj && obj->activeInHierarchy();
@@ -191,9 +207,81 @@ bool UiScript::Run(App& app, const Command& c) {
   uiSys.UpdateLayout();
   const ui::Rect r = rect->worldRect();
   const Vec2 centre = uiSys.CanvasToScreen(Vec2{r.x + r.width / 2, r.y + r.height / 2});
+  if (c.verb == "locate") {
+    std::ostringstream at;
+    at << centre.x << " " << centre.y << "\n";
+    WriteWhole(c.text, at.str());
+    return true;
+  }
   if (c.verb != "release") uiSys.PointerDown(centre);
   if (c.verb != "press") uiSys.PointerUp(centre);
   return true;
+}
+
+bool UiScript::RunInMatch(App& app, const Command& c, bool timedOut) {
+  if (c.verb == "slot-key" || c.verb == "wait-slot-cooling") {
+    const int slot = std::atoi(c.path.c_str());
+    ui::Button* b = SlotButton(app, slot);
+    if (c.verb == "slot-key") {
+      const std::string key = SlotKey(app, slot);
+      if (!key.empty()) {
+        WriteWhole(c.text, key + "\n");
+        return true;
+      }
+    } else if (b && !b->interactable()) {
+      return true;
+    }
+    if (timedOut) Fail(c, b ? (c.verb == "slot-key" ? "the slot names no key" : "never cooled down") : "no button on the slot");
+    return false;
+  }
+  const std::optional<MatchSight> now = LookAtMatch(app);
+  if (!now) {
+    if (timedOut) Fail(c, "no own character in a match");
+    return false;
+  }
+  if (c.verb == "mark") {
+    marks_[c.path] = *now;
+    return true;
+  }
+  auto mark = marks_.find(c.path);
+  if (mark == marks_.end()) {
+    Fail(c, "no mark of that name");
+    return false;
+  }
+  const MatchSight& then = mark->second;
+  std::istringstream words(c.text);
+  std::string what = c.verb == "wait-moved" ? "" : c.verb;
+  if (c.verb == "wait-moved") words >> what;
+  float want = 0.f;
+  words >> want;
+  // "... within SECONDS": it must happen that soon (game time), not just at some point.
+  std::string within;
+  double limit = -1.0;
+  if (words >> within && within == "within") words >> limit;
+  if (stepStartGameTime_ < 0.0) stepStartGameTime_ = app.time().time();
+  const bool late = limit >= 0.0 && app.time().time() - stepStartGameTime_ > limit;
+  auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  float got = 0.f;
+  if (what == "character") {
+    got = flat(now->character, then.character);
+  } else if (what == "camera") {
+    got = flat(now->camera, then.camera);
+  } else if (what == "wait-risen") {
+    got = now->character.y - then.character.y;
+  } else if (what == "wait-turned") {
+    got = Angle(now->cameraForward, then.cameraForward);
+  } else {
+    Fail(c, "moved what? \"" + what + "\"");
+    return false;
+  }
+  if (got >= want) return true;
+  if (timedOut || late) {
+    std::ostringstream why;
+    why << "only " << got << " after " << (late ? limit : kStepTimeoutSeconds) << " s (character at " << now->character.x << ", "
+        << now->character.y << ", " << now->character.z << ")";
+    Fail(c, why.str());
+  }
+  return false;
 }
 
 }  // namespace zv::client

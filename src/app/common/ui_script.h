@@ -14,6 +14,16 @@
 //   wait SECONDS               game time
 //   screenshot FILE            the next drawn frame, in a window (skipped headless)
 //   signal FILE / wait-file FILE   write a file / wait for one: a meeting point with a test
+//   locate PATH FILE           once the widget shows, write its centre in window pixels
+//                              ("x y") to FILE: where a test outside clicks it
+// In a match, what the player sees of it:
+//   mark NAME                  remember where the own character and the camera are now
+//   wait-moved NAME character|camera METRES   until it is that far (on the ground) from the mark
+//   wait-risen NAME METRES     until the character is that much higher than at the mark
+//   wait-turned NAME DEGREES   until the camera looks that many degrees away from the mark
+//                              (each of the three may end in "within SECONDS" of game time)
+//   slot-key SLOT FILE         write the key that weapon slot SLOT (0..3) names to FILE
+//   wait-slot-cooling SLOT     until the slot's button is cooling down (disabled)
 //   # ...                      a comment
 //
 // PATH is object names joined by "/", matched against the end of an object's chain of
@@ -21,9 +31,12 @@
 // "\n" stands for a line break.
 // Waits give up after kStepTimeoutSeconds of wall time (a server may be slow to start).
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "app/common/match_probe.h"
 
 namespace zv {
 class App;
@@ -56,6 +69,8 @@ class UiScript {
   };
   // True when the step is done and the next may run in the same frame.
   bool Run(App& app, const Command& c);
+  // The match verbs; false while waiting (or failed).
+  bool RunInMatch(App& app, const Command& c, bool timedOut);
   void Fail(const Command& c, const std::string& why);
 
   std::vector<Command> steps_;
@@ -63,9 +78,11 @@ class UiScript {
   std::string failure_;
   std::string screenshot_;
   std::vector<std::string> log_;
+  std::map<std::string, MatchSight> marks_;
   bool waiting_ = false;
   std::chrono::steady_clock::time_point waitStart_{};
   double waitUntilGameTime_ = -1.0;
+  double stepStartGameTime_ = -1.0;
 };
 
 }  // namespace zv::client

@@ -50,6 +50,7 @@ Routine BallID::WakeUpLater() {
     body->WakeUp();
   }
   if (SphereCollider* c = sphereCollider.get()) c->SetEnabled(true);
+  playable_ = true;
   isTimerOn = true;
   timer = 0.f;
 }

@@ -42,6 +42,9 @@ class BallID : public Component {
   static constexpr Color redColor = Color::Bytes(244, 163, 97, 255);
   // Seconds asleep, collider off, after a ball appears.
   static constexpr double kDormantSeconds = 3.0;
+  // Past its dormant start: pulls may act on it (a collider-less ball pulled hard flies
+  // through the floor).
+  bool playable() const { return playable_; }
   static constexpr double kBlinkInterval = 0.2;
   static constexpr float kFastestGoalWindow = 30.f;
   static constexpr float kPlainPush = 150.f;
@@ -100,6 +103,7 @@ class BallID : public Component {
   Routine WakeUpLater();
   Routine RespawnSequence(Vec3 position, Quat rotation);
   void BlinkLights();
+  bool playable_ = false;
 };
 
 // The broken frost layer: scatters, fades and goes.

@@ -139,6 +139,15 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   pauseButton->onClick.AddListener([&gc] { gc.OpenPauseMenu(); });
   pauseButton->cancel = true;
 
+  // The controls and the weapon panel before every panel, so the pause menu, the waiting
+  // screen and the results lie over them and take the presses there.
+  GameObject* controls = s.CreateObject("TouchControls", canvas);
+  DressControls(s, pictures, *controls->AddComponent<TouchControls>(), *pauseButton->GetComponent<ui::Image>(),
+                gc.GetComponent<UIManager>());
+  GameObject* power = s.CreateObject("PowerHUD", canvas);
+  kit::Rect(*power, {1.f, 1.f}, {-600.f, -140.f}, {500.f, 140.f});
+  gc.powerHUD.Reset(power);
+
   // Pause menu: the player lists and the way out.
   GameObject* pause = Stretched(s, "PausePanel", canvas, kShade);
   GameObject* redList = kit::Panel(s, "RedTeamList", pause, kCentre, {-330.f, -40.f}, {600.f, 520.f}, ui::Color::Clear());
@@ -174,13 +183,6 @@ void BuildMatchHud(Scene& s, GameController& gc) {
   leave->GetComponent<ui::Button>()->onClick.AddListener([&gc] { gc.Quit(); });
   gc.leaveGameButton.Reset(leave);
   results->SetActive(false);
-
-  GameObject* controls = s.CreateObject("TouchControls", canvas);
-  DressControls(s, pictures, *controls->AddComponent<TouchControls>(), *pauseButton->GetComponent<ui::Image>(),
-                gc.GetComponent<UIManager>());
-  GameObject* power = s.CreateObject("PowerHUD", canvas);
-  kit::Rect(*power, {1.f, 1.f}, {-600.f, -140.f}, {500.f, 140.f});
-  gc.powerHUD.Reset(power);
 
   for (GameObject* o : {bar, chat, &pauseButton->gameObject(), controls, pictures, power}) {
     gc.hud.emplace_back(o);

@@ -10,6 +10,7 @@
 #include "frontend/weather/weather_manager.h"
 #include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
+#include "match/ball_keeper.h"
 #include "match/goalpost.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
@@ -276,6 +277,7 @@ void BuildGameScene(Scene& s) {
   controllerObj->AddComponent<ScoreManager>();
   controllerObj->AddComponent<UIManager>();
   controllerObj->AddComponent<PerformanceCounter>();
+  controllerObj->AddComponent<BallKeeper>();
   gc->cam.Reset(rig);
   gc->ballSpawnPoint = kBallSpawn;
   for (size_t i = 0; i < kSpawnPositions.size(); ++i) {

@@ -111,4 +111,12 @@ Vec3 ClampMagnitude(const Vec3& v, float maxLength) {
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
 
+bool IsFinite(float v) { return std::isfinite(v); }
+bool IsFinite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Quat& q) {
+  return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+float FiniteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
 }  // namespace zv

@@ -53,4 +53,12 @@ float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 float AngleBetween(const Quat& a, const Quat& b);
 
+// No component NaN or infinite: one such value spreads through every sum it joins.
+bool IsFinite(float v);
+bool IsFinite(const Vec2& v);
+bool IsFinite(const Vec3& v);
+bool IsFinite(const Quat& q);
+// `v`, or `fallback` when `v` is NaN or infinite.
+float FiniteOr(float v, float fallback);
+
 }  // namespace zv

@@ -91,13 +91,15 @@ bool Input::anyKeyDown() const {
 
 float Input::GetAxis(const std::string& name) const {
   auto key = [this](Key k) { return held_[Index(k)] ? 1.f : 0.f; };
+  // The stick adds to the keys; a stick that cannot say where it is adds nothing.
+  const Vec2 stick = joystick_.axes();
   if (name == "Horizontal") {
     float v = std::max(key(Key::D), key(Key::RightArrow)) - std::max(key(Key::A), key(Key::LeftArrow));
-    return std::clamp(v + joystick_.axes().x, -1.f, 1.f);
+    return std::clamp(v + FiniteOr(stick.x, 0.f), -1.f, 1.f);
   }
   if (name == "Vertical") {
     float v = std::max(key(Key::W), key(Key::UpArrow)) - std::max(key(Key::S), key(Key::DownArrow));
-    return std::clamp(v + joystick_.axes().y, -1.f, 1.f);
+    return std::clamp(v + FiniteOr(stick.y, 0.f), -1.f, 1.f);
   }
   if (name == "Fire1" || name == "Fire2") return GetButton(name) ? 1.f : 0.f;
   return 0.f;

@@ -5,7 +5,8 @@ namespace zv {
 
 // The on-screen stick: a round area in the interface's 1920 x 1080 reference canvas
 // (y down). A press inside the area grabs it; dragging moves the knob up to the radius;
-// the axes are the knob's offset over the radius (y up is positive).
+// the axes are the knob's offset over the radius (y up is positive). A hidden stick
+// takes no press and reads (0, 0); so does one with no area.
 class TouchJoystick {
  public:
   // Bottom-left placement of the stick on the reference canvas.
@@ -21,12 +22,12 @@ class TouchJoystick {
   void PlaceBottomLeft();
   void PlaceBottomRight();
   bool onRight() const { return onRight_; }
-  void SetArea(Vec2 centre, float radius) {
-    centre_ = centre;
-    radius_ = radius;
-  }
+  void SetArea(Vec2 centre, float radius);
   Vec2 centre() const { return centre_; }
   float radius() const { return radius_; }
+  // Hiding lets go of a held stick; a press where it was then turns the camera.
+  void SetShown(bool shown);
+  bool shown() const { return shown_; }
 
   // Pointer in reference-canvas coordinates; returns true when the stick took the press.
   bool PointerDown(Vec2 p);
@@ -44,6 +45,7 @@ class TouchJoystick {
   Vec2 offset_{0.f};
   bool held_ = false;
   bool onRight_ = false;
+  bool shown_ = true;
 };
 
 }  // namespace zv

@@ -652,6 +652,13 @@ bool NetClient::Destroy(GameObject* obj) {
 
 void NetClient::DispatchRpc(NetworkView& view, const std::string& method, const Array& args, const MessageInfo& info) {
   auto types = TypesOf(args);
+  // Also for calls run here at once: our own NaN must not reach a body either.
+  if (!std::all_of(args.begin(), args.end(), [](const Value& a) { return wire::IsFinite(a); })) {
+    ++droppedRpcs_;
+    log_.Warn("dropped RPC " + Signature(method, types) + " on view " + std::to_string(view.viewId_) +
+              ": a number in it is not finite");
+    return;
+  }
   bool ran = false;
   // Copy: a handler may add components or remove the object.
   std::vector<Component*> components;

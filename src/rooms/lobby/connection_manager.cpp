@@ -81,6 +81,8 @@ void ConnectionManager::Start() {
   SetActive(registrationPanel, true);
   SetText(weatherText, vocab::room::kMorning);
   AudioManager::Instance().Play("MainMenu");
+  // Back from a match the connection stands: no new one will paint the region row.
+  if (Net().InLobby()) CheckRegion();
 }
 
 void ConnectionManager::OnEnable() {
@@ -152,7 +154,7 @@ void ConnectionManager::CheckRegion() {
       image->sprite = selected ? selectedRegionSprite : unselectedRegionSprite;
       image->color = selected ? Color::Bytes(255, 255, 255, 64) : Color::White();
     }
-    if (label) label->color = selected ? Color::Bytes(42, 91, 17) : Color::Bytes(215, 96, 11);
+    if (label) label->color = selected ? kRegionLabelSelected : kRegionLabel;
     b->SetInteractable(!selected);
   }
 }

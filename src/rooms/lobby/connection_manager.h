@@ -17,6 +17,7 @@
 #include "platform/core/ref.h"
 #include "platform/net/net_callbacks.h"
 #include "platform/net/net_types.h"
+#include "platform/render/color.h"
 #include "platform/ui/sprite.h"
 #include "rooms/start_plan.h"
 
@@ -60,6 +61,9 @@ class ConnectionManager : public Component, public net::NetCallbacks {
  public:
   static constexpr double kLobbyRefresh = 0.2;
   static constexpr double kRetryDelay = 1.0;
+  // Region button labels: the connected region's and the others'.
+  static constexpr Color kRegionLabelSelected = Color::Bytes(42, 91, 17);
+  static constexpr Color kRegionLabel = Color::Bytes(215, 96, 11);
   static ConnectionManager* Instance();
 
   // --- set by the scene ---

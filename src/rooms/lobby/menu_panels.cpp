@@ -292,6 +292,8 @@ void BuildRegionRow(GameObject& parent, ConnectionManager& cm, Vec2 topLeft) {
   for (int i = 0; i < 3; ++i) {
     ui::Button* b = MakeButton(s, codes[i], row, kLeft, {kRegionStep * static_cast<float>(i), 0.f}, {186.f, 70.f},
                                labels[i], Color::White(), 30.f);
+    // Readable on the white button before the first connection paints the row.
+    if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>(true)) label->color = ConnectionManager::kRegionLabel;
     ConnectionManager* m = &cm;
     b->onClick.AddListener([m, i] { m->ChangeRegion(i); });
     cm.regionButtons.emplace_back(b);

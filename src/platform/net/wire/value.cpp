@@ -1,5 +1,6 @@
 #include "platform/net/wire/value.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace zv::wire {
@@ -70,6 +71,33 @@ void Write(std::ostringstream& out, const Value& v) {
   }
 }
 }  // namespace
+
+bool IsFinite(const Value& v) {
+  auto finite = [](auto... f) { return (std::isfinite(f) && ...); };
+  switch (v.type()) {
+    case Type::Float: return finite(*v.get<float>());
+    case Type::Double: return finite(*v.get<double>());
+    case Type::Vec3: {
+      const Vec3& p = *v.get<Vec3>();
+      return finite(p.x, p.y, p.z);
+    }
+    case Type::Quat: {
+      const Quat& q = *v.get<Quat>();
+      return finite(q.w, q.x, q.y, q.z);
+    }
+    case Type::Array:
+      for (const Value& e : *v.get<Array>()) {
+        if (!IsFinite(e)) return false;
+      }
+      return true;
+    case Type::Map:
+      for (const auto& [key, e] : *v.get<Map>()) {
+        if (!IsFinite(e)) return false;
+      }
+      return true;
+    default: return true;
+  }
+}
 
 std::string Describe(const Value& v) {
   std::ostringstream out;

@@ -77,6 +77,9 @@ class Value {
       v_;
 };
 
+// No float, double, vector or rotation in `v` (or under it) holds NaN or infinity.
+bool IsFinite(const Value& v);
+
 // Short human-readable form for logs ("int 3", "[float 1, string \"a\"]").
 std::string Describe(const Value& v);
 

@@ -1,6 +1,7 @@
 #include "platform/net/wire/value_codec.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include <msgpack.hpp>
@@ -18,6 +19,7 @@ const char* DecodeErrorName(DecodeError e) {
     case DecodeError::Unsupported: return "unsupported type";
     case DecodeError::Mistyped: return "mistyped";
     case DecodeError::UnknownMessage: return "unknown message";
+    case DecodeError::NonFinite: return "non-finite number";
   }
   return "?";
 }
@@ -37,6 +39,13 @@ float GetFloatLE(const char* src) {
   uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= uint32_t(static_cast<uint8_t>(src[i])) << (8 * i);
   return std::bit_cast<float>(u);
+}
+
+bool FiniteFloats(const char* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(GetFloatLE(src + 4 * i))) return false;
+  }
+  return true;
 }
 
 // msgpack-cxx packs a float that holds a whole number as an integer, which would turn
@@ -125,8 +134,15 @@ DecodeError Convert(const msgpack::object& o, Value& out) {
       if (o.via.i64 < int64_t(INT32_MIN)) return DecodeError::Unsupported;
       out = Value(static_cast<int32_t>(o.via.i64));
       return DecodeError::None;
-    case msgpack::type::FLOAT32: out = Value(static_cast<float>(o.via.f64)); return DecodeError::None;
-    case msgpack::type::FLOAT64: out = Value(o.via.f64); return DecodeError::None;
+    // No sender has a reason to send NaN or infinity; refused here, no handler meets one.
+    case msgpack::type::FLOAT32:
+      if (!std::isfinite(o.via.f64)) return DecodeError::NonFinite;
+      out = Value(static_cast<float>(o.via.f64));
+      return DecodeError::None;
+    case msgpack::type::FLOAT64:
+      if (!std::isfinite(o.via.f64)) return DecodeError::NonFinite;
+      out = Value(o.via.f64);
+      return DecodeError::None;
     case msgpack::type::STR: out = Value(std::string(o.via.str.ptr, o.via.str.size)); return DecodeError::None;
     case msgpack::type::EXT: {
       const char* d = o.via.ext.data();
@@ -138,10 +154,12 @@ DecodeError Convert(const msgpack::object& o, Value& out) {
           return DecodeError::None;
         case ExtCode::Vec3:
           if (size != 12) return DecodeError::Malformed;
+          if (!FiniteFloats(d, 3)) return DecodeError::NonFinite;
           out = Value(Vec3(GetFloatLE(d), GetFloatLE(d + 4), GetFloatLE(d + 8)));
           return DecodeError::None;
         case ExtCode::Quat:
           if (size != 16) return DecodeError::Malformed;
+          if (!FiniteFloats(d, 4)) return DecodeError::NonFinite;
           // glm's constructor takes w first.
           out = Value(Quat(GetFloatLE(d + 12), GetFloatLE(d), GetFloatLE(d + 4), GetFloatLE(d + 8)));
           return DecodeError::None;

@@ -24,6 +24,7 @@ enum class DecodeError : uint8_t {
   Unsupported,   // a msgpack type the wire does not use (bin, unknown ext, wide ints, non-text keys)
   Mistyped,      // well-formed, but a field has the wrong type or count
   UnknownMessage,
+  NonFinite,     // a float, double, vector or rotation holding NaN or infinity
 };
 const char* DecodeErrorName(DecodeError e);
 
