@@ -9,8 +9,6 @@ Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
 App& Component::app() const { return owner_->scene().app(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && onEnableCalled_ && !destroyed_; }
-
 void Component::SetEnabled(bool on) {
   if (on == enabled_ || destroyed_) return;
   enabled_ = on;
