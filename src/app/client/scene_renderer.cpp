@@ -1,6 +1,7 @@
 #include "app/client/scene_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -411,7 +412,9 @@ void SceneRenderer::Render(App& app, int width, int height) {
   Collect(app, f);
   if (f.shadows) ShadowPass(f);
   BeginScenePass(f, cam->backgroundColor);
+  const auto opaqueStart = std::chrono::steady_clock::now();
   OpaquePass(app, f);
+  stats_.opaqueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opaqueStart).count();
   OutlinePass(f);
   if (f.skybox) SkyPass(f);
   TransparentPass(app, f);
