@@ -5,7 +5,8 @@
 # frame also steps both players' apps, a few hundredths of a millisecond), at each quality
 # level of ZV_QUALITIES (default "0 2": Low and High; "" runs the device's default).
 # FRAMES are timed after ZV_WARMUP untimed ones (default 480: eight seconds of play, by
-# when the meshes are built and the ground fog has filled the pitch).
+# when the meshes are built and the ground fog has filled the pitch). ZV_CLIENT_ARGS go to
+# the client as they are (e.g. "--fire ..." for weapon effects, "--realtime HOST:PORT").
 #   bench/client/render_fps.sh [BUILD_DIR] [FRAMES] [SCENE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,13 +28,14 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 [[ -n "${DISPLAY:-}" ]] || { echo "no X server" >&2; exit 1; }
 read -r -a qualities <<<"${ZV_QUALITIES-0 2}"
+read -r -a extra <<<"${ZV_CLIENT_ARGS:-}"
 ((${#qualities[@]})) || qualities=("")
 for scene in "${scenes[@]}"; do
   for q in "${qualities[@]}"; do
     qarg=()
     [[ -n "$q" ]] && qarg=(--quality "$q")
     out=$("$exe" --no-audio --scene "$scene" "${qarg[@]}" --untimed-frames "$warmup" --frames $((warmup + frames)) \
-      --fixed-dt 0.0166667 --width 1280 --height 720)
+      --fixed-dt 0.0166667 --width 1280 --height 720 "${extra[@]}")
     echo "${out/\{/\{\"quality\":\"${q:-default}\",}"
   done
 done
