@@ -266,12 +266,12 @@ SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t, int segments) {
 GLuint SceneRenderer::Texture(App& app, const std::string& name) {
   if (name.empty()) return 0;
   auto& lib = app.Service<TextureLibrary>();
-  auto found = lib.images().find(name);
-  if (found == lib.images().end()) return 0;
+  std::shared_ptr<const Image> found = lib.Shared(name);
+  if (!found) return 0;
   GpuTexture& t = textures_[name];
-  if (t.source == found->second) return t.id;
+  if (t.source == found) return t.id;
   if (!t.id) glGenTextures(1, &t.id);
-  t.source = found->second;
+  t.source = found;
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // rows are stored top first; flip v by uploading as is and sampling (u, 1 - v) where it matters
