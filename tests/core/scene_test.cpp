@@ -331,6 +331,27 @@ TEST_F(SceneTest, QuietComponentsAreSkippedAndBusyOnesStillCalled) {
   app.Step(0.01);
   EXPECT_EQ(both->updates, 4);
   EXPECT_EQ(late->late, 5);
+  // Switched back on, directly or through its object or a parent, it is called again.
+  both->SetEnabled(true);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 5);
+  GameObject* parent = s.CreateObject("parent");
+  late->transform().SetParent(&parent->transform());
+  parent->SetActive(false);
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 6);
+  parent->SetActive(true);
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 7);
+  both->gameObject().SetActive(false);
+  both->SetEnabled(false);  // while its object is off
+  both->gameObject().SetActive(true);
+  EXPECT_EQ(both->updates, 7);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 7);
+  both->SetEnabled(true);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 8);
 }
 
 struct Counter : Component {

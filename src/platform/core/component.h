@@ -89,6 +89,7 @@ class Component {
   void CallAwake();
   void CallEnable();
   void CallDisable();
+  void NoteLiveness();
   static constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4;
 
   GameObject* owner_ = nullptr;
@@ -98,6 +99,7 @@ class Component {
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool started_ = false;
   bool destroyed_ = false;
+  size_t slot_ = 0;                // its place in its scene's list
   uint8_t emptyHooks_ = 0;         // the per-frame calls this class leaves to the defaults
   uint8_t emptyContactHooks_ = 0;  // and the physics notifications
 };

@@ -93,8 +93,16 @@ void Scene::EndConstruction() {
 }
 
 void Scene::Register(Component* c) {
+  c->slot_ = components_.size();
   components_.push_back(c);
-  emptySlotHooks_.push_back(0);
+  slotState_.push_back(0);
+  NoteLiveness(*c);
+}
+
+void Scene::NoteLiveness(const Component& c) {
+  if (c.slot_ >= components_.size() || components_[c.slot_] != &c) return;
+  uint8_t& state = slotState_[c.slot_];
+  state = c.started_ && c.isActiveAndEnabled() ? state | kLiveSlot : state & ~kLiveSlot;
 }
 
 void Scene::Destroy(GameObject* obj, double delay) {
@@ -196,6 +204,7 @@ void Scene::Retire(Component* c) {
   c->CallDisable();
   const bool awoken = c->awoken_;
   c->destroyed_ = true;
+  NoteLiveness(*c);
   if (awoken) c->OnDestroy();
   app_.routines().StopAll(c);
   app_.invokes().CancelAll(c);
@@ -271,11 +280,11 @@ void Scene::ForEachLive(uint8_t hook, F&& f) {
   // Components added during the pass wait for the next frame.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (emptySlotHooks_[i] & hook) continue;
+    if ((slotState_[i] & (kLiveSlot | hook)) != kLiveSlot) continue;
     Component* c = components_[i];
     if (!c) continue;
     if (c->emptyHooks_ & hook) {
-      emptySlotHooks_[i] = c->emptyHooks_;
+      slotState_[i] |= c->emptyHooks_;
       continue;
     }
     if (c->started_ && c->isActiveAndEnabled()) f(*c);
@@ -287,6 +296,7 @@ void Scene::RunStarts() {
     Component* c = pendingStart_[i];
     if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
+    NoteLiveness(*c);
     c->Start();
   }
   pendingStart_.clear();
@@ -343,11 +353,12 @@ void Scene::RunRemovals() {
     for (size_t i = 0; i < components_.size(); ++i) {
       if (!components_[i]) continue;
       components_[kept] = components_[i];
-      emptySlotHooks_[kept] = emptySlotHooks_[i];
+      components_[kept]->slot_ = kept;
+      slotState_[kept] = slotState_[i];
       ++kept;
     }
     components_.resize(kept);
-    emptySlotHooks_.resize(kept);
+    slotState_.resize(kept);
     typeHits_.clear();  // their scan positions named places in the old list
   }
 }
@@ -366,7 +377,7 @@ void Scene::Clear() {
     }
   }
   components_.clear();
-  emptySlotHooks_.clear();
+  slotState_.clear();
   typeHits_.clear();
   pendingStart_.clear();
   pendingAwake_.clear();

@@ -131,6 +131,8 @@ class Scene {
   friend class GameObject;
   friend class Component;
   void Register(Component* c);
+  // Called whenever a component's started, enabled, active or removed state changes.
+  void NoteLiveness(const Component& c);
   void QueueStart(Component* c) { pendingStart_.push_back(c); }
   void QueueAwake(Component* c) { pendingAwake_.push_back(c); }
   bool constructing() const { return constructionDepth_ > 0; }
@@ -172,9 +174,11 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // registration order; null where removed
-  // Per place in components_, the per-frame calls its component leaves to the defaults
-  // (learnt from the first call), read without touching the component itself.
-  std::vector<uint8_t> emptySlotHooks_;
+  // Per place in components_: whether its component is started, active and enabled
+  // (kLiveSlot), and the per-frame calls it leaves to the defaults (learnt from the first
+  // call), so a frame's passes skip the rest without touching them.
+  std::vector<uint8_t> slotState_;
+  static constexpr uint8_t kLiveSlot = 0x80;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> pendingAwake_;
   std::vector<GameObject*> pendingRemoval_;
