@@ -213,6 +213,147 @@ TEST_F(SceneTest, ComponentsAddedDuringUpdateStartNextFrame) {
   EXPECT_EQ(calls, (std::vector<std::string>{"late:Start", "late:Update", "late:FixedUpdate", "late:LateUpdate"}));
 }
 
+// Tag searches list the live, active objects of a tag in the order they were made,
+// whatever happened to their tags, and forget objects that left.
+TEST_F(SceneTest, TagSearchKeepsCreationOrderThroughRetagsRemovalsAndMoves) {
+  Scene& s = app.scene();
+  auto names = [&](const std::string& tag) {
+    std::vector<std::string> out;
+    for (GameObject* o : s.FindGameObjectsWithTag(tag)) out.push_back(o->name());
+    return out;
+  };
+  GameObject* a = s.CreateObject("a");
+  GameObject* b = s.CreateObject("b");
+  GameObject* c = s.CreateObject("c");
+  GameObject* d = s.CreateObject("d");
+  EXPECT_EQ(names("Untagged"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  d->SetTag("Goal");
+  b->SetTag("Goal");  // tagged later, made earlier: still first
+  EXPECT_EQ(names("Goal"), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(s.FindWithTag("Goal"), b);
+  EXPECT_EQ(names("Untagged"), (std::vector<std::string>{"a", "c"}));
+  b->SetActive(false);
+  EXPECT_EQ(s.FindWithTag("Goal"), d);
+  b->SetActive(true);
+  s.Destroy(b);
+  EXPECT_EQ(names("Goal"), (std::vector<std::string>{"d"})) << "an object on its way out is not found";
+  app.Step(0.01);
+  EXPECT_EQ(names("Goal"), (std::vector<std::string>{"d"}));
+  // Kept across loads: the object leaves this scene's list for the persistent scene's.
+  c->SetTag("Goal");
+  app.DontDestroyOnLoad(c);
+  EXPECT_EQ(names("Goal"), (std::vector<std::string>{"d"}));
+  EXPECT_EQ(app.persistentScene().FindWithTag("Goal"), c);
+  c->SetTag("Ball");
+  EXPECT_EQ(app.persistentScene().FindWithTag("Ball"), c);
+  EXPECT_EQ(app.persistentScene().FindWithTag("Goal"), nullptr);
+  EXPECT_EQ(names("Nothing"), std::vector<std::string>{});
+  (void)a;
+}
+
+// The class searches remember which components are of a class; that memory must follow
+// components that arrive later, leave, or move place when the list is packed.
+TEST_F(SceneTest, ClassSearchFollowsArrivalsRemovalsAndPacking) {
+  struct Base : Component {
+    int n = 0;
+  };
+  struct Derived : Base {};
+  struct Other : Component {};
+  Scene& s = app.scene();
+  auto ns = [&](bool includeInactive = false) {
+    std::vector<int> out;
+    for (Base* b : s.FindObjectsOfType<Base>(includeInactive)) out.push_back(b->n);
+    return out;
+  };
+  std::vector<GameObject*> filler;
+  for (int i = 0; i < 100; ++i) filler.push_back(s.CreateObject("filler"));
+  for (GameObject* f : filler) f->AddComponent<Other>();
+  auto* one = s.CreateObject("one")->AddComponent<Base>();
+  one->n = 1;
+  EXPECT_EQ(ns(), (std::vector<int>{1}));
+  auto* two = s.CreateObject("two")->AddComponent<Derived>();  // after the first search
+  two->n = 2;
+  EXPECT_EQ(ns(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(s.FindObjectOfType<Derived>(), two);
+  two->gameObject().SetActive(false);
+  EXPECT_EQ(ns(), (std::vector<int>{1}));
+  EXPECT_EQ(ns(true), (std::vector<int>{1, 2}));
+  two->gameObject().SetActive(true);
+  s.Destroy(one);  // the component alone, at the end of the frame
+  app.Step(0.01);
+  EXPECT_EQ(ns(), (std::vector<int>{2}));
+  // Most of the list gone: it is packed, and the searches start again.
+  for (GameObject* f : filler) s.Destroy(f);
+  app.Step(0.01);
+  auto* three = s.CreateObject("three")->AddComponent<Base>();
+  three->n = 3;
+  EXPECT_EQ(ns(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(s.FindObjectOfType<Other>(), nullptr);
+  s.Destroy(&two->gameObject());
+  app.Step(0.01);
+  EXPECT_EQ(ns(), (std::vector<int>{3}));
+  EXPECT_EQ(s.FindObjectOfType<Derived>(), nullptr);
+}
+
+// Classes that leave a per-frame call to the default stop getting it; the others keep
+// theirs, also after the list is packed and they sit where a quiet component was.
+TEST_F(SceneTest, QuietComponentsAreSkippedAndBusyOnesStillCalled) {
+  struct Quiet : Component {};
+  struct LateOnly : Component {
+    int late = 0;
+    void LateUpdate() override { ++late; }
+  };
+  struct LateAndMore : LateOnly {
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  Scene& s = app.scene();
+  std::vector<GameObject*> quiet;
+  for (int i = 0; i < 100; ++i) {
+    quiet.push_back(s.CreateObject("quiet"));
+    quiet.back()->AddComponent<Quiet>();
+  }
+  app.Step(0.01);  // every quiet place is learnt
+  auto* late = s.CreateObject("late")->AddComponent<LateOnly>();
+  auto* both = s.CreateObject("both")->AddComponent<LateAndMore>();
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 1);
+  EXPECT_EQ(both->late, 1);
+  EXPECT_EQ(both->updates, 1);
+  for (GameObject* q : quiet) s.Destroy(q);
+  app.Step(0.01);  // packed at the end of this frame: both move to the front places
+  app.Step(0.01);
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 4);
+  EXPECT_EQ(both->late, 4);
+  EXPECT_EQ(both->updates, 4);
+  both->SetEnabled(false);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 4);
+  EXPECT_EQ(late->late, 5);
+  // Switched back on, directly or through its object or a parent, it is called again.
+  both->SetEnabled(true);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 5);
+  GameObject* parent = s.CreateObject("parent");
+  late->transform().SetParent(&parent->transform());
+  parent->SetActive(false);
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 6);
+  parent->SetActive(true);
+  app.Step(0.01);
+  EXPECT_EQ(late->late, 7);
+  both->gameObject().SetActive(false);
+  both->SetEnabled(false);  // while its object is off
+  both->gameObject().SetActive(true);
+  EXPECT_EQ(both->updates, 7);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 7);
+  both->SetEnabled(true);
+  app.Step(0.01);
+  EXPECT_EQ(both->updates, 8);
+}
+
 struct Counter : Component {
   int updates = 0;
   void Update() override { ++updates; }

@@ -72,6 +72,17 @@ TEST(HeadlessMatch, OneSeedAlwaysPlaysTheSameMatchAndOthersDiffer) {
   EXPECT_EQ(Played(a.out), Played(b.out));
 }
 
+// Bots with their weapons on the field: every shot, device and effect follows the seed,
+// so a whole match replays to the same summary.
+TEST(HeadlessMatch, BotsWithWeaponsReplayTheSameMatchFromOneSeed) {
+  const std::string args = "--humans 0 --bots 8 --seconds 400 --seed 7";
+  SimRun a = RunSim(args), b = RunSim(args);
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(b.status, 0) << b.out;
+  EXPECT_GT(nlohmann::json::parse(a.out)["weaponLaunchTotal"].get<int>(), 0) << "no weapon was fired: " << a.out;
+  EXPECT_EQ(Played(a.out), Played(b.out));
+}
+
 TEST(HeadlessMatch, RefusesBadArgumentsWithAClearMessage) {
   struct Case {
     const char* args;

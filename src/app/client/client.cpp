@@ -150,6 +150,7 @@ RunResult Client::RunWindowed() {
     StepWorld(dt);
     ++r.frames;
     DrawFrame(*win);
+    if (r.frames > options_.untimedFrames) r.opaqueSeconds += win->renderer->stats().opaqueSeconds;
 
     if (options_.screenshotRequest) {
       if (std::string shot = options_.screenshotRequest(); !shot.empty()) {

@@ -50,6 +50,7 @@ struct RunResult {
   int frames = 0;
   int timedFrames = 0;   // the frames after the untimed ones
   double seconds = 0.0;  // wall time of the timed frames
+  double opaqueSeconds = 0.0;  // the main thread's time in the timed frames' opaque passes
   std::string error;
 };
 

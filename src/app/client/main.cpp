@@ -206,9 +206,11 @@ int main(int argc, char** argv) {
   if (opt.printSummary) {
     std::string extra = match ? "," + match->SummaryFields() : "";
     if (!opt.screenshot.empty()) extra += ",\"screenshot\":\"" + opt.screenshot + "\"";
-    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"timedFrames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"objects\":%zu%s}\n",
+    std::printf("{\"scene\":\"%s\",\"frames\":%d,\"timedFrames\":%d,\"seconds\":%.3f,\"fps\":%.1f,\"opaqueMs\":%.2f,"
+                "\"objects\":%zu%s}\n",
                 scene.c_str(), r.frames, r.timedFrames, r.seconds, r.seconds > 0 ? r.timedFrames / r.seconds : 0.0,
-                app.scene().objects().size(), extra.c_str());
+                r.timedFrames > 0 ? 1000.0 * r.opaqueSeconds / r.timedFrames : 0.0, app.scene().objects().size(),
+                extra.c_str());
   }
   return r.exitCode;
 }

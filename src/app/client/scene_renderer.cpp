@@ -1,6 +1,7 @@
 #include "app/client/scene_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -265,12 +266,12 @@ SceneRenderer::GpuMesh& SceneRenderer::Mesh(PrimitiveType t, int segments) {
 GLuint SceneRenderer::Texture(App& app, const std::string& name) {
   if (name.empty()) return 0;
   auto& lib = app.Service<TextureLibrary>();
-  auto found = lib.images().find(name);
-  if (found == lib.images().end()) return 0;
+  std::shared_ptr<const Image> found = lib.Shared(name);
+  if (!found) return 0;
   GpuTexture& t = textures_[name];
-  if (t.source == found->second) return t.id;
+  if (t.source == found) return t.id;
   if (!t.id) glGenTextures(1, &t.id);
-  t.source = found->second;
+  t.source = found;
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // rows are stored top first; flip v by uploading as is and sampling (u, 1 - v) where it matters
@@ -411,7 +412,9 @@ void SceneRenderer::Render(App& app, int width, int height) {
   Collect(app, f);
   if (f.shadows) ShadowPass(f);
   BeginScenePass(f, cam->backgroundColor);
+  const auto opaqueStart = std::chrono::steady_clock::now();
   OpaquePass(app, f);
+  stats_.opaqueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opaqueStart).count();
   OutlinePass(f);
   if (f.skybox) SkyPass(f);
   TransparentPass(app, f);

@@ -38,6 +38,9 @@ struct RenderStats {
   int particles = 0;
   int outlined = 0;  // meshes drawn with an outline
   bool postEffect = false;
+  // The main thread's time in the opaque pass: software GL shades vertices and sets up
+  // triangles on the thread that draws, so this is the frame's submit cost.
+  double opaqueSeconds = 0.0;
 };
 
 class SceneRenderer {

@@ -603,21 +603,21 @@ void RegisterPictures(TextureLibrary& lib) {
   for (int i = 0; i < kHudControlCount; ++i) {
     for (bool blue : {false, true}) {
       const auto c = static_cast<HudControl>(i);
-      lib.Add(HudControlName(c, blue), MakeHudControl(c, blue, kHudPictureSize[i]));
+      lib.AddMade(HudControlName(c, blue), [c, blue, i] { return MakeHudControl(c, blue, kHudPictureSize[i]); });
     }
   }
-  lib.Add("icon/eye", MakeEyeIcon());
-  for (int i = 0; i < kSpinnerFrames; ++i) lib.Add("spinner/" + std::to_string(i), MakeSpinnerFrame(i));
-  lib.Add("marker/target", MakeMarker(64));
-  lib.Add("marker/arrow", MakeEdgeArrow(64));
-  for (int i = 0; i < kCharacterCount; ++i) lib.Add("portrait/" + std::to_string(i), MakePortrait(i));
-  for (int i = 0; i < kWeaponIconCount; ++i) lib.Add("weapon/" + std::to_string(i), MakeWeaponIcon(i));
-  for (int i = 1; i <= kBadgeCount; ++i) lib.Add("badge/" + std::to_string(i), MakeBadge(i));
-  for (int i = 0; i < kAwardCount; ++i) lib.Add(AwardPictureName(i), MakeAwardPicture(i));
-  lib.Add("pitch", MakePitch());
-  for (int i = 0; i < kPerkBackgroundCount; ++i) lib.Add("perkbg/" + std::to_string(i), MakePerkBackground(i));
-  lib.Add("referral/empty", MakeReferralMark(false));
-  lib.Add("referral/filled", MakeReferralMark(true));
+  lib.AddMade("icon/eye", [] { return MakeEyeIcon(); });
+  for (int i = 0; i < kSpinnerFrames; ++i) lib.AddMade("spinner/" + std::to_string(i), [i] { return MakeSpinnerFrame(i); });
+  lib.AddMade("marker/target", [] { return MakeMarker(64); });
+  lib.AddMade("marker/arrow", [] { return MakeEdgeArrow(64); });
+  for (int i = 0; i < kCharacterCount; ++i) lib.AddMade("portrait/" + std::to_string(i), [i] { return MakePortrait(i); });
+  for (int i = 0; i < kWeaponIconCount; ++i) lib.AddMade("weapon/" + std::to_string(i), [i] { return MakeWeaponIcon(i); });
+  for (int i = 1; i <= kBadgeCount; ++i) lib.AddMade("badge/" + std::to_string(i), [i] { return MakeBadge(i); });
+  for (int i = 0; i < kAwardCount; ++i) lib.AddMade(AwardPictureName(i), [i] { return MakeAwardPicture(i); });
+  lib.AddMade("pitch", [] { return MakePitch(); });
+  for (int i = 0; i < kPerkBackgroundCount; ++i) lib.AddMade("perkbg/" + std::to_string(i), [i] { return MakePerkBackground(i); });
+  lib.AddMade("referral/empty", [] { return MakeReferralMark(false); });
+  lib.AddMade("referral/filled", [] { return MakeReferralMark(true); });
 }
 
 }  // namespace zv::art

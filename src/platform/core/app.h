@@ -76,9 +76,7 @@ class App {
   template <class T>
   T& Service() {
     auto key = std::type_index(typeid(T));
-    for (auto& [k, s] : services_) {
-      if (k == key) return *static_cast<T*>(s.get());
-    }
+    if (AppService* s = ServiceFor(key)) return *static_cast<T*>(s);
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     services_.emplace_back(key, std::move(owned));
@@ -86,11 +84,7 @@ class App {
   }
   template <class T>
   T* FindService() const {
-    auto key = std::type_index(typeid(T));
-    for (auto& [k, s] : services_) {
-      if (k == key) return static_cast<T*>(s.get());
-    }
-    return nullptr;
+    return static_cast<T*>(ServiceFor(std::type_index(typeid(T))));
   }
 
   template <class T>
@@ -126,6 +120,17 @@ class App {
   RoutineScheduler routines_;
   InvokeTable invokes_;
   std::vector<std::pair<std::type_index, std::unique_ptr<AppService>>> services_;
+  // Names by address first: one type's name is one string in a program, and comparing
+  // type_index compares the names' text with every service passed over.
+  AppService* ServiceFor(std::type_index key) const {
+    for (auto& [k, s] : services_) {
+      if (k.name() == key.name()) return s.get();
+    }
+    for (auto& [k, s] : services_) {
+      if (k == key) return s.get();
+    }
+    return nullptr;
+  }
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::vector<std::function<void(Scene&)>> sceneLoaded_;

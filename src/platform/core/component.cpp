@@ -9,11 +9,14 @@ Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
 App& Component::app() const { return owner_->scene().app(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && onEnableCalled_ && !destroyed_; }
+void Component::NoteLiveness() {
+  if (owner_) owner_->scene().NoteLiveness(*this);
+}
 
 void Component::SetEnabled(bool on) {
   if (on == enabled_ || destroyed_) return;
   enabled_ = on;
+  NoteLiveness();
   if (!awoken_ || !owner_->activeInHierarchy()) return;
   if (on) {
     CallEnable();
@@ -31,6 +34,7 @@ void Component::CallAwake() {
 void Component::CallEnable() {
   if (onEnableCalled_ || destroyed_) return;
   onEnableCalled_ = true;
+  NoteLiveness();
   OnEnable();
   if (!started_) owner_->scene().QueueStart(this);
 }
@@ -38,6 +42,7 @@ void Component::CallEnable() {
 void Component::CallDisable() {
   if (!onEnableCalled_) return;
   onEnableCalled_ = false;
+  NoteLiveness();
   OnDisable();
   app().routines().StopAll(this);
 }

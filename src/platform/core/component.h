@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,7 +33,7 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && onEnableCalled_ && !destroyed_; }
   bool destroyed() const { return destroyed_; }
   const LifeToken& lifeToken() const { return token_; }
 
@@ -59,19 +60,25 @@ class Component {
   virtual void Start() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The defaults do nothing and say so, so the scene stops calling them.
+  virtual void Update() { emptyHooks_ |= kUpdateHook; }
+  virtual void FixedUpdate() { emptyHooks_ |= kFixedUpdateHook; }
+  virtual void LateUpdate() { emptyHooks_ |= kLateUpdateHook; }
   virtual void OnDestroy() {}
 
  public:
-  // Physics notifications, delivered after each fixed step.
-  virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
-  virtual void OnCollisionExit(const Collision&) {}
-  virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
-  virtual void OnTriggerExit(Collider&) {}
+  // Physics notifications, delivered after each fixed step. The defaults mark themselves
+  // unused, so contacts nobody listens to are not prepared again.
+  virtual void OnCollisionEnter(const Collision&) { emptyContactHooks_ |= kCollisionEnter; }
+  virtual void OnCollisionStay(const Collision&) { emptyContactHooks_ |= kCollisionStay; }
+  virtual void OnCollisionExit(const Collision&) { emptyContactHooks_ |= kCollisionExit; }
+  virtual void OnTriggerEnter(Collider&) { emptyContactHooks_ |= kTriggerEnter; }
+  virtual void OnTriggerStay(Collider&) { emptyContactHooks_ |= kTriggerStay; }
+  virtual void OnTriggerExit(Collider&) { emptyContactHooks_ |= kTriggerExit; }
+  static constexpr uint8_t kCollisionEnter = 1, kCollisionStay = 2, kCollisionExit = 4, kTriggerEnter = 8,
+                           kTriggerStay = 16, kTriggerExit = 32;
+  // False once the notification `hook` (one of the k... above) is known to do nothing here.
+  bool MayHear(uint8_t hook) const { return !(emptyContactHooks_ & hook); }
 
   // The references a builder must set; checked once when the scene or template is built.
   virtual void DeclareReferences(ReferenceCheck&) const {}
@@ -82,6 +89,8 @@ class Component {
   void CallAwake();
   void CallEnable();
   void CallDisable();
+  void NoteLiveness();
+  static constexpr uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4;
 
   GameObject* owner_ = nullptr;
   LifeToken token_;
@@ -90,6 +99,9 @@ class Component {
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool started_ = false;
   bool destroyed_ = false;
+  size_t slot_ = 0;                // its place in its scene's list
+  uint8_t emptyHooks_ = 0;         // the per-frame calls this class leaves to the defaults
+  uint8_t emptyContactHooks_ = 0;  // and the physics notifications
 };
 
 }  // namespace zv

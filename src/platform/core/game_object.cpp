@@ -14,6 +14,17 @@ GameObject::~GameObject() = default;
 
 App& GameObject::app() const { return scene_->app(); }
 
+void GameObject::SetTag(std::string t) {
+  if (t == tag_) return;
+  if (!tagIndexed_) {
+    tag_ = std::move(t);
+    return;
+  }
+  scene_->UnindexTag(this);
+  tag_ = std::move(t);
+  scene_->IndexTag(this);
+}
+
 void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 bool GameObject::activeInHierarchy() const {

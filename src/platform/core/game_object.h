@@ -25,7 +25,7 @@ class GameObject {
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t);
   bool CompareTag(const std::string& t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void SetLayer(int layer);  // 0..31
@@ -114,6 +114,8 @@ class GameObject {
   uint64_t id_;
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
+  bool tagIndexed_ = false;  // listed under its tag by its scene
+  uint64_t order_ = 0;       // its place among its scene's objects
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   LifeToken token_;

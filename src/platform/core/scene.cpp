@@ -27,7 +27,9 @@ Scene::~Scene() {
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name), app_.NextObjectId());
   GameObject* raw = obj.get();
+  raw->order_ = nextOrder_++;
   objects_.push_back(std::move(obj));
+  IndexTag(raw);
   if (parent) raw->transform().SetParent(&parent->transform(), false);
   return raw;
 }
@@ -90,7 +92,18 @@ void Scene::EndConstruction() {
   pendingAwake_.clear();
 }
 
-void Scene::Register(Component* c) { components_.push_back(c); }
+void Scene::Register(Component* c) {
+  c->slot_ = components_.size();
+  components_.push_back(c);
+  slotState_.push_back(0);
+  NoteLiveness(*c);
+}
+
+void Scene::NoteLiveness(const Component& c) {
+  if (c.slot_ >= components_.size() || components_[c.slot_] != &c) return;
+  uint8_t& state = slotState_[c.slot_];
+  state = c.started_ && c.isActiveAndEnabled() ? state | kLiveSlot : state & ~kLiveSlot;
+}
 
 void Scene::Destroy(GameObject* obj, double delay) {
   if (!obj) return;
@@ -130,6 +143,14 @@ void Scene::DestroyImmediate(GameObject* obj) {
   if (obj) RemoveNow(obj);
 }
 
+template <class Dead>
+void Scene::ForgetHits(Dead&& dead) {
+  for (auto& [type, h] : typeHits_) {
+    h.hits.erase(std::remove_if(h.hits.begin(), h.hits.end(), [&](const TypeHit& hit) { return dead(hit.component); }),
+                 h.hits.end());
+  }
+}
+
 void Scene::RemoveNow(GameObject* obj) {
   Ref<GameObject> guard(obj);
   if (obj->activeInHierarchy()) {
@@ -160,6 +181,8 @@ void Scene::RemoveNow(GameObject* obj) {
     if (c && deadComponents.count(c)) c = nullptr;
   }
   auto isDead = [&](Component* c) { return c && deadComponents.count(c); };
+  ForgetHits(isDead);
+  for (GameObject* o : subtree) UnindexTag(o);
   std::replace_if(pendingStart_.begin(), pendingStart_.end(), isDead, nullptr);
   std::replace_if(pendingAwake_.begin(), pendingAwake_.end(), isDead, nullptr);
   pendingComponentRemoval_.erase(
@@ -181,6 +204,7 @@ void Scene::Retire(Component* c) {
   c->CallDisable();
   const bool awoken = c->awoken_;
   c->destroyed_ = true;
+  NoteLiveness(*c);
   if (awoken) c->OnDestroy();
   app_.routines().StopAll(c);
   app_.invokes().CancelAll(c);
@@ -191,6 +215,7 @@ void Scene::RemoveComponentNow(Component* c) {
   Retire(c);
   c->token_.Expire();
   std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  ForgetHits([c](Component* hit) { return hit == c; });
   std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
   std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
   auto& list = c->owner_->components_;
@@ -206,11 +231,32 @@ GameObject* Scene::Find(const std::string& name) const {
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  for (auto& o : objects_) {
-    if (o->tag() == tag && o->activeInHierarchy() && !o->pendingDestroy_) out.push_back(o.get());
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return out;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy() && !o->pendingDestroy_) out.push_back(o);
   }
   return out;
 }
+
+void Scene::IndexTag(GameObject* obj) {
+  auto& list = tagged_[obj->tag_];
+  auto at = std::lower_bound(list.begin(), list.end(), obj->order_,
+                             [](const GameObject* o, uint64_t order) { return o->order_ < order; });
+  list.insert(at, obj);
+  obj->tagIndexed_ = true;
+}
+
+void Scene::UnindexTag(GameObject* obj) {
+  if (!obj->tagIndexed_) return;
+  obj->tagIndexed_ = false;
+  auto it = tagged_.find(obj->tag_);
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+  if (list.empty()) tagged_.erase(it);
+}
+
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
   auto all = FindGameObjectsWithTag(tag);
@@ -230,12 +276,18 @@ size_t Scene::componentCount() const {
 }
 
 template <class F>
-void Scene::ForEachLive(F&& f) {
+void Scene::ForEachLive(uint8_t hook, F&& f) {
   // Components added during the pass wait for the next frame.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
+    if ((slotState_[i] & (kLiveSlot | hook)) != kLiveSlot) continue;
     Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) f(*c);
+    if (!c) continue;
+    if (c->emptyHooks_ & hook) {
+      slotState_[i] |= c->emptyHooks_;
+      continue;
+    }
+    if (c->started_ && c->isActiveAndEnabled()) f(*c);
   }
 }
 
@@ -244,17 +296,18 @@ void Scene::RunStarts() {
     Component* c = pendingStart_[i];
     if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
+    NoteLiveness(*c);
     c->Start();
   }
   pendingStart_.clear();
 }
 
 void Scene::RunUpdates() {
-  ForEachLive([](Component& c) { c.Update(); });
+  ForEachLive(Component::kUpdateHook, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunFixedUpdates() {
-  ForEachLive([](Component& c) { c.FixedUpdate(); });
+  ForEachLive(Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunSystemsFixedStep(double dt) {
@@ -262,7 +315,7 @@ void Scene::RunSystemsFixedStep(double dt) {
 }
 
 void Scene::RunLateUpdates() {
-  ForEachLive([](Component& c) { c.LateUpdate(); });
+  ForEachLive(Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::RunSystemsFrameEnd() {
@@ -296,7 +349,17 @@ void Scene::RunRemovals() {
     }
   }
   if (components_.size() > 64 && componentCount() * 2 < components_.size()) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+      if (!components_[i]) continue;
+      components_[kept] = components_[i];
+      components_[kept]->slot_ = kept;
+      slotState_[kept] = slotState_[i];
+      ++kept;
+    }
+    components_.resize(kept);
+    slotState_.resize(kept);
+    typeHits_.clear();  // their scan positions named places in the old list
   }
 }
 
@@ -314,6 +377,8 @@ void Scene::Clear() {
     }
   }
   components_.clear();
+  slotState_.clear();
+  typeHits_.clear();
   pendingStart_.clear();
   pendingAwake_.clear();
   pendingComponentRemoval_.clear();
@@ -328,20 +393,25 @@ void Scene::MoveObjectTo(GameObject* obj, Scene& target) {
   std::unordered_set<const GameObject*> moving(subtree.begin(), subtree.end());
   for (auto& o : objects_) {
     if (o && moving.count(o.get())) {
+      UnindexTag(o.get());
       o->scene_ = &target;
+      o->order_ = target.nextOrder_++;
+      target.IndexTag(o.get());
       target.objects_.push_back(std::move(o));
     }
   }
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (Component*& c : components_) {
     if (c && moving.count(&c->gameObject())) {
-      target.components_.push_back(c);
+      target.Register(c);
       if (!c->started_ && c->onEnableCalled_) target.pendingStart_.push_back(c);
       c = nullptr;
     }
   }
   std::replace_if(pendingStart_.begin(), pendingStart_.end(),
                   [&](Component* c) { return c && moving.count(&c->gameObject()); }, nullptr);
+  // Those components left this scene: its list holds nulls where they were.
+  ForgetHits([&](Component* c) { return moving.count(&c->gameObject()) > 0; });
 }
 
 }  // namespace zv

@@ -55,20 +55,20 @@ class Scene {
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_) {
-      if (!c || c->destroyed()) continue;
-      if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const TypeHit& h : HitsOf<T>()) {
+      if (h.component->destroyed()) continue;
+      if (!includeInactive && !h.component->gameObject().activeInHierarchy()) continue;
+      return static_cast<T*>(h.cast);
     }
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-      if (!c || c->destroyed()) continue;
-      if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const TypeHit& h : HitsOf<T>()) {
+      if (h.component->destroyed()) continue;
+      if (!includeInactive && !h.component->gameObject().activeInHierarchy()) continue;
+      out.push_back(static_cast<T*>(h.cast));
     }
     return out;
   }
@@ -131,6 +131,8 @@ class Scene {
   friend class GameObject;
   friend class Component;
   void Register(Component* c);
+  // Called whenever a component's started, enabled, active or removed state changes.
+  void NoteLiveness(const Component& c);
   void QueueStart(Component* c) { pendingStart_.push_back(c); }
   void QueueAwake(Component* c) { pendingAwake_.push_back(c); }
   bool constructing() const { return constructionDepth_ > 0; }
@@ -140,12 +142,43 @@ class Scene {
   // OnDisable, OnDestroy (if it woke), routines and named calls stopped.
   void Retire(Component* c);
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachLive(uint8_t hook, F&& f);
+
+  // The components of one class, in registration order: a class's search casts each
+  // component once, when it is first searched after the component arrived.
+  struct TypeHit {
+    Component* component;
+    void* cast;  // the component as the searched class
+  };
+  struct TypeHits {
+    std::vector<TypeHit> hits;
+    size_t scanned = 0;  // components_ looked at so far
+  };
+  template <class T>
+  const std::vector<TypeHit>& HitsOf() const {
+    TypeHits& h = typeHits_[std::type_index(typeid(T))];
+    for (; h.scanned < components_.size(); ++h.scanned) {
+      Component* c = components_[h.scanned];
+      if (!c) continue;
+      if (T* t = dynamic_cast<T*>(c)) h.hits.push_back({c, t});
+    }
+    return h.hits;
+  }
+  template <class Dead>
+  void ForgetHits(Dead&& dead);
+  // Objects by tag, each list in the order of objects_ (GameObject::order_).
+  void IndexTag(GameObject* obj);
+  void UnindexTag(GameObject* obj);
 
   App& app_;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // registration order; null where removed
+  // Per place in components_: whether its component is started, active and enabled
+  // (kLiveSlot), and the per-frame calls it leaves to the defaults (learnt from the first
+  // call), so a frame's passes skip the rest without touching them.
+  std::vector<uint8_t> slotState_;
+  static constexpr uint8_t kLiveSlot = 0x80;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> pendingAwake_;
   std::vector<GameObject*> pendingRemoval_;
@@ -157,6 +190,9 @@ class Scene {
   std::vector<DelayedRemoval> delayedRemovals_;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
   std::unordered_map<std::type_index, Ref<Component>> instances_;
+  mutable std::unordered_map<std::type_index, TypeHits> typeHits_;
+  std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
+  uint64_t nextOrder_ = 0;
   int constructionDepth_ = 0;
   bool clearing_ = false;
 };

@@ -281,15 +281,30 @@ void PhysicsWorld::DeliverList(const std::vector<physics::ContactEvent>& events,
   }
 }
 
+namespace {
+uint8_t ContactHook(const physics::ContactEvent& e) {
+  switch (e.phase) {
+    case physics::ContactPhase::Enter: return e.trigger ? Component::kTriggerEnter : Component::kCollisionEnter;
+    case physics::ContactPhase::Stay: return e.trigger ? Component::kTriggerStay : Component::kCollisionStay;
+    case physics::ContactPhase::Exit: return e.trigger ? Component::kTriggerExit : Component::kCollisionExit;
+  }
+  return 0;
+}
+}  // namespace
+
 void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const physics::ContactEvent& e, bool selfIsA,
                              bool withPoints) {
   targets_.clear();
+  const uint8_t hook = ContactHook(e);
+  auto listeners = [&](const GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (c->MayHear(hook)) targets_.emplace_back(c.get());
+    }
+  };
   GameObject& own = self.gameObject();
-  for (const auto& c : own.components()) targets_.emplace_back(c.get());
+  listeners(own);
   Rigidbody* body = self.body_;
-  if (body && &body->gameObject() != &own) {
-    for (const auto& c : body->gameObject().components()) targets_.emplace_back(c.get());
-  }
+  if (body && &body->gameObject() != &own) listeners(body->gameObject());
   if (targets_.empty()) return;
 
   Collision collision;

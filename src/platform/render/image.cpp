@@ -136,13 +136,27 @@ void Image::VerticalGradient(const Color& top, const Color& bottom) {
 }
 
 void TextureLibrary::Add(const std::string& name, Image image) {
+  makers_.erase(name);
   images_[name] = std::make_shared<const Image>(std::move(image));
   ++version_;
 }
 
-const Image* TextureLibrary::Find(const std::string& name) const {
-  auto it = images_.find(name);
-  return it == images_.end() ? nullptr : it->second.get();
+void TextureLibrary::AddMade(const std::string& name, std::function<Image()> make) {
+  images_.erase(name);
+  makers_[name] = std::move(make);
+  ++version_;
 }
+
+std::shared_ptr<const Image> TextureLibrary::Shared(const std::string& name) const {
+  if (auto it = images_.find(name); it != images_.end()) return it->second;
+  auto maker = makers_.find(name);
+  if (maker == makers_.end()) return nullptr;
+  auto made = std::make_shared<const Image>(maker->second());
+  makers_.erase(maker);
+  images_[name] = made;
+  return made;
+}
+
+const Image* TextureLibrary::Find(const std::string& name) const { return Shared(name).get(); }
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 // Pictures as RGBA8 pixel buffers, drawn in code, and the app's library of them by
 // name ("portrait/3", "weapon/7", ...). The client uploads them as textures.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,14 +49,18 @@ class TextureLibrary : public AppService {
  public:
   explicit TextureLibrary(App&) {}
   void Add(const std::string& name, Image image);
+  // A picture drawn on first use: a run that never shows it (a headless match) never
+  // pays for it.
+  void AddMade(const std::string& name, std::function<Image()> make);
   const Image* Find(const std::string& name) const;
-  bool Has(const std::string& name) const { return images_.count(name) != 0; }
+  std::shared_ptr<const Image> Shared(const std::string& name) const;
+  bool Has(const std::string& name) const { return images_.count(name) != 0 || makers_.count(name) != 0; }
   // Bumps whenever a picture is added or replaced, so a client knows to upload again.
   uint64_t version() const { return version_; }
-  const std::map<std::string, std::shared_ptr<const Image>>& images() const { return images_; }
 
  private:
-  std::map<std::string, std::shared_ptr<const Image>> images_;
+  mutable std::map<std::string, std::shared_ptr<const Image>> images_;
+  mutable std::map<std::string, std::function<Image()>> makers_;  // not drawn yet
   uint64_t version_ = 0;
 };
 
