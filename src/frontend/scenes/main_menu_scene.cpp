@@ -229,6 +229,7 @@ void BuildMainMenuScene(Scene& s) {
 
   BuildProfileScreen(s, *canvas, *settings);
   BuildSettingsScreen(s, *canvas, *settings);
+  BuildQuickMessageEditor(s, *canvas, *settings);
   BuildDailyMissionScreen(s, *canvas, *missions);
   BuildLeaderboardScreen(s, *canvas, *leaderboard);
   BuildFriendsScreen(s, *canvas, *friends);

@@ -48,6 +48,7 @@ void MenuSettings::Start() {
   if (privacyPolicyUrlIos.empty()) privacyPolicyUrlIos = kPrivacyPolicyUrlIos;
   if (ui::InputField* f = usernameInputfield.get()) f->SetContentType(ui::ContentType::Alphanumeric);
   if (ui::InputField* f = emailInputfield.get()) f->SetContentType(ui::ContentType::EmailAddress);
+  LoadQuickMessage();
 }
 
 void MenuSettings::OpenProfile() {
@@ -66,6 +67,46 @@ void MenuSettings::CloseProfile() {
 void MenuSettings::OpenSettings(bool open) {
   if (MenuScreens* s = MenuScreens::Instance()) SetActive(s->mainScreen, !open);
   SetActive(settingsScreen, open);
+}
+
+void MenuSettings::OpenQuickMessages(bool open) {
+  SetActive(settingsScreen, !open);
+  SetActive(quickMessagesPanel, open);
+  // an edit left open is kept, as Save would have
+  for (int i = 0; !open && i < kQuickMessageCount; ++i) {
+    if (ui::InputField* f = msgTextInputField[static_cast<size_t>(i)].get(); f && f->gameObject().activeSelf()) SaveMessage(i);
+  }
+}
+
+void MenuSettings::LoadQuickMessage() {
+  const auto& prefs = app().Service<PreferencesStore>();
+  for (int i = 0; i < kQuickMessageCount; ++i) SetText(msgText[static_cast<size_t>(i)], QuickChat::Load(prefs, i));
+}
+
+void MenuSettings::EditMessage(int i) {
+  if (i < 0 || i >= kQuickMessageCount) return;
+  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
+  if (!field) return;
+  const ui::Text* label = msgText[static_cast<size_t>(i)].get();
+  field->gameObject().SetActive(true);
+  field->SetText(label ? label->text : std::string());
+  field->ActivateInputField();
+  SetText(msgEditButtonText[static_cast<size_t>(i)], "Save");
+}
+
+void MenuSettings::SaveMessage(int i) {
+  if (i < 0 || i >= kQuickMessageCount) return;
+  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
+  if (!field) return;
+  const std::string text = field->text();
+  SetText(msgText[static_cast<size_t>(i)], text);
+  field->DeactivateInputField();
+  field->gameObject().SetActive(false);
+  field->SetText("");
+  SetText(msgEditButtonText[static_cast<size_t>(i)], "Edit");
+  auto& prefs = app().Service<PreferencesStore>();
+  prefs.SetString(QuickChat::Key(i), text);
+  prefs.Save();
 }
 
 void MenuSettings::ShowMyProfile() {

@@ -1,11 +1,12 @@
 #pragma once
-// The main menu's settings: the device settings, the profile screen with the username
-// change, the feedback form and the rating and privacy pages.
+// The main menu's settings: the device settings, the quick-message editor, the profile
+// screen with the username change, the feedback form and the rating and privacy pages.
 #include <array>
 #include <string>
 
 #include "frontend/field_marks.h"
 #include "frontend/settings_panel.h"
+#include "rooms/lobby/chat_manager.h"
 #include "platform/routine/routine.h"
 
 namespace zv::ui {
@@ -36,6 +37,12 @@ class MenuSettings : public SettingsPanel {
   bool isEmailValid = false;
   Ref<ui::InputField> messageInputField;
   std::string rateUsUrlAndroid, rateUsUrlIos, privacyPolicyUrlAndroid, privacyPolicyUrlIos;
+  // The quick-message editor: a label per message and the field that edits it.
+  Ref<GameObject> quickMessagesPanel;
+  std::array<Ref<ui::Text>, kQuickMessageCount> msgText;
+  std::array<Ref<ui::InputField>, kQuickMessageCount> msgTextInputField;
+  // Each row's button reads "Edit", or "Save" while its field is open.
+  std::array<Ref<ui::Text>, kQuickMessageCount> msgEditButtonText;
 
   void OpenProfile();
   void ShowMyProfile();
@@ -47,6 +54,10 @@ class MenuSettings : public SettingsPanel {
   void RateUs();
   void Privacy();
   void OpenSettings(bool open);
+  void OpenQuickMessages(bool open);
+  void LoadQuickMessage();
+  void EditMessage(int i);
+  void SaveMessage(int i);
 
  protected:
   void Start() override;
