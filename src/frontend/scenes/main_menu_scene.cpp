@@ -7,6 +7,7 @@
 #include "account/screens/user_register.h"
 #include "frontend/cosmetics/pointer_feedback.h"
 #include "frontend/scenes/front_end_scenes.h"
+#include "frontend/loading_screen.h"
 #include "frontend/level_manager.h"
 #include "frontend/menu_kit.h"
 #include "frontend/scenes/menu_character.h"

@@ -257,7 +257,7 @@ void ConnectionManager::LoadMatch() {
   if (loadingMatch_) return;
   loadingMatch_ = true;
   StopLobbyRefresh();
-  RoomLink::LoadNetworkedScene(kGameSceneName);
+  LevelManager::Load(kGameSceneName, true);
 }
 
 void ConnectionManager::ChangeTeam() {
