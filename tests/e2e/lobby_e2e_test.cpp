@@ -183,7 +183,7 @@ TEST_F(LobbyEndToEnd, APasswordRoomKeepsOutAWrongPasswordAndStartsWithoutBots) {
   tryJoin(stranger, "open sesame");
   h.Step();
   EXPECT_GT(h.connection(stranger)->wrongPasswordAlpha(), 200) << "the red label";
-  h.Advance(1.5);
+  h.Advance(kWrongPasswordHoldSeconds + 1.5);
   EXPECT_EQ(h.connection(stranger)->wrongPasswordAlpha(), 0) << "faded";
   EXPECT_TRUE(h.player(stranger).net->InLobby()) << "no join was asked for";
   for (int i = 1; i <= 3; ++i) tryJoin(i, "sesame");

@@ -343,9 +343,16 @@ TEST(Password, BrowserShowsTheLockAndAWrongPasswordFadesWithoutAJoin) {
     guest->JoinRoom();
   });
   f.Step();
-  EXPECT_EQ(guest->wrongPasswordAlpha(), 255 - static_cast<int>(255 * LobbyFleet::kDt + 0.5));
+  EXPECT_EQ(guest->wrongPasswordAlpha(), 255);
   EXPECT_EQ(f.net(1).state(), net::ClientState::ConnectedToMaster) << "no join was asked for";
-  f.Advance(1.1);
+  f.Advance(kWrongPasswordHoldSeconds - 0.1);
+  EXPECT_EQ(guest->wrongPasswordAlpha(), 255) << "it stands to be read";
+  EXPECT_GT(guest->wrongPassword->color.r, 0.95f);
+  EXPECT_GT(guest->wrongPassword->color.g, 0.4f) << "a light red, readable on navy";
+  f.Advance(0.6);
+  EXPECT_GT(guest->wrongPasswordAlpha(), 0);
+  EXPECT_LT(guest->wrongPasswordAlpha(), 255) << "then it fades";
+  f.Advance(0.6);
   EXPECT_EQ(guest->wrongPasswordAlpha(), 0);
   EXPECT_EQ(guest->wrongPassword->color.a, 0.f);
   // The prompt again, with the right password.

@@ -112,6 +112,7 @@ void BuildQuickMessageEditor(Scene& s, GameObject& canvas, MenuSettings& setting
     settings.msgTextInputField[static_cast<size_t>(i)].Reset(field);
     ui::Button* edit = Button(s, "Edit", row, {650.f, 13.f}, {170.f, 70.f}, "Edit", kOrange);
     settings.msgEditButtonText[static_cast<size_t>(i)].Reset(edit->gameObject().GetComponentInChildren<ui::Text>());
+    field->submitButton.Reset(edit);  // Enter saves
     // One button: Edit opens the field, Save keeps what was typed.
     edit->onClick.AddListener([m, i, field] {
       if (field->gameObject().activeSelf()) {
@@ -149,6 +150,17 @@ void BuildMenuOverlays(Scene& s, GameObject& canvas, MenuScreens& screens, UserL
       ->onClick.AddListener([&screens] { screens.RetryInternet(); });
   error->SetActive(false);
   screens.internetErrorPanel.Reset(error);
+
+  GameObject* quit = Stretched(s, "QuitPanel", &canvas, kShade);
+  GameObject* box = Panel(s, "Card", quit, {560.f, 340.f}, {800.f, 400.f}, kCard);
+  Label(s, "Text", box, {40.f, 40.f}, {720.f, 160.f}, "Quit Zorvanes?", kTitleSize, ui::TextAnchor::MiddleCenter);
+  Button(s, "QuitButton", box, {60.f, 250.f}, {320.f, 100.f}, "Quit", kOrange)
+      ->onClick.AddListener([&screens] { screens.QuitGame(); });
+  ui::Button* stay = Button(s, "StayButton", box, {420.f, 250.f}, {320.f, 100.f}, "Stay", kBlue);
+  stay->onClick.AddListener([&screens] { screens.AskToQuit(false); });
+  stay->cancel = true;  // a second Esc stays
+  quit->SetActive(false);
+  screens.quitPanel.Reset(quit);
 }
 
 }  // namespace zv::game

@@ -11,6 +11,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "progression/notification.h"
 #include "progression/player_data.h"
 #include "rooms/menu_screens.h"
 #include "rooms/lobby/connection_manager.h"
@@ -131,7 +132,17 @@ void MenuSettings::ShowMyProfile() {
 
 void MenuSettings::ChangeUsername() {
   const std::string name = FieldText(usernameInputfield);
-  if (name.empty() || app().Service<PlayerData>().diamonds <= kUsernameChangeCost - 1) return;
+  const PlayerData& p = app().Service<PlayerData>();
+  // a refusal says why instead of leaving the button dead
+  if (name.empty() || name == p.userName) {
+    ShowNotification(app(), "Type a new name first.");
+    return;
+  }
+  if (p.diamonds < kUsernameChangeCost) {
+    ShowNotification(app(), "A new name costs " + std::to_string(kUsernameChangeCost) + " diamonds; you have " +
+                                std::to_string(p.diamonds) + ".");
+    return;
+  }
   StopRoutine(request_);
   request_ = StartRoutine(UpdateUsername(name));
 }
@@ -228,12 +239,19 @@ Routine MenuSettings::FeedBackCall(std::string email, std::string message) {
 
 void MenuSettings::RateUs() {
   Device& d = app().Service<Device>();
-  d.OpenURL(d.IsAndroid() ? rateUsUrlAndroid : rateUsUrlIos);
+  OpenPage(d.IsAndroid() ? rateUsUrlAndroid : rateUsUrlIos, "the rating page");
 }
 
 void MenuSettings::Privacy() {
   Device& d = app().Service<Device>();
-  d.OpenURL(d.IsAndroid() ? privacyPolicyUrlAndroid : privacyPolicyUrlIos);
+  OpenPage(d.IsAndroid() ? privacyPolicyUrlAndroid : privacyPolicyUrlIos, "the privacy policy");
+}
+
+void MenuSettings::OpenPage(const std::string& url, const std::string& what) {
+  const OpenUrlResult r = app().Service<Device>().OpenURL(url);
+  if (r == OpenUrlResult::Refused || r == OpenUrlResult::LaunchFailed) {
+    ShowNotification(app(), "Nothing here can open " + what + ": " + url);
+  }
 }
 
 }  // namespace zv::game

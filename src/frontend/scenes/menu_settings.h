@@ -18,7 +18,7 @@ namespace zv::game {
 
 inline constexpr int kUsernameChangeCost = 15;
 // Seconds the outcome of a username change or a feedback message stays up.
-inline constexpr double kProfileMessageSeconds = 2.0;
+inline constexpr double kProfileMessageSeconds = 4.0;
 
 class MenuSettings : public SettingsPanel {
  public:
@@ -63,6 +63,8 @@ class MenuSettings : public SettingsPanel {
   void Start() override;
 
  private:
+  // Opens a page in the system, or says that nothing can.
+  void OpenPage(const std::string& url, const std::string& what);
   Routine UpdateUsername(std::string newName);
   Routine FeedBackCall(std::string email, std::string message);
   RoutineId request_;

@@ -110,7 +110,9 @@ void BuildChatPanel(GameObject& canvas, ChatManager& chat) {
   }
   chat.messageInputField.Reset(Field(s, "ChatInput", panel, {30.f, 480.f}, {900.f, 80.f}));
   GameObject* send = kit::Panel(s, "Send", panel, kTopLeft, {950.f, 480.f}, {140.f, 80.f}, kButton);
-  send->AddComponent<ui::Button>()->onClick.AddListener([c] { c->SendMessage(); });
+  auto* sendButton = send->AddComponent<ui::Button>();
+  sendButton->onClick.AddListener([c] { c->SendMessage(); });
+  chat.messageInputField->submitButton.Reset(sendButton);
   kit::Label(s, "Label", send, kCentre, {0.f, 0.f}, {140.f, 80.f}, "Send", 30.f);
   GameObject* close = kit::Panel(s, "Close", panel, kTopLeft, {1110.f, 480.f}, {140.f, 80.f}, kButton);
   auto* closeButton = close->AddComponent<ui::Button>();
