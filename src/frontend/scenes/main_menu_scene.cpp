@@ -168,10 +168,10 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
   ui::Text* diamonds = Label(s, "Diamonds", bar, {1260.f, 90.f}, {240.f, 60.f}, "0", kHeadingSize);
   login.xpTexts.emplace_back(xp);
   login.diamondTexts.emplace_back(diamonds);
-  Button(s, "LogOutButton", bar, {1530.f, 45.f}, {170.f, 80.f}, "Log Out", kOrange)
+  Button(s, "LogOutButton", bar, {1490.f, 45.f}, {160.f, 80.f}, "Log Out", kOrange)
       ->onClick.AddListener([&login] { login.LogOut(); });
   // The back key on the main screen asks before the app ends.
-  ui::Button* quit = Button(s, "QuitButton", bar, {1720.f, 45.f}, {170.f, 80.f}, "Quit", kBlue);
+  ui::Button* quit = Button(s, "QuitButton", bar, {1670.f, 45.f}, {150.f, 80.f}, "Quit", kBlue);
   quit->onClick.AddListener([] {
     if (MenuScreens* screens = MenuScreens::Instance()) screens->AskToQuit(true);
   });
