@@ -171,6 +171,37 @@ TEST_F(MenuAnswers, AToastLetsAClickThroughToTheButtonUnderIt) {
   EXPECT_TRUE(MenuScreens::Instance()->registrationPanel->activeSelf()) << "Log Out took the click";
 }
 
+TEST_F(MenuAnswers, AToastStandsClearOfTheButtonsInView) {
+  ShowMainScreen();
+  for (const char* screen : {"main screen", "Characters"}) {
+    SCOPED_TRACE(screen);
+    if (std::string(screen) == "Characters") Click("MainScreen/CharactersButton");
+    GameObject* toast = ShowNotification(app, "Level 2 needs 10500 XP; you have 0.");
+    ASSERT_NE(toast, nullptr);
+    app.Step(kDt);
+    Ui().UpdateLayout();
+    const ui::Rect at = toast->GetComponent<ui::RectTransform>()->worldRect();
+    int buttons = 0;
+    for (const ui::UiElement& e : Ui().CollectElements()) {
+      if (!e.object->GetComponent<ui::Button>() || e.alpha <= 0.f) continue;
+      GameObject* hit = Ui().Raycast(Ui().CanvasToScreen(e.rect.center()));
+      auto under = [](const GameObject* root, const GameObject* o) {
+        for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) {
+          if (&t->gameObject() == root) return true;
+        }
+        return false;
+      };
+      if (hit && !under(e.object, hit) && !under(hit, e.object)) continue;  // under another screen
+      ++buttons;
+      const ui::Rect both = at.Intersect(e.rect);
+      EXPECT_FALSE(both.width > 0.f && both.height > 0.f) << e.object->name() << " under the toast";
+    }
+    EXPECT_GT(buttons, 3);
+    app.scene().Destroy(toast);
+    app.Step(kDt);
+  }
+}
+
 TEST_F(MenuAnswers, LogOutLeavesCleanCardsWithoutTheLastSessionsMessages) {
   UserLogin& login = *UserLogin::Instance();
   UserRegister& reg = *UserRegister::Instance();

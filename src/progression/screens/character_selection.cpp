@@ -211,7 +211,7 @@ void CharacterSelection::ValidateCharacter() {
     if (ui::Button* b = unlockCharacterButton.get()) {
       if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>()) {
         const int price = UnlockPrice(selectedCharacterIndex);
-        label->text = price > 0 ? "Unlock for " + std::to_string(price) + " Diamonds" : "Unlock";
+        label->text = price > 0 ? "Unlock for " + std::to_string(price) + " Diamonds" : "Unlock for free";
       }
     }
     Show(equipPerkButton, false);
