@@ -144,7 +144,7 @@ TEST_F(CosmeticsTest, CircleWithLineDrawsItsRingFromTwentyDegrees) {
   EXPECT_FALSE(line->useWorldSpace);
 }
 
-TEST_F(CosmeticsTest, LookAtCameraFacesTheCameraAndToggleShowsWhileHeld) {
+TEST_F(CosmeticsTest, LookAtCameraFacesTheCameraAndAToggleShowsUntilClickedAgain) {
   GameObject* cam = Make("cam");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>();
