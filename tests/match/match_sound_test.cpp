@@ -27,35 +27,44 @@ constexpr int kSamplesPerFrame = kRate / 60;
 
 double Dbfs(double rms) { return rms > 0.0 ? 20.0 * std::log10(rms) : -200.0; }
 
-// Client 0's sound, as a mix of everything and, beside it, a mix of chosen clips alone.
+// Client 0's sound, mixed as the device mixes it, and beside that the chosen clips alone
+// and everything else alone: uncorrelated sounds add their powers, so a mix whose power
+// falls short of the two parts' has lost a voice on the way.
 class Ears {
  public:
-  explicit Ears(std::set<std::string> alone) : alone_(std::move(alone)), all_(kRate), chosen_(kRate) {}
+  explicit Ears(std::set<std::string> alone) : alone_(std::move(alone)), all_(kRate), chosen_(kRate), rest_(kRate) {}
 
   void Frame(MatchHarness& h) {
     h.Step(1);
     h.With(0, [&] {
       Audio& audio = App::Current()->Service<Audio>();
       audio.PlaceListenerFromScene();
-      std::vector<AudioVoice> voices = audio.CollectVoices(), picked;
+      std::vector<AudioVoice> voices = audio.CollectVoices(), picked, others;
       std::set<std::string> names;
       for (const AudioVoice& v : voices) {
-        if (!v.clip || v.gain <= 0.f) continue;
-        names.insert(v.clip->name);
-        if (alone_.count(v.clip->name)) picked.push_back(v);
+        if (!v.clip) continue;
+        if (v.gain > 0.f) names.insert(v.clip->name);
+        (alone_.count(v.clip->name) ? picked : others).push_back(v);
       }
       heard_.push_back(std::move(names));
       all_.Update(voices);
       chosen_.Update(picked);
+      rest_.Update(others);
       Mix(all_, allSamples_);
       Mix(chosen_, chosenSamples_);
+      Mix(rest_, restSamples_);
     });
   }
   size_t frame() const { return heard_.size(); }
   bool Heard(size_t frame, const std::string& clip) const { return heard_.at(frame).count(clip) > 0; }
-  // Level of the whole mix and of the chosen clips alone over frames [from, to).
+  // Levels over frames [from, to): the whole mix, the chosen clips alone, and the whole
+  // mix against the sum of its two parts (0 dB when nothing was lost).
   double AllDb(size_t from, size_t to) const { return Dbfs(Rms(allSamples_, from, to)); }
   double ChosenDb(size_t from, size_t to) const { return Dbfs(Rms(chosenSamples_, from, to)); }
+  double LostDb(size_t from, size_t to) const {
+    const double parts = Power(chosenSamples_, from, to) + Power(restSamples_, from, to);
+    return 10.0 * std::log10(parts / std::max(Power(allSamples_, from, to), 1e-30));
+  }
 
  private:
   static void Mix(VoiceMixer& m, std::vector<float>& out) {
@@ -63,15 +72,16 @@ class Ears {
     m.Mix(stereo, kSamplesPerFrame);
     out.insert(out.end(), stereo, stereo + 2 * kSamplesPerFrame);
   }
-  static double Rms(const std::vector<float>& s, size_t from, size_t to) {
+  static double Power(const std::vector<float>& s, size_t from, size_t to) {
     const size_t a = from * 2 * kSamplesPerFrame, b = std::min(s.size(), to * 2 * kSamplesPerFrame);
     double sum = 0.0;
     for (size_t i = a; i < b; ++i) sum += double(s[i]) * s[i];
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
+    return b > a ? sum / static_cast<double>(b - a) : 0.0;
   }
+  static double Rms(const std::vector<float>& s, size_t from, size_t to) { return std::sqrt(Power(s, from, to)); }
   std::set<std::string> alone_;
-  VoiceMixer all_, chosen_;
-  std::vector<float> allSamples_, chosenSamples_;
+  VoiceMixer all_, chosen_, rest_;
+  std::vector<float> allSamples_, chosenSamples_, restSamples_;
   std::vector<std::set<std::string>> heard_;
 };
 
@@ -95,6 +105,7 @@ TEST(MatchSound, TheWeathersMusicPlaysInTheMatchAndTheResultsPlayTheJingleAndThe
     const double musicDb = ears.ChosenDb(risen, ears.frame());
     EXPECT_GT(musicDb, -30.0) << "the music alone";
     EXPECT_LT(musicDb, -15.0);
+    EXPECT_LT(std::abs(ears.LostDb(risen, ears.frame())), 0.5) << "the mix holds the music and the crowd both";
     std::printf("[ sound ] %s: music %.1f dBFS, the whole mix %.1f dBFS in play\n", weather, musicDb,
                 ears.AllDb(risen, ears.frame()));
 
@@ -124,6 +135,7 @@ TEST(MatchSound, TheWeathersMusicPlaysInTheMatchAndTheResultsPlayTheJingleAndThe
     EXPECT_FALSE(ears.Heard(end + Frames(2.0), weather)) << "the music has sunk away";
     const double cueDb = ears.ChosenDb(end, end + Frames(1.5));
     EXPECT_GT(cueDb, -26.0) << jingle << " and the cheer";
+    EXPECT_LT(std::abs(ears.LostDb(end, end + Frames(1.5))), 0.5) << "the mix holds the whistle, jingle, cheer and crowd";
     std::printf("[ sound ] %s: %s and Cheer %.1f dBFS over the first 1.5 s of the results\n", weather,
                 jingle.c_str(), cueDb);
     // Never a second of silence over the results and the reward count.
