@@ -137,6 +137,9 @@ TEST(ResultsPanel, AFriendRequestToABotSaysWhyItCannotBe) {
   Gc(h, 0).isQuit = true;
   h.With(0, [&] { Gc(h, 0).GameOver(); });
   ScoreManager& sm = Scores(h, 0);
+  Transform* chat = h.With(0, [] { return App::Current()->scene().Find("HUD")->transform().Find("ChatButton"); });
+  ASSERT_NE(chat, nullptr);
+  EXPECT_FALSE(chat->gameObject().activeSelf()) << "the chat button gives way to the results";
   ASSERT_TRUE(sm.finalScoreItems.count("Zed"));
   FinalScoreItem* bot = sm.finalScoreItems["Zed"].get();
   ASSERT_NE(bot, nullptr);

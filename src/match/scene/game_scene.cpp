@@ -300,6 +300,10 @@ void BuildGameScene(Scene& s) {
   if (GameObject* hud = s.Find("HUD")) {
     BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
     AddButtonScales(*hud);
+    // Chat belongs to play: at the end its button would stand over the results' figures.
+    for (const char* name : {"ChatButton", "ChatPanel"}) {
+      if (Transform* t = hud->transform().Find(name)) gc->hud.emplace_back(&t->gameObject());
+    }
   }
   // Over the HUD and every panel of the match: the way back to the menu shows a tip too.
   GameObject* loading = s.CreateObject("LoadingCanvas");
