@@ -77,6 +77,8 @@ void LevelManager::LoadLevel(const std::string& name, bool isGameScene) {
   loading_ = true;
   levelName = name;
   ShowLoadingScreen();
+  // What the room sends for the match meanwhile waits for the match scene.
+  if (isGameScene) RoomLink::HoldForNetworkedScene();
   StartRoutine([](LevelManager& self, bool networked) -> Routine {
     co_await WaitRealtime(kMinLoadingScreenSeconds);
     // The new scene replaces this one, loading screen and all, at the start of a frame.

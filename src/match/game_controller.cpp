@@ -510,7 +510,10 @@ void GameController::Quit() {
 void GameController::FinishQuit() {
   if (!isGameOver) return;
   isGameOver = false;
-  if (WeatherManager* weather = WeatherManager::Instance()) weather->StopMusic();
+  if (WeatherManager* weather = WeatherManager::Instance()) {
+    weather->StopMusic();
+    weather->StopAmbience();
+  }
   AudioManager& audio = AudioManager::Instance();
   audio.Stop("Cheer");
   audio.Stop("Win");

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "match/field/player_id.h"
+#include "match/marker_labels.h"
 #include "platform/core/app.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/ui/immediate_gui.h"
+#include "platform/ui/text_layout.h"
 
 namespace zv::game {
 
@@ -16,6 +18,31 @@ constexpr float kRadToDeg = 57.2957795f;
 constexpr float kFactorDistance = 10.f;
 constexpr float kPulseRate = 0.5f;
 constexpr float kArrowMargin = 50.f;
+constexpr float kLabelFontSize = 18.f;
+constexpr float kLabelLineHeight = 22.f;
+// The scoreboard at the top centre of the 1920 x 1080 HUD (its bar and the margin above).
+constexpr float kScoreboardWidth = 520.f, kScoreboardBottom = 116.f;
+
+// A label's box above its icon, as wide as its widest line (tags left out).
+ui::Rect LabelBox(const HUDMark& m) {
+  float width = 0.f;
+  int lines = 0;
+  std::string plain;
+  bool inTag = false;
+  for (char c : m.label + "\n") {
+    if (c == '<') inTag = true;
+    if (!inTag && c != '\n') plain += c;
+    if (c == '>') inTag = false;
+    if (c == '\n') {
+      width = std::max(width, ui::EstimateTextWidth(plain, {}, kLabelFontSize));
+      plain.clear();
+      ++lines;
+    }
+  }
+  width += 8.f;
+  const float height = kLabelLineHeight * static_cast<float>(lines);
+  return {m.position.x - width / 2.f, m.position.y - m.size.y / 2.f - 50.f, width, height};
+}
 
 // "{0:N0}": whole metres with thousands separators.
 std::string WholeWithSeparators(float v) {
@@ -73,7 +100,7 @@ float HUDManager::ScreenFactor(Vec2 screen) const {
 void HUDManager::Start() {
   scene().System<ui::ImmediateGui>().Register(*this, [this](ui::ImmediateGui& gui) {
     ui::LabelStyle style;
-    style.fontSize = 18.f;
+    style.fontSize = kLabelFontSize;
     style.alignment = ui::TextAnchor::UpperCenter;
     style.bold = true;
     for (const HUDMark& m : lastMarks_) {
@@ -83,7 +110,7 @@ void HUDManager::Start() {
         continue;
       }
       gui.DrawTexture(box, m.sprite, m.color);
-      if (!m.label.empty()) gui.Label({m.position.x - 150.f, m.position.y - m.size.y / 2.f - 50.f, 300.f, 60.f}, m.label, style);
+      if (!m.label.empty()) gui.Label(m.labelBox, m.label, style);
     }
   });
 }
@@ -209,6 +236,19 @@ std::vector<HUDMark> HUDManager::Draw(Vec2 screen, float deltaTime) {
     }
     ++i;
   }
+  // Labels keep clear of one another and of the scoreboard.
+  std::vector<size_t> labelled;
+  std::vector<ui::Rect> boxes;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (out[k].arrow || out[k].label.empty()) continue;
+    labelled.push_back(k);
+    boxes.push_back(LabelBox(out[k]));
+  }
+  const float scale = screen.y / 1080.f;
+  const ui::Rect scoreboard{screen.x / 2.f - kScoreboardWidth * scale / 2.f, 0.f, kScoreboardWidth * scale,
+                            kScoreboardBottom * scale};
+  const std::vector<ui::Rect> spread = SpreadLabels(boxes, scoreboard);
+  for (size_t j = 0; j < labelled.size(); ++j) out[labelled[j]].labelBox = spread[j];
   lastMarks_ = out;
   return out;
 }

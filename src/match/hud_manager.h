@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/color.h"
+#include "platform/ui/rect.h"
 #include "platform/ui/sprite.h"
 
 namespace zv {
@@ -54,6 +55,9 @@ struct HUDMark {
   Vec2 size{0.f};
   float angle = 0.f;  // arrow rotation, degrees
   std::string label;
+  // Where the label is drawn (screen pixels): above the icon, moved clear of other labels
+  // and of the scoreboard.
+  ui::Rect labelBox;
 };
 
 class HUDManager : public Component {

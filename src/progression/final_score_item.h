@@ -33,8 +33,11 @@ class FinalScoreItem : public Component {
   Ref<ui::Text> scoreText;
   // Each tile's own image is the perk's background, its first child the perk's icon.
   std::array<Ref<ui::Image>, kPerkTiles> perks;
+  // A bot's row: it has no account to befriend.
+  bool isBot = false;
 
-  // Sends a friend request for the shown name, behind the match's waiting screen.
+  // Sends a friend request for the shown name, behind the match's waiting screen, whose
+  // text then says how it went.
   void AddFriend();
 
  private:

@@ -9,10 +9,11 @@
 namespace zv::game {
 
 namespace {
-// A strip near the top of the canvas, wide enough for the longest toast on one line.
-constexpr Vec2 kToastSize{1100.f, 110.f};
+// A strip near the top of the canvas, wide enough for the longest toast on one line and
+// low enough to find room between rows of buttons.
+constexpr Vec2 kToastSize{1000.f, 90.f};
 constexpr Vec2 kToastPosition{0.f, 150.f};
-constexpr float kToastFontSize = 44.f;
+constexpr float kToastFontSize = 40.f;
 }  // namespace
 
 void RegisterNotificationTemplate(App& app) {

@@ -164,6 +164,7 @@ MatchResults ScoreManager::ShowFinalScore(ResultsScene sc) {
     SetText(row->goalsText.get(), std::to_string(p.goals));
     SetText(row->scoreText.get(), std::to_string(p.totalScore));
     Style(*row, p.team);
+    row->isBot = p.bot;
     const bool noFriendButton = isFriend(p.name) || (!p.bot && p.name == end.localName);
     if (ui::Button* b = row->addFriendButton.get()) {
       b->SetInteractable(!noFriendButton);
@@ -334,6 +335,12 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
   if (setLeaveEnabled) setLeaveEnabled(true);
 }
 
+namespace {
+// Long enough to read the outcome of a friend request.
+constexpr double kFriendOutcomeSeconds = 2.0;
+constexpr const char* kFriendRequestFailedText = "Friend request failed. Try again.";
+}  // namespace
+
 void FinalScoreItem::AddFriend() {
   if (sending_) return;
   StartRoutine(SendRequest());
@@ -343,19 +350,36 @@ Routine FinalScoreItem::SendRequest() {
   sending_ = true;
   ScoreManager* sm = ScoreManager::Instance();
   GameObject* waiting = sm ? sm->waitingScreen.get() : nullptr;
+  ui::Text* said = waiting ? waiting->GetComponentInChildren<ui::Text>(true) : nullptr;
+  const std::string waitText = said ? said->text : std::string();
   if (waiting) waiting->SetActive(true);
-  co_await Wait(1.0);
   const std::string name = playerNameText ? playerNameText->text : std::string();
-  const int userID = sm ? sm->profile.userID : 0;
-  const std::string url = WebServices::WithQuery(WebServices::FetchUrl(UrlType::SendFriendRequest),
-                                                 {{"UserID", std::int64_t(userID)}, {"FriendUsername", name}});
-  HttpResult r = co_await app().Service<HttpClient>().Get(url);
-  if (!r.error.empty()) {
-    WebServices::LogRequestError(app().log(), "FinalScoreItem_AddFriend", r.error);
-  } else if (WebServices::MatchStatus(r.text, {"Friend Request Sent Successfully"}) == 0) {
-    if (ui::Button* b = addFriendButton.get()) b->SetInteractable(false);
+  std::string outcome;
+  if (isBot) {
+    outcome = name + " is a bot: bots take no friend requests.";
+  } else {
+    co_await Wait(1.0);
+    const int userID = sm ? sm->profile.userID : 0;
+    const std::string url = WebServices::WithQuery(WebServices::FetchUrl(UrlType::SendFriendRequest),
+                                                   {{"UserID", std::int64_t(userID)}, {"FriendUsername", name}});
+    HttpResult r = co_await app().Service<HttpClient>().Get(url);
+    if (!r.error.empty()) {
+      WebServices::LogRequestError(app().log(), "FinalScoreItem_AddFriend", r.error);
+      outcome = kFriendRequestFailedText;
+    } else {
+      switch (WebServices::MatchStatus(r.text, {"Friend Request Sent Successfully", "Friend Request Already Sent"})) {
+        case 0:
+          if (ui::Button* b = addFriendButton.get()) b->SetInteractable(false);
+          outcome = "Friend request sent to " + name + ".";
+          break;
+        case 1: outcome = "You have already asked " + name + "."; break;
+        default: outcome = name + " can't take friend requests."; break;
+      }
+    }
   }
-  co_await Wait(1.0);
+  if (said) said->text = outcome;
+  co_await Wait(kFriendOutcomeSeconds);
+  if (said) said->text = waitText;
   if (waiting) waiting->SetActive(false);
   sending_ = false;
 }

@@ -48,4 +48,11 @@ void MenuScreens::ShowMainScreen(bool show) {
   SetActive(registrationPanel, !show);
 }
 
+void MenuScreens::AskToQuit(bool ask) { SetActive(quitPanel, ask); }
+
+void MenuScreens::QuitGame() {
+  SetActive(quitPanel, false);
+  app().Service<Device>().Quit();
+}
+
 }  // namespace zv::game

@@ -1,7 +1,7 @@
 #pragma once
 // The menu's screen states and the overlays every menu screen shares: the waiting
 // screen (connection and room operations), the second waiting screen (account and web
-// operations, driven by Wait) and the internet-error panel. The connection manager of
+// operations, driven by Wait), the internet-error panel and the question before quitting. The connection manager of
 // the menu takes these over as its own fields; until then the account screens reach them
 // here.
 #include <string>
@@ -28,6 +28,8 @@ class MenuScreens : public Component {
   Ref<GameObject> internetErrorPanel;
   Ref<GameObject> mainScreen;
   Ref<GameObject> registrationPanel;
+  // "Quit Zorvanes?" with Quit and Stay: the back key on the main screen asks first.
+  Ref<GameObject> quitPanel;
 
   // Shows or hides the second waiting screen with `message`, or "Loading..." when empty.
   void Wait(bool isShow, const std::string& message = {});
@@ -39,6 +41,9 @@ class MenuScreens : public Component {
   void RetryInternet();
   // Registration panel or main screen.
   void ShowMainScreen(bool show);
+  void AskToQuit(bool ask);
+  // Ends the app.
+  void QuitGame();
 
   static bool IsConnectedToInternet();
 };

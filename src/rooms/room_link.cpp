@@ -248,5 +248,6 @@ void RoomLink::RemoveListener(int id) {
 
 void RoomLink::LeaveRoom() { Net().LeaveRoom(); }
 void RoomLink::LoadNetworkedScene(const std::string& name) { Net().LoadLevel(name); }
+void RoomLink::HoldForNetworkedScene() { Net().HoldForScene(); }
 
 }  // namespace zv::game

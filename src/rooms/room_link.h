@@ -106,6 +106,8 @@ class RoomLink {
   static void LeaveRoom();
   // Loads the scene next frame and holds room messages until it exists.
   static void LoadNetworkedScene(const std::string& name);
+  // Holds room messages from now on, for a networked load that starts a little later.
+  static void HoldForNetworkedScene();
 };
 
 }  // namespace zv::game

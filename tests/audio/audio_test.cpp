@@ -5,6 +5,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/voice_mixer.h"
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "support/quiet_app.h"
@@ -38,6 +39,27 @@ TEST_F(AudioTest, PlaysForTheClipLengthThenStops) {
   EXPECT_NEAR(src->time(), 0.9f, 0.06f);
   app.Advance(0.2, 0.05);
   EXPECT_FALSE(src->isPlaying());
+}
+
+// A mixer tells voices apart by id: sources that share an object (the named sounds all
+// do) must never share one, or the mix keeps one and drops the rest.
+TEST_F(AudioTest, SourcesOnOneObjectPlayAsSeparateVoicesInTheMix) {
+  auto* music = src->gameObject().AddComponent<AudioSource>();
+  music->clip = Tone("music", 1.f);
+  auto* crowd = src->gameObject().AddComponent<AudioSource>();
+  crowd->clip = Tone("crowd", 1.f);
+  music->Play();
+  crowd->Play();
+  src->Play();
+  src->PlayOneShot(Tone("shot", 1.f));
+  std::vector<AudioVoice> voices = app.Service<Audio>().CollectVoices();
+  ASSERT_EQ(voices.size(), 4u);
+  for (size_t i = 0; i < voices.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(voices[i].id, voices[j].id) << voices[i].clip->name << " " << voices[j].clip->name;
+  }
+  VoiceMixer mixer(44100);
+  mixer.Update(voices);
+  EXPECT_EQ(mixer.activeVoices(), 4);
 }
 
 TEST_F(AudioTest, PitchShortensPlaybackAndLoopWraps) {

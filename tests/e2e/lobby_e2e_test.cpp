@@ -183,7 +183,7 @@ TEST_F(LobbyEndToEnd, APasswordRoomKeepsOutAWrongPasswordAndStartsWithoutBots) {
   tryJoin(stranger, "open sesame");
   ASSERT_TRUE(h.StepUntil([&] { return h.connection(stranger)->wrongPasswordAlpha() > 200; }, 2.0))
       << "the server's refusal shows the red label";
-  h.Advance(1.5);
+  h.Advance(kWrongPasswordHoldSeconds + 1.5);
   EXPECT_EQ(h.connection(stranger)->wrongPasswordAlpha(), 0) << "faded";
   EXPECT_TRUE(h.player(stranger).net->InLobby()) << "the server kept it out";
   for (int i = 1; i <= 3; ++i) tryJoin(i, "sesame");

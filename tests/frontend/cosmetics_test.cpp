@@ -144,7 +144,7 @@ TEST_F(CosmeticsTest, CircleWithLineDrawsItsRingFromTwentyDegrees) {
   EXPECT_FALSE(line->useWorldSpace);
 }
 
-TEST_F(CosmeticsTest, LookAtCameraFacesTheCameraAndToggleShowsWhileHeld) {
+TEST_F(CosmeticsTest, LookAtCameraFacesTheCameraAndAToggleShowsUntilClickedAgain) {
   GameObject* cam = Make("cam");
   cam->SetTag("MainCamera");
   cam->AddComponent<Camera>();
@@ -160,12 +160,18 @@ TEST_F(CosmeticsTest, LookAtCameraFacesTheCameraAndToggleShowsWhileHeld) {
 
   GameObject* hint = Make("hint");
   hint->SetActive(false);
-  auto* toggle = Make("toggle")->AddComponent<GameobjectToggle>();
+  GameObject* control = Make("toggle");
+  auto* toggle = control->AddComponent<GameobjectToggle>();
   toggle->gameObject.Reset(hint);
-  toggle->OnPointerDown({});
-  EXPECT_TRUE(hint->activeSelf());
-  toggle->OnPointerUp({});
-  EXPECT_FALSE(hint->activeSelf());
+  toggle->OnPointerClick({});
+  EXPECT_TRUE(hint->activeSelf()) << "a click shows it";
+  app.Step(kDt);
+  EXPECT_TRUE(hint->activeSelf()) << "and it stays";
+  toggle->OnPointerClick({});
+  EXPECT_FALSE(hint->activeSelf()) << "the next click hides it";
+  toggle->OnPointerClick({});
+  control->SetActive(false);
+  EXPECT_FALSE(hint->activeSelf()) << "it goes with its control";
 }
 
 
@@ -470,7 +476,7 @@ TEST_F(CosmeticsTest, LensFlareOutlineFadesAwayNearTheCameraAndBackFarFromIt) {
   EXPECT_FLOAT_EQ(outline->width, 1.5f);
 }
 
-TEST_F(CosmeticsTest, PasswordToggleShowsTheTextOnlyWhileHeldAndKeepsTheFieldsCheck) {
+TEST_F(CosmeticsTest, PasswordToggleShowsTheTextUntilClickedAgainAndKeepsTheFieldsCheck) {
   struct Case {
     const char* what;
     bool custom;
@@ -491,15 +497,18 @@ TEST_F(CosmeticsTest, PasswordToggleShowsTheTextOnlyWhileHeldAndKeepsTheFieldsCh
     auto* eye = Make("eye")->AddComponent<PasswordToggle>();
     eye->inputField.Reset(field);
     EXPECT_EQ(label->text, "******") << c.what;
-    eye->OnPointerDown({});
-    EXPECT_EQ(label->text, "abc123") << c.what << ": in the clear while held";
+    eye->OnPointerClick({});
+    EXPECT_EQ(label->text, "abc123") << c.what << ": in the clear after a click";
     if (c.custom) {
       field->SetText("ab!c");
       EXPECT_EQ(field->text(), "abc") << "still refuses what the field refuses";
       field->SetText("abc123");
     }
-    eye->OnPointerUp({});
-    EXPECT_EQ(label->text, "******") << c.what << ": masked again";
+    eye->OnPointerClick({});
+    EXPECT_EQ(label->text, "******") << c.what << ": masked again by the next";
+    eye->OnPointerClick({});
+    eye->gameObject().SetActive(false);
+    EXPECT_EQ(label->text, "******") << c.what << ": masked when its screen goes";
     app.scene().Destroy(go);
     app.Step(kDt);
   }

@@ -48,7 +48,7 @@ class MenuCosmetics : public ::testing::Test {
   AppScope scope;
 };
 
-TEST_F(MenuCosmetics, HoldingThePasswordEyeShowsTheLoginPasswordInTheClear) {
+TEST_F(MenuCosmetics, ClickingThePasswordEyeShowsTheLoginPasswordUntilTheNextClick) {
   UserLogin* login = UserLogin::Instance();
   ui::InputField* field = login->passwordInputfield.get();
   field->SetText("secret12");
@@ -57,10 +57,31 @@ TEST_F(MenuCosmetics, HoldingThePasswordEyeShowsTheLoginPasswordInTheClear) {
   const Vec2 eye = Centre(&eyeObject->gameObject());
   EXPECT_EQ(field->textComponent->text, "********");
   Ui().PointerDown(eye);
+  Ui().PointerUp(eye);
   EXPECT_EQ(field->textComponent->text, "secret12");
+  app.Advance(1.0, kDt);
+  EXPECT_EQ(field->textComponent->text, "secret12") << "it stays in the clear";
+  Ui().PointerDown(eye);
   Ui().PointerUp(eye);
   EXPECT_EQ(field->textComponent->text, "********");
   EXPECT_FALSE(field->isFocused()) << "the eye takes the press, not the field";
+}
+
+TEST_F(MenuCosmetics, TheRankHelpShowsItsHintOnAClickAndHidesItOnTheNext) {
+  ShowMainScreen();
+  Transform* hintNode = app.scene().Find("MainScreen")->transform().Find("RankHint");
+  ASSERT_NE(hintNode, nullptr);
+  GameObject* hint = &hintNode->gameObject();
+  EXPECT_FALSE(hint->activeSelf());
+  const Vec2 help = Centre("RankHelp");
+  Ui().PointerDown(help);
+  Ui().PointerUp(help);
+  EXPECT_TRUE(hint->activeSelf());
+  app.Advance(1.0, kDt);
+  EXPECT_TRUE(hint->activeSelf());
+  Ui().PointerDown(help);
+  Ui().PointerUp(help);
+  EXPECT_FALSE(hint->activeSelf());
 }
 
 TEST_F(MenuCosmetics, AHeldMenuButtonShrinksAboutItsCentre) {

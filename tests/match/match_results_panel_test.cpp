@@ -124,3 +124,40 @@ TEST(ResultsPanel, EachClientDecidesAndShowsTheEndAndCountsItsRewards) {
 
 }  // namespace
 }  // namespace zv::game
+
+namespace zv::game {
+namespace {
+
+// "+" on a bot's row asks no backend and says why; the waiting screen then reads as before.
+TEST(ResultsPanel, AFriendRequestToABotSaysWhyItCannotBe) {
+  MatchHarness h(Options(2, 4));
+  ASSERT_TRUE(h.Start());
+  AddBots(h, {Bot("Zed", Team::Blue, 2), Bot("Ivo", Team::Red, 3)});
+  ASSERT_TRUE(WaitForPlay(h));
+  Gc(h, 0).isQuit = true;
+  h.With(0, [&] { Gc(h, 0).GameOver(); });
+  ScoreManager& sm = Scores(h, 0);
+  Transform* chat = h.With(0, [] { return App::Current()->scene().Find("HUD")->transform().Find("ChatButton"); });
+  ASSERT_NE(chat, nullptr);
+  EXPECT_FALSE(chat->gameObject().activeSelf()) << "the chat button gives way to the results";
+  ASSERT_TRUE(sm.finalScoreItems.count("Zed"));
+  FinalScoreItem* bot = sm.finalScoreItems["Zed"].get();
+  ASSERT_NE(bot, nullptr);
+  EXPECT_TRUE(bot->isBot);
+  EXPECT_FALSE(sm.finalScoreItems["Player2"]->isBot);
+  GameObject* waiting = sm.waitingScreen.get();
+  ui::Text* said = waiting->GetComponentInChildren<ui::Text>(true);
+  const std::string before = said->text;
+  h.With(0, [&] { bot->AddFriend(); });
+  h.Step(2);
+  EXPECT_TRUE(waiting->activeSelf());
+  EXPECT_EQ(said->text, "Zed is a bot: bots take no friend requests.");
+  EXPECT_TRUE(bot->addFriendButton->interactable()) << "nothing was sent";
+  h.Advance(2.5);
+  EXPECT_FALSE(waiting->activeSelf());
+  EXPECT_EQ(said->text, before);
+  EXPECT_FALSE(h.player(0).app->log().Contains("FinalScoreItem_AddFriend")) << "no request went out";
+}
+
+}  // namespace
+}  // namespace zv::game

@@ -1,6 +1,7 @@
 // The match scene takes the room's weather: sky, ambient light, fog, the pitch's tint,
 // the night's fireflies, and the music; with no weather it keeps its own look and
-// silence. The menu music stops either way, and the weather's music ends with the match.
+// silence. The menu music stops either way, the weather's music ends with the match and
+// the crowd with leaving the stadium.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,7 +100,10 @@ TEST(Weather, TheMatchSceneFollowsTheRoomsWeather) {
       // the end of the match stops the weather's music and plays the results' sounds
       Gc(h, 0).isQuit = true;  // as when the other team has left
       Gc(h, 0).GameOver();
-      for (const char* m : c.music) EXPECT_FALSE(audio.IsPlaying(m)) << m << " after the end";
+      for (const char* m : c.music) {
+        const bool crowd = std::string(m) == "Crowd";
+        EXPECT_EQ(audio.IsPlaying(m), crowd) << m << " after the end: the crowd murmurs on under the results";
+      }
       EXPECT_TRUE(audio.IsPlaying("Cheer"));
       EXPECT_TRUE(audio.IsPlaying("Win") != audio.IsPlaying("Lose")) << "one result jingle";
       EXPECT_TRUE(audio.IsPlaying("Whistle")) << "the final whistle";

@@ -1,12 +1,16 @@
 // The road from the menu into a match over an in-process room server: the quick search
 // and its timing, custom and locked rooms, the room browser, bot filling and the teams
 // it gives, readiness, the balance check, spawn indexes, the countdown and the scene
-// load, the lobby chat and a late joiner's bot list.
+// load behind a loading tip and back, the lobby chat and a late joiner's bot list.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "account/screens/friends.h"
+#include "frontend/level_manager.h"
+#include "frontend/loading_screen.h"
+#include "frontend/scenes/front_end_scenes.h"
+#include "match/field/player_id.h"
 #include "match/game_controller.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -167,6 +171,62 @@ TEST(Lobby, TwoPlayersDuoFillsTwoBotsCountsDownAndLoadsTheMatchWithSpawnIndexes)
   EXPECT_FALSE(f.net(0).room()->isOpen);
 }
 
+// What a client's loading screen shows now: its tip, or empty while it is hidden.
+std::string ShownTip(LobbyFleet& f, int i) {
+  return f.With(i, [] {
+    LevelManager* lm = LevelManager::Instance();
+    return lm && lm->loadingScreen && lm->loadingScreen->activeInHierarchy() ? lm->tipText->text : std::string();
+  });
+}
+bool IsTip(const std::string& s) { return std::find(kLoadingTips.begin(), kLoadingTips.end(), s) != kLoadingTips.end(); }
+
+TEST(Lobby, TheWayIntoTheMatchAndBackToTheMenuShowsALoadingTip) {
+  LobbyFleet f;
+  f.menuExtra = [](Scene& s, ConnectionManager&) { BuildLoadingScreen(s, *BuildRootCanvas(s)); };
+  f.Add("Anna");
+  f.With(0, [] { ConnectionManager::Instance()->Host(0); });
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 0); }, 5.0));
+  f.Add("Bert");
+  f.With(1, [] { ConnectionManager::Instance()->Host(0); });
+  ASSERT_TRUE(f.StepUntil([&] { return InRoom(f, 1); }, 10.0));
+  for (int i = 0; i < 2; ++i) f.With(i, [] { ConnectionManager::Instance()->ChangeReadyStatus(); });
+  ASSERT_TRUE(f.StepUntil([&] { return f.Cm(0)->starting(); }, 40.0));
+  EXPECT_EQ(ShownTip(f, 0), "") << "the lobby's countdown shows no loading screen";
+  double tipSeconds[2] = {0.0, 0.0};
+  bool heldUnderTip[2] = {true, true};
+  ASSERT_TRUE(f.StepUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if (InMatch(f, i) || !IsTip(ShownTip(f, i))) continue;
+          tipSeconds[i] += LobbyFleet::kDt;
+          // the match's first messages wait for its scene instead of meeting the menu
+          heldUnderTip[i] = heldUnderTip[i] && !f.net(i).isMessageQueueRunning();
+        }
+        return InMatch(f, 0) && InMatch(f, 1);
+      },
+      15.0));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GE(tipSeconds[i], kMinLoadingScreenSeconds - 0.05) << "client " << i << " read a tip on the way in";
+    EXPECT_TRUE(heldUnderTip[i]) << i;
+    EXPECT_TRUE(f.net(i).isMessageQueueRunning()) << "the match scene takes its messages";
+    EXPECT_EQ(ShownTip(f, i), "") << "the match scene starts without it";
+  }
+  // Held messages lose nothing: both characters and the bots are there and play starts.
+  ASSERT_TRUE(f.StepUntil([&] { return f.With(0, [] { return GameController::Instance()->isStart; }); }, 10.0));
+  EXPECT_EQ(f.With(1, [] { return App::Current()->scene().FindObjectsOfType<PlayerID>().size(); }), 4u);
+
+  f.With(0, [] { GameController::Instance()->Quit(); });
+  std::string outTip;
+  ASSERT_TRUE(f.StepUntil(
+      [&] {
+        if (InMatch(f, 0) && outTip.empty()) outTip = ShownTip(f, 0);
+        return f.app(0).scene().name() == "MainMenu";
+      },
+      10.0));
+  EXPECT_TRUE(IsTip(outTip)) << "the way back shows a tip: \"" << outTip << "\"";
+  EXPECT_EQ(ShownTip(f, 0), "") << "the menu starts without it";
+}
+
 TEST(Lobby, CountdownLinesReachEveryLobby) {
   LobbyFleet f;
   f.Add("Anna");
@@ -297,7 +357,9 @@ TEST(Password, BrowserShowsTheLockAndAWrongPasswordFadesWithoutAJoin) {
   EXPECT_FALSE(InRoom(f, 1));
   EXPECT_EQ(guest->wrongPassword->text, "Wrong password");
   EXPECT_TRUE(guest->roomJoinRoomPasswordInputPanel->activeSelf()) << "the prompt stays for another try";
-  f.Advance(1.1);
+  EXPECT_GT(guest->wrongPassword->color.r, 0.95f);
+  EXPECT_GT(guest->wrongPassword->color.g, 0.4f) << "a light red, readable on navy";
+  f.Advance(kWrongPasswordHoldSeconds + 1.1);
   EXPECT_EQ(guest->wrongPasswordAlpha(), 0);
   EXPECT_EQ(guest->wrongPassword->color.a, 0.f);
   // The prompt again, with the right password.

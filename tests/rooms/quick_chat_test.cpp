@@ -1,22 +1,30 @@
 // Quick chat in a match: team messages reach the own team only, the others everybody,
-// a player without a team cannot send, stored texts replace the defaults, and the
-// settings' editor stores what it saves.
+// a player without a team cannot send, and what the main menu's editor saves is what the
+// next match sends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/common/match_harness.h"
+#include "app/common/ui_script.h"
+#include "frontend/scenes/front_end_scenes.h"
+#include "frontend/scenes/menu_settings.h"
 #include "match/game_controller.h"
 #include "platform/store/preferences_store.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "rooms/menu_screens.h"
 #include "rooms/lobby/chat_manager.h"
 #include "support/quiet_app.h"
 
 namespace zv::game {
 namespace {
+
+constexpr double kDt = 1.0 / 60.0;
 
 // The chat lines client i shows, oldest first.
 std::vector<std::string> Shown(MatchHarness& h, int i) {
@@ -93,51 +101,97 @@ TEST(QuickChat, APlayerWithoutATeamCannotSendAndThePanelCloses) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Shown(h, i).empty()) << i;
 }
 
-TEST(QuickChat, StoredTextsReplaceTheDefaultsFromTheNextMatchOn) {
+// The main menu's settings, as a player's pointer goes through them: Settings, Quick
+// Messages, Edit on a row, type, Save.
+class MenuEditor {
+ public:
+  explicit MenuEditor(App& app) : app_(app) {
+    RegisterFrontEnd(app);
+    app.LoadSceneNow("MainMenu");
+    app.Step(kDt);
+    MenuScreens* screens = MenuScreens::Instance();
+    screens->registrationPanel->SetActive(false);
+    screens->mainScreen->SetActive(true);
+    app.Step(kDt);
+  }
+  ui::UiSystem& Ui() { return app_.scene().System<ui::UiSystem>(); }
+  // False when nothing shown is there to click.
+  bool Click(const std::string& path) {
+    GameObject* o = client::UiScript::FindPath(app_, path);
+    if (!o || !o->activeInHierarchy()) return false;
+    Ui().UpdateLayout();
+    const Vec2 at = Ui().CanvasToScreen(o->GetComponent<ui::RectTransform>()->worldRect().center());
+    Ui().PointerDown(at);
+    Ui().PointerUp(at);
+    app_.Step(kDt);
+    return true;
+  }
+  MenuSettings& settings() { return *MenuSettings::Instance(); }
+
+ private:
+  App& app_;
+};
+
+TEST(QuickChat, TheMenuEditorStoresAMessageAndTheNextMatchSendsIt) {
   std::string dir = (std::filesystem::temp_directory_path() / "zorvanes-chat-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  AppOptions options = test_support::QuietApp();
-  options.dataDir = dir;
   {
-  App app(options);
-  AppScope scope(app);
-  auto& prefs = app.Service<PreferencesStore>();
-  EXPECT_EQ(QuickChat::Load(prefs, 0), "I Got it!");
-  EXPECT_EQ(QuickChat::Load(prefs, 12), "$#@%!");
-  EXPECT_EQ(QuickChat::Load(prefs, 15), "Sorry!");
-  EXPECT_EQ(QuickChat::Key(12), "QuickChatMsg12");
+    AppOptions options = test_support::QuietApp();
+    options.dataDir = dir;
+    options.profile = "Player1";  // the harness's first player
+    App app(options);
+    AppScope scope(app);
+    auto& prefs = app.Service<PreferencesStore>();
+    EXPECT_EQ(QuickChat::Load(prefs, 15), "Sorry!");
+    EXPECT_EQ(QuickChat::Key(12), "QuickChatMsg12");
 
-  // The settings' editor: edit 12, type, save.
-  app.RegisterScene("Settings", [](Scene& s) {
-    GameObject* root = s.CreateObject("Settings");
-    BuildQuickMessageEditor(*root, *root->AddComponent<MenuSettings>());
-  });
-  app.LoadSceneNow("Settings");
-  app.Step(1.0 / 60);
-  MenuSettings* settings = app.scene().FindObjectOfType<MenuSettings>();
-  ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(settings->msgText[12]->text, "$#@%!");
-  settings->EditMessage(12);
-  ASSERT_TRUE(settings->msgTextInputField[12]->gameObject().activeSelf());
-  EXPECT_EQ(settings->msgTextInputField[12]->text(), "$#@%!");
-  settings->msgTextInputField[12]->SetText("Unlucky!");
-  settings->SaveMessage(12);
-  EXPECT_EQ(settings->msgText[12]->text, "Unlucky!");
-  EXPECT_FALSE(settings->msgTextInputField[12]->gameObject().activeSelf());
-  EXPECT_EQ(prefs.GetString("QuickChatMsg12"), "Unlucky!");
-  EXPECT_EQ(QuickChat::Load(prefs, 12), "Unlucky!");
+    MenuEditor menu(app);
+    MenuSettings& settings = menu.settings();
+    for (int i = 0; i < kQuickMessageCount; ++i) {
+      EXPECT_EQ(settings.msgText[static_cast<size_t>(i)]->text, QuickChat::kDefaults[static_cast<size_t>(i)]) << i;
+    }
+    ASSERT_TRUE(menu.Click("MainScreen/SettingsButton"));
+    ASSERT_TRUE(menu.Click("SettingsScreen/QuickMessagesButton"));
+    EXPECT_TRUE(settings.quickMessagesPanel->activeSelf());
+    EXPECT_FALSE(settings.settingsScreen->activeSelf());
+    ASSERT_TRUE(menu.Click("QuickMessagesScreen/QuickMessage12/Edit"));
+    ui::InputField* field = settings.msgTextInputField[12].get();
+    ASSERT_TRUE(field->gameObject().activeInHierarchy());
+    EXPECT_TRUE(field->isFocused()) << "the field takes the keys at once";
+    EXPECT_EQ(field->text(), "$#@%!");
+    EXPECT_EQ(settings.msgEditButtonText[12]->text, "Save");
+    field->SetText("");
+    field->InsertText("Unlucky!");
+    ASSERT_TRUE(menu.Click("QuickMessagesScreen/QuickMessage12/Edit"));
+    EXPECT_EQ(settings.msgText[12]->text, "Unlucky!");
+    EXPECT_FALSE(field->gameObject().activeSelf());
+    EXPECT_EQ(settings.msgEditButtonText[12]->text, "Edit");
+    EXPECT_EQ(prefs.GetString("QuickChatMsg12"), "Unlucky!");
+    EXPECT_FALSE(prefs.HasKey("QuickChatMsg11")) << "only the saved message is stored";
 
-  // A chat manager that starts afterwards shows it on its button.
-  app.RegisterScene("Match", [](Scene& s) {
-    GameObject* hud = s.CreateObject("HUD");
-    BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
-  });
-  app.LoadSceneNow("Match");
-  app.Step(1.0 / 60);
-  ChatManager* chat = app.scene().FindObjectOfType<ChatManager>();
-  ASSERT_NE(chat, nullptr);
-  EXPECT_EQ(chat->msgText[12]->text, "Unlucky!");
-  EXPECT_EQ(chat->msgText[0]->text, "I Got it!");
+    // Back with a row still open keeps what it holds.
+    ASSERT_TRUE(menu.Click("QuickMessagesScreen/QuickMessage0/Edit"));
+    settings.msgTextInputField[0]->SetText("Mine!");
+    ASSERT_TRUE(menu.Click("QuickMessagesScreen/BackButton"));
+    EXPECT_TRUE(settings.settingsScreen->activeSelf());
+    EXPECT_EQ(prefs.GetString("QuickChatMsg0"), "Mine!");
+  }
+  {
+    HarnessOptions o = Three();
+    o.dataDir = dir;
+    MatchHarness h(o);
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Chat(h, 0).msgText[12]->text, "Unlucky!");
+    EXPECT_EQ(Chat(h, 1).msgText[12]->text, "$#@%!") << "another player keeps his own";
+    h.With(0, [&] {
+      Chat(h, 0).SendQuickMessage(12);
+      Chat(h, 0).SendQuickMessage(0);
+      return 0;
+    });
+    h.Advance(0.5);
+    EXPECT_EQ(Shown(h, 1), (std::vector<std::string>{"<color=#28CFFF>Player1 : </color>Unlucky!"}));
+    EXPECT_EQ(Shown(h, 2), (std::vector<std::string>{"<color=#28CFFF>Player1 : </color>Unlucky!",
+                                                     "<color=#28CFFF>Player1[TEAM] : </color>Mine!"}));
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -108,7 +108,7 @@ TEST_F(InputFieldTest, ContentTypesFilterTypedCharactersAndMaskPasswords) {
   }
 }
 
-TEST_F(InputFieldTest, HoldingThePasswordToggleShowsTheTextInTheClear) {
+TEST_F(InputFieldTest, SwitchingToStandardShowsAPasswordInTheClear) {
   field->SetContentType(ContentType::Password);
   field->SetText("secret1");
   EXPECT_EQ(label->text, "*******");

@@ -1,5 +1,7 @@
 #include "account/screens/user_login.h"
 
+#include "account/screens/user_register.h"
+
 #include "account/screens/login_handoff.h"
 #include "account/remembered_login.h"
 #include "account/validation.h"
@@ -288,6 +290,18 @@ Routine UserLogin::EndSession() {
   if (logins == loginsStarted_) WebServices::ForgetSession();
 }
 
+void UserLogin::ClearForm() {
+  for (Ref<ui::InputField>* f : {&usernameInputfield, &passwordInputfield, &emailInputfield}) {
+    if (ui::InputField* field = f->get()) field->SetTextWithoutNotify("");
+  }
+  for (Ref<ui::Text>* t : {&warningMessageText, &usernameWarningText, &passwordWarningText, &emailWarningText}) {
+    SetText(*t, "");
+  }
+  for (ValidationMarks* m : {&usernameValidations, &passwordValidations, &emailValidations}) ShowMark(*m, Mark::None);
+  isUsernameValid = false;
+  isPasswordValid = false;
+}
+
 void UserLogin::LogOut() {
   StopRoutine(chain_);
   StopRoutine(logout_);
@@ -300,8 +314,9 @@ void UserLogin::LogOut() {
   prefs.Save();
   Handoff(app().Service<LoginHandoff>().applyRosterDefaults);
   if (MenuScreens* screens = MenuScreens::Instance()) screens->ShowMainScreen(false);
-  ClearField(usernameInputfield);
-  ClearField(passwordInputfield);
+  // What this session typed and was told stays with it.
+  ClearForm();
+  if (UserRegister* reg = UserRegister::Instance()) reg->ClearForm();
   if (ConnectionManager* connection = ConnectionManager::Instance()) {
     // Logging out stays disconnected.
     connection->isDisconnected = false;

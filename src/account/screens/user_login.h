@@ -47,6 +47,8 @@ class UserLogin : public Component {
   void InstantLogin();
   void ForgotPassword();
   void LogOut();
+  // Empty fields, no warnings, no marks: how the card looks to the next person.
+  void ClearForm();
 
   // Writes the profile's name, rank, rank bar, XP and diamonds into the main screen.
   void ShowProfile();

@@ -151,6 +151,18 @@ Routine UserRegister::ValidateRefercode(std::string code) {
   ShowMark(refercode.validations, isRefercodeValid ? Mark::Valid : Mark::Invalid);
 }
 
+void UserRegister::ClearForm() {
+  StopRoutine(usernameCheck_);
+  StopRoutine(refercodeCheck_);
+  for (Field* f : {&username, &password, &confirmPassword, &email, &refercode}) {
+    if (ui::InputField* field = f->input.get()) field->SetTextWithoutNotify("");
+    if (ui::Text* t = f->warning.get()) t->text.clear();
+    ShowMark(f->validations, Mark::None);
+  }
+  if (ui::Text* t = warningMessageText.get()) t->text.clear();
+  isUsernameValid = isPasswordValid = isEmailValid = isRefercodeValid = false;
+}
+
 void UserRegister::Register() {
   if (!isUsernameValid || !isPasswordValid || !isEmailValid) {
     SetText(warningMessageText, "Please fill out empty field or enter correct details.");

@@ -16,7 +16,7 @@ class Text;
 namespace zv::game {
 
 // Seconds the registration's failure text stays on the waiting screen.
-inline constexpr double kRegisterFailureSeconds = 2.0;
+inline constexpr double kRegisterFailureSeconds = 4.0;
 
 class UserRegister : public Component {
  public:
@@ -41,6 +41,8 @@ class UserRegister : public Component {
   void CheckEmailAddress();
   void CheckRefercode();
   void Register();
+  // Empty fields, no warnings, no marks, nothing checked.
+  void ClearForm();
 
  protected:
   void Start() override;

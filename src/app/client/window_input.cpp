@@ -11,8 +11,13 @@ namespace zv::client {
 
 namespace {
 
-std::optional<ui::UiKey> UiKeyFor(SDL_Keycode k) {
+std::optional<ui::UiKey> UiKeyFor(SDL_Keycode k, Uint16 mod) {
+  const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
   switch (k) {
+    case SDLK_TAB: return (mod & KMOD_SHIFT) ? ui::UiKey::BackTab : ui::UiKey::Tab;
+    case SDLK_a:
+      if (ctrl) return ui::UiKey::SelectAll;
+      return std::nullopt;
     case SDLK_BACKSPACE: return ui::UiKey::Backspace;
     case SDLK_DELETE: return ui::UiKey::Delete;
     case SDLK_LEFT: return ui::UiKey::Left;
@@ -38,7 +43,7 @@ void WindowInput::BeginFrame(int drawableW, int drawableH, float pixelScaleX, fl
 
 void WindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   ui::UiSystem& ui = app_.scene().System<ui::UiSystem>();
-  auto uiKey = UiKeyFor(k.keysym.sym);
+  auto uiKey = UiKeyFor(k.keysym.sym, k.keysym.mod);
   if (k.repeat) {
     // held editing keys repeat in a field; a held Esc must not open and close the pause
     if (uiKey && *uiKey != ui::UiKey::Escape && ui.focusedField()) ui.KeyDown(*uiKey);

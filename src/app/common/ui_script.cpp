@@ -125,8 +125,10 @@ bool UiScript::Run(App& app, const Command& c) {
     waitUntilGameTime_ = -1.0;
     stepStartGameTime_ = -1.0;
   }
-  const bool timedOut =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart_).count() > kStepTimeoutSeconds;
+  // a wait for an object may give its own limit (a whole match, say)
+  const bool ownLimit = (c.verb == "wait-active" || c.verb == "wait-inactive") && !c.text.empty();
+  const double limit = ownLimit ? std::atof(c.text.c_str()) : kStepTimeoutSeconds;
+  const bool timedOut = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart_).count() > limit;
   if (c.verb == "wait") {
     if (waitUntilGameTime_ < 0.0) waitUntilGameTime_ = app.time().time() + std::atof(c.path.c_str());
     return app.time().time() >= waitUntilGameTime_;

@@ -6,7 +6,8 @@
 //   click PATH                 press and release the pointer at the widget's centre
 //   press PATH / release PATH  only press (held) / only release there
 //   type PATH TEXT             focus an input field, type TEXT, end the edit (empty TEXT clears)
-//   wait-active PATH / wait-inactive PATH   until the object is shown / hidden
+//   wait-active PATH [SECONDS] / wait-inactive PATH [SECONDS]   until the object is shown /
+//                              hidden, giving up after SECONDS of wall time when given
 //   wait-text PATH TEXT        until the label (or the first label under PATH) reads TEXT
 //   expect-text PATH TEXT      the label reads TEXT now
 //   expect-active PATH / expect-inactive PATH

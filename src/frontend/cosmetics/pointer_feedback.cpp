@@ -48,21 +48,24 @@ void AddButtonScales(GameObject& root) {
   for (ui::Button* b : root.GetComponentsInChildren<ui::Button>(true)) AddButtonScale(b->gameObject());
 }
 
-void GameobjectToggle::OnPointerDown(const ui::PointerEventData&) {
-  if (GameObject* o = gameObject.get()) o->SetActive(true);
+void GameobjectToggle::OnPointerClick(const ui::PointerEventData&) {
+  if (GameObject* o = gameObject.get()) o->SetActive(!o->activeSelf());
 }
 
-void GameobjectToggle::OnPointerUp(const ui::PointerEventData&) {
+void GameobjectToggle::OnDisable() {
   if (GameObject* o = gameObject.get()) o->SetActive(false);
 }
 
-void PasswordToggle::OnPointerDown(const ui::PointerEventData&) { Show(true); }
+void PasswordToggle::OnPointerClick(const ui::PointerEventData&) { Show(!shown_); }
 
-void PasswordToggle::OnPointerUp(const ui::PointerEventData&) { Show(false); }
+void PasswordToggle::OnDisable() {
+  if (shown_) Show(false);
+}
 
 void PasswordToggle::Show(bool clear) {
   ui::InputField* field = inputField.get();
   if (!field) return;
+  shown_ = clear;
   // A field with its own character check keeps it: only the masking changes.
   if (field->contentType() == ui::ContentType::Custom) {
     field->SetInputType(clear ? ui::InputType::Standard : ui::InputType::Password);

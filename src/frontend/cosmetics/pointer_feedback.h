@@ -1,6 +1,7 @@
 #pragma once
-// Controls that answer being held: a button that shrinks under the finger, a control
-// that shows an object while it is held, and one that shows a password in the clear.
+// Controls that answer the pointer: a button that shrinks under the finger, a control
+// whose click shows or hides an object, and one whose click shows a password in the clear
+// or masks it again.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/pointer.h"
@@ -35,23 +36,32 @@ void AddButtonScale(GameObject& go);
 // The same for every button at or under `root`, shown or not.
 void AddButtonScales(GameObject& root);
 
-class GameobjectToggle : public Component, public ui::PointerDownHandler, public ui::PointerUpHandler {
+// A press that is held to read something is no use with a mouse: a click flips it.
+class GameobjectToggle : public Component, public ui::PointerClickHandler {
  public:
   Ref<GameObject> gameObject;
 
-  void OnPointerDown(const ui::PointerEventData&) override;
-  void OnPointerUp(const ui::PointerEventData&) override;
+  void OnPointerClick(const ui::PointerEventData&) override;
+
+ protected:
+  // What it showed goes with it.
+  void OnDisable() override;
 };
 
-class PasswordToggle : public Component, public ui::PointerDownHandler, public ui::PointerUpHandler {
+class PasswordToggle : public Component, public ui::PointerClickHandler {
  public:
   Ref<ui::InputField> inputField;
 
-  void OnPointerDown(const ui::PointerEventData&) override;
-  void OnPointerUp(const ui::PointerEventData&) override;
+  void OnPointerClick(const ui::PointerEventData&) override;
+  bool shown() const { return shown_; }
+
+ protected:
+  // A screen that goes away masks its password again.
+  void OnDisable() override;
 
  private:
   void Show(bool clear);
+  bool shown_ = false;
 };
 
 }  // namespace zv::game

@@ -7,6 +7,7 @@
 #include "account/screens/user_register.h"
 #include "frontend/cosmetics/pointer_feedback.h"
 #include "frontend/scenes/front_end_scenes.h"
+#include "frontend/loading_screen.h"
 #include "frontend/level_manager.h"
 #include "frontend/menu_kit.h"
 #include "frontend/scenes/menu_character.h"
@@ -94,8 +95,10 @@ void BuildRegisterCard(Scene& s, GameObject* panel, UserRegister& reg) {
   });
   reg.email.input->onEndEdit.AddListener([&reg](const std::string&) { reg.CheckEmailAddress(); });
   reg.refercode.input->onEndEdit.AddListener([&reg](const std::string&) { reg.CheckRefercode(); });
-  Button(s, "RegisterButton", card, {40.f, 760.f}, kActionSize, "Register", kOrange)
-      ->onClick.AddListener([&reg] { reg.Register(); });
+  ui::Button* registerButton = Button(s, "RegisterButton", card, {40.f, 760.f}, kActionSize, "Register", kOrange);
+  registerButton->onClick.AddListener([&reg] { reg.Register(); });
+  // Enter in the last field registers (the name's check has had its time by then).
+  reg.refercode.input->submitButton.Reset(registerButton);
   reg.warningMessageText.Reset(Label(s, "Warning", card, {400.f, 740.f}, {380.f, 130.f}, "", kSmallSize,
                                      ui::TextAnchor::MiddleLeft, kWarning));
 }
@@ -114,11 +117,14 @@ void BuildLoginCard(Scene& s, GameObject* panel, UserLogin& login) {
   login.passwordValidations = pass.marks;
   user.input->onEndEdit.AddListener([&login](const std::string&) { login.CheckUsername(); });
   pass.input->onEndEdit.AddListener([&login](const std::string&) { login.CheckPassword(); });
-  Button(s, "LoginButton", card, {40.f, 360.f}, kActionSize, "Login", kBlue)->onClick.AddListener([&login] {
+  ui::Button* loginButton = Button(s, "LoginButton", card, {40.f, 360.f}, kActionSize, "Login", kBlue);
+  loginButton->onClick.AddListener([&login] {
     login.CheckUsername();
     login.CheckPassword();
     login.Login();
   });
+  user.input->submitButton.Reset(loginButton);
+  pass.input->submitButton.Reset(loginButton);
   login.warningMessageText.Reset(Label(s, "Warning", card, {400.f, 340.f}, {380.f, 130.f}, "", kSmallSize,
                                        ui::TextAnchor::MiddleLeft, kWarning));
 
@@ -129,8 +135,9 @@ void BuildLoginCard(Scene& s, GameObject* panel, UserLogin& login) {
   login.emailWarningText.Reset(mail.warning);
   login.emailValidations = mail.marks;
   mail.input->onEndEdit.AddListener([&login](const std::string&) { login.CheckEmailAddress(); });
-  Button(s, "RecoverButton", card, {40.f, 760.f}, kActionSize, "Recover", kBlue)
-      ->onClick.AddListener([&login] { login.ForgotPassword(); });
+  ui::Button* recover = Button(s, "RecoverButton", card, {40.f, 760.f}, kActionSize, "Recover", kBlue);
+  recover->onClick.AddListener([&login] { login.ForgotPassword(); });
+  mail.input->submitButton.Reset(recover);
 }
 
 struct MenuPanels {
@@ -163,8 +170,14 @@ GameObject* BuildMainScreen(Scene& s, GameObject* canvas, UserLogin& login, Menu
   ui::Text* diamonds = Label(s, "Diamonds", bar, {1260.f, 90.f}, {240.f, 60.f}, "0", kHeadingSize);
   login.xpTexts.emplace_back(xp);
   login.diamondTexts.emplace_back(diamonds);
-  Button(s, "LogOutButton", bar, {1600.f, 45.f}, {280.f, 80.f}, "Log Out", kOrange)
+  Button(s, "LogOutButton", bar, {1490.f, 45.f}, {160.f, 80.f}, "Log Out", kOrange)
       ->onClick.AddListener([&login] { login.LogOut(); });
+  // The back key on the main screen asks before the app ends.
+  ui::Button* quit = Button(s, "QuitButton", bar, {1670.f, 45.f}, {150.f, 80.f}, "Quit", kBlue);
+  quit->onClick.AddListener([] {
+    if (MenuScreens* screens = MenuScreens::Instance()) screens->AskToQuit(true);
+  });
+  quit->cancel = true;
 
   // The navigation; the roster screens take over their buttons when they are built.
   struct Nav {
@@ -233,6 +246,7 @@ void BuildMainMenuScene(Scene& s) {
   // The profile shows the player's character too, right of its statistics.
   ShowMenuCharacterOn(s, *settings->profileScreen, kProfileCharacterAt);
   BuildSettingsScreen(s, *canvas, *settings);
+  BuildQuickMessageEditor(s, *canvas, *settings);
   BuildDailyMissionScreen(s, *canvas, *missions);
   BuildLeaderboardScreen(s, *canvas, *leaderboard);
   BuildFriendsScreen(s, *canvas, *friends);

@@ -67,6 +67,8 @@ void BuildSettingsScreen(Scene& s, GameObject& canvas, MenuSettings& settings) {
       ->onClick.AddListener([&settings] { settings.RateUs(); });
   Button(s, "PrivacyButton", screen, {520.f, 620.f}, {380.f, 90.f}, "Privacy Policy", kBlue)
       ->onClick.AddListener([&settings] { settings.Privacy(); });
+  Button(s, "QuickMessagesButton", screen, {100.f, 750.f}, {800.f, 90.f}, "Quick Messages", kBlue)
+      ->onClick.AddListener([&settings] { settings.OpenQuickMessages(true); });
 
   GameObject* feedback = Panel(s, "Feedback", screen, {1000.f, 170.f}, {820.f, 700.f}, kCard);
   Label(s, "Heading", feedback, {40.f, 10.f}, {740.f, 70.f}, "Feedback", kHeadingSize)->fontStyle =
@@ -86,6 +88,43 @@ void BuildSettingsScreen(Scene& s, GameObject& canvas, MenuSettings& settings) {
       ->onClick.AddListener([&settings] { settings.SendFeedBack(); });
   screen->SetActive(false);
   settings.settingsScreen.Reset(screen);
+}
+
+void BuildQuickMessageEditor(Scene& s, GameObject& canvas, MenuSettings& settings) {
+  GameObject* screen = Screen(s, canvas, "QuickMessagesScreen", "Quick Messages");
+  Button(s, "BackButton", screen, kBackButtonTopLeft, kBackButtonSize, "Back", kBlue)
+      ->onClick.AddListener([&settings] { settings.OpenQuickMessages(false); });
+  Label(s, "Hint", screen, {100.f, 135.f}, {1720.f, 50.f},
+        "Messages 1 to 4 go to your team, the others to everybody.", kSmallSize, ui::TextAnchor::MiddleLeft, kHint);
+  constexpr Vec2 kRowSize{840.f, 96.f};
+  constexpr int kRowsPerColumn = kQuickMessageCount / 2;
+  MenuSettings* m = &settings;
+  for (int i = 0; i < kQuickMessageCount; ++i) {
+    const Vec2 at{100.f + static_cast<float>(i / kRowsPerColumn) * 880.f,
+                  200.f + static_cast<float>(i % kRowsPerColumn) * (kRowSize.y + 12.f)};
+    GameObject* row = Panel(s, "QuickMessage" + std::to_string(i), screen, at, kRowSize, kCard);
+    Label(s, "Number", row, {16.f, 0.f}, {60.f, kRowSize.y}, std::to_string(i + 1), kBodySize, ui::TextAnchor::MiddleCenter,
+          i < kTeamOnlyQuickMessages ? kOrange : kHint);
+    settings.msgText[static_cast<size_t>(i)].Reset(
+        Label(s, "Text", row, {90.f, 0.f}, {530.f, kRowSize.y}, "", kBodySize, ui::TextAnchor::MiddleLeft));
+    ui::InputField* field = Input(s, "Input", row, {84.f, 13.f}, {540.f, 70.f}, "");
+    field->characterLimit = kQuickMessageMaxLength;
+    field->gameObject().SetActive(false);
+    settings.msgTextInputField[static_cast<size_t>(i)].Reset(field);
+    ui::Button* edit = Button(s, "Edit", row, {650.f, 13.f}, {170.f, 70.f}, "Edit", kOrange);
+    settings.msgEditButtonText[static_cast<size_t>(i)].Reset(edit->gameObject().GetComponentInChildren<ui::Text>());
+    field->submitButton.Reset(edit);  // Enter saves
+    // One button: Edit opens the field, Save keeps what was typed.
+    edit->onClick.AddListener([m, i, field] {
+      if (field->gameObject().activeSelf()) {
+        m->SaveMessage(i);
+      } else {
+        m->EditMessage(i);
+      }
+    });
+  }
+  screen->SetActive(false);
+  settings.quickMessagesPanel.Reset(screen);
 }
 
 void BuildMenuOverlays(Scene& s, GameObject& canvas, MenuScreens& screens, UserLogin& login) {
@@ -112,6 +151,17 @@ void BuildMenuOverlays(Scene& s, GameObject& canvas, MenuScreens& screens, UserL
       ->onClick.AddListener([&screens] { screens.RetryInternet(); });
   error->SetActive(false);
   screens.internetErrorPanel.Reset(error);
+
+  GameObject* quit = Stretched(s, "QuitPanel", &canvas, kShade);
+  GameObject* box = Panel(s, "Card", quit, {560.f, 340.f}, {800.f, 400.f}, kCard);
+  Label(s, "Text", box, {40.f, 40.f}, {720.f, 160.f}, "Quit Zorvanes?", kTitleSize, ui::TextAnchor::MiddleCenter);
+  Button(s, "QuitButton", box, {60.f, 250.f}, {320.f, 100.f}, "Quit", kOrange)
+      ->onClick.AddListener([&screens] { screens.QuitGame(); });
+  ui::Button* stay = Button(s, "StayButton", box, {420.f, 250.f}, {320.f, 100.f}, "Stay", kBlue);
+  stay->onClick.AddListener([&screens] { screens.AskToQuit(false); });
+  stay->cancel = true;  // a second Esc stays
+  quit->SetActive(false);
+  screens.quitPanel.Reset(quit);
 }
 
 }  // namespace zv::game

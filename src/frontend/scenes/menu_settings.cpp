@@ -11,6 +11,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "progression/notification.h"
 #include "progression/player_data.h"
 #include "rooms/menu_screens.h"
 #include "rooms/lobby/connection_manager.h"
@@ -48,6 +49,7 @@ void MenuSettings::Start() {
   if (privacyPolicyUrlIos.empty()) privacyPolicyUrlIos = kPrivacyPolicyUrlIos;
   if (ui::InputField* f = usernameInputfield.get()) f->SetContentType(ui::ContentType::Alphanumeric);
   if (ui::InputField* f = emailInputfield.get()) f->SetContentType(ui::ContentType::EmailAddress);
+  LoadQuickMessage();
 }
 
 void MenuSettings::OpenProfile() {
@@ -66,6 +68,46 @@ void MenuSettings::CloseProfile() {
 void MenuSettings::OpenSettings(bool open) {
   if (MenuScreens* s = MenuScreens::Instance()) SetActive(s->mainScreen, !open);
   SetActive(settingsScreen, open);
+}
+
+void MenuSettings::OpenQuickMessages(bool open) {
+  SetActive(settingsScreen, !open);
+  SetActive(quickMessagesPanel, open);
+  // an edit left open is kept, as Save would have
+  for (int i = 0; !open && i < kQuickMessageCount; ++i) {
+    if (ui::InputField* f = msgTextInputField[static_cast<size_t>(i)].get(); f && f->gameObject().activeSelf()) SaveMessage(i);
+  }
+}
+
+void MenuSettings::LoadQuickMessage() {
+  const auto& prefs = app().Service<PreferencesStore>();
+  for (int i = 0; i < kQuickMessageCount; ++i) SetText(msgText[static_cast<size_t>(i)], QuickChat::Load(prefs, i));
+}
+
+void MenuSettings::EditMessage(int i) {
+  if (i < 0 || i >= kQuickMessageCount) return;
+  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
+  if (!field) return;
+  const ui::Text* label = msgText[static_cast<size_t>(i)].get();
+  field->gameObject().SetActive(true);
+  field->SetText(label ? label->text : std::string());
+  field->ActivateInputField();
+  SetText(msgEditButtonText[static_cast<size_t>(i)], "Save");
+}
+
+void MenuSettings::SaveMessage(int i) {
+  if (i < 0 || i >= kQuickMessageCount) return;
+  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
+  if (!field) return;
+  const std::string text = field->text();
+  SetText(msgText[static_cast<size_t>(i)], text);
+  field->DeactivateInputField();
+  field->gameObject().SetActive(false);
+  field->SetText("");
+  SetText(msgEditButtonText[static_cast<size_t>(i)], "Edit");
+  auto& prefs = app().Service<PreferencesStore>();
+  prefs.SetString(QuickChat::Key(i), text);
+  prefs.Save();
 }
 
 void MenuSettings::ShowMyProfile() {
@@ -90,7 +132,17 @@ void MenuSettings::ShowMyProfile() {
 
 void MenuSettings::ChangeUsername() {
   const std::string name = FieldText(usernameInputfield);
-  if (name.empty() || app().Service<PlayerData>().diamonds <= kUsernameChangeCost - 1) return;
+  const PlayerData& p = app().Service<PlayerData>();
+  // a refusal says why instead of leaving the button dead
+  if (name.empty() || name == p.userName) {
+    ShowNotification(app(), "Type a new name first.");
+    return;
+  }
+  if (p.diamonds < kUsernameChangeCost) {
+    ShowNotification(app(), "A new name costs " + std::to_string(kUsernameChangeCost) + " diamonds; you have " +
+                                std::to_string(p.diamonds) + ".");
+    return;
+  }
   StopRoutine(request_);
   request_ = StartRoutine(UpdateUsername(name));
 }
@@ -187,12 +239,19 @@ Routine MenuSettings::FeedBackCall(std::string email, std::string message) {
 
 void MenuSettings::RateUs() {
   Device& d = app().Service<Device>();
-  d.OpenURL(d.IsAndroid() ? rateUsUrlAndroid : rateUsUrlIos);
+  OpenPage(d.IsAndroid() ? rateUsUrlAndroid : rateUsUrlIos, "the rating page");
 }
 
 void MenuSettings::Privacy() {
   Device& d = app().Service<Device>();
-  d.OpenURL(d.IsAndroid() ? privacyPolicyUrlAndroid : privacyPolicyUrlIos);
+  OpenPage(d.IsAndroid() ? privacyPolicyUrlAndroid : privacyPolicyUrlIos, "the privacy policy");
+}
+
+void MenuSettings::OpenPage(const std::string& url, const std::string& what) {
+  const OpenUrlResult r = app().Service<Device>().OpenURL(url);
+  if (r == OpenUrlResult::Refused || r == OpenUrlResult::LaunchFailed) {
+    ShowNotification(app(), "Nothing here can open " + what + ": " + url);
+  }
 }
 
 }  // namespace zv::game

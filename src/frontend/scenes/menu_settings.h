@@ -1,11 +1,12 @@
 #pragma once
-// The main menu's settings: the device settings, the profile screen with the username
-// change, the feedback form and the rating and privacy pages.
+// The main menu's settings: the device settings, the quick-message editor, the profile
+// screen with the username change, the feedback form and the rating and privacy pages.
 #include <array>
 #include <string>
 
 #include "frontend/field_marks.h"
 #include "frontend/settings_panel.h"
+#include "rooms/lobby/chat_manager.h"
 #include "platform/routine/routine.h"
 
 namespace zv::ui {
@@ -17,7 +18,7 @@ namespace zv::game {
 
 inline constexpr int kUsernameChangeCost = 15;
 // Seconds the outcome of a username change or a feedback message stays up.
-inline constexpr double kProfileMessageSeconds = 2.0;
+inline constexpr double kProfileMessageSeconds = 4.0;
 
 class MenuSettings : public SettingsPanel {
  public:
@@ -36,6 +37,12 @@ class MenuSettings : public SettingsPanel {
   bool isEmailValid = false;
   Ref<ui::InputField> messageInputField;
   std::string rateUsUrlAndroid, rateUsUrlIos, privacyPolicyUrlAndroid, privacyPolicyUrlIos;
+  // The quick-message editor: a label per message and the field that edits it.
+  Ref<GameObject> quickMessagesPanel;
+  std::array<Ref<ui::Text>, kQuickMessageCount> msgText;
+  std::array<Ref<ui::InputField>, kQuickMessageCount> msgTextInputField;
+  // Each row's button reads "Edit", or "Save" while its field is open.
+  std::array<Ref<ui::Text>, kQuickMessageCount> msgEditButtonText;
 
   void OpenProfile();
   void ShowMyProfile();
@@ -47,11 +54,17 @@ class MenuSettings : public SettingsPanel {
   void RateUs();
   void Privacy();
   void OpenSettings(bool open);
+  void OpenQuickMessages(bool open);
+  void LoadQuickMessage();
+  void EditMessage(int i);
+  void SaveMessage(int i);
 
  protected:
   void Start() override;
 
  private:
+  // Opens a page in the system, or says that nothing can.
+  void OpenPage(const std::string& url, const std::string& what);
   Routine UpdateUsername(std::string newName);
   Routine FeedBackCall(std::string email, std::string message);
   RoutineId request_;

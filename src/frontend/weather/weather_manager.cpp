@@ -103,7 +103,10 @@ void WeatherManager::StopMusic() {
   AudioManager& audio = AudioManager::Instance();
   audio.Stop(weather);
   if (weather == kNight) audio.Stop(kCrickets);
-  audio.Stop(kCrowd);
+}
+
+void WeatherManager::StopAmbience() {
+  if (LookFor(weather)) AudioManager::Instance().Stop(kCrowd);
 }
 
 }  // namespace zv::game

@@ -24,8 +24,11 @@ class WeatherManager : public Component {
   std::vector<MaterialPtr> otherMats;
   std::string weather;
 
-  // Stops the music and ambience the weather started.
+  // Stops the weather's music (and the night's crickets); the crowd murmurs on under the
+  // results until the player leaves.
   void StopMusic();
+  // Stops the crowd: the player leaves the stadium.
+  void StopAmbience();
 
  protected:
   void Awake() override;

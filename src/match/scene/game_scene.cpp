@@ -5,6 +5,7 @@
 
 #include "content/art/art.h"
 #include "frontend/cosmetics/performance_counter.h"
+#include "frontend/loading_screen.h"
 #include "frontend/cosmetics/pointer_feedback.h"
 #include "frontend/ui_manager.h"
 #include "frontend/weather/weather_manager.h"
@@ -28,6 +29,8 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/post_effect.h"
 #include "platform/render/render_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "progression/score_manager.h"
 #include "weapons/ai_weapon_master.h"
 #include "weapons/weapon_level_manager.h"
@@ -260,6 +263,9 @@ void ConnectWeapons(GameController& gc) {
   };
 }
 
+// Above the HUD's canvas and its panels.
+constexpr int kLoadingCanvasOrder = 100;
+
 }  // namespace
 
 void BuildGameScene(Scene& s) {
@@ -296,7 +302,16 @@ void BuildGameScene(Scene& s) {
   if (GameObject* hud = s.Find("HUD")) {
     BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
     AddButtonScales(*hud);
+    // Chat belongs to play: at the end its button would stand over the results' figures.
+    for (const char* name : {"ChatButton", "ChatPanel"}) {
+      if (Transform* t = hud->transform().Find(name)) gc->hud.emplace_back(&t->gameObject());
+    }
   }
+  // Over the HUD and every panel of the match: the way back to the menu shows a tip too.
+  GameObject* loading = s.CreateObject("LoadingCanvas");
+  loading->AddComponent<ui::Canvas>()->sortingOrder = kLoadingCanvasOrder;
+  loading->AddComponent<ui::RectTransform>()->StretchToParent();
+  BuildLoadingScreen(s, *loading);
 }
 
 }  // namespace zv::game

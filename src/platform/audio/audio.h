@@ -42,11 +42,15 @@ class Audio : public AppService {
 
   // Every playing source and one-shot of the current and the persistent scene.
   std::vector<AudioVoice> CollectVoices() const;
+  // A voice id no other playback of this app has had: the mixer tells voices apart by it,
+  // so two sources on one object must never share one.
+  uint64_t NextVoiceId() { return ++lastVoiceId_; }
 
  private:
   App& app_;
   bool paused_ = false;
   float volume_ = 1.f;
+  uint64_t lastVoiceId_ = 0;
   Vec3 listenerPosition_{0.f};
   Quat listenerRotation_{1.f, 0.f, 0.f, 0.f};
 };

@@ -9,8 +9,10 @@
 namespace zv {
 
 uint64_t AudioSource::NextId() {
-  // object ids are unique per app; the low bits count this source's playbacks
-  return (gameObject().id() << 24) + (++playCount_ & 0xFFFFFF);
+  // App-wide: the object's id and a count of this source's playbacks gave every source of
+  // one object the same ids, and the mixer played only one of them (the music vanished
+  // under the crowd, one result jingle under the other).
+  return app().Service<Audio>().NextVoiceId();
 }
 
 bool AudioSource::SoundPaused() const {

@@ -78,7 +78,6 @@ class AudioSource : public Component {
   bool playing_ = false;
   bool paused_ = false;
   uint64_t playId_ = 0;
-  uint64_t playCount_ = 0;
   bool started_ = false;
   float fadeGain_ = 1.f;
   float fadeInPerSecond_ = 0.f;

@@ -737,9 +737,13 @@ void NetClient::HandleStream(StreamRelay& m) {
 
 // ---------------------------------------------------------------- scene load
 
-void NetClient::LoadLevel(const std::string& sceneName) {
+void NetClient::HoldForScene() {
   queueRunning_ = false;
   holdForScene_ = true;
+}
+
+void NetClient::LoadLevel(const std::string& sceneName) {
+  HoldForScene();
   app_.LoadScene(sceneName);
 }
 

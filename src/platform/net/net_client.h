@@ -89,6 +89,8 @@ class NetClient : public AppService {
   // ---- scene load hold ----
   // Holds delivery of incoming messages while the scene loads, then resumes.
   void LoadLevel(const std::string& sceneName);
+  // Holds them from now until the next scene has loaded (a load that starts later).
+  void HoldForScene();
   void SetMessageQueueRunning(bool running) { queueRunning_ = running; }
   bool isMessageQueueRunning() const { return queueRunning_; }
 

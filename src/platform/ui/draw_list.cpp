@@ -49,7 +49,10 @@ DrawList BuildDrawList(UiSystem& ui) {
       item.alignment = txt->alignment;
       item.wrap = txt->wrap;
       item.lineSpacing = txt->lineSpacing;
-      if (focused && focused->textComponent.get() == txt) item.caret = focused->caretIndex();
+      if (focused && focused->textComponent.get() == txt) {
+        item.caret = focused->caretIndex();
+        if (focused->hasSelection()) item.selectionStart = focused->selectionStartIndex();
+      }
       if (item.runs.empty() && item.caret < 0) continue;
       list.items.push_back(std::move(item));
     }

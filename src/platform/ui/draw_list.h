@@ -36,6 +36,7 @@ struct DrawItem {
   bool wrap = true;
   float lineSpacing = 1.f;
   int caret = -1;  // character index of the caret of a focused field's label, -1 for none
+  int selectionStart = -1;  // the selection's other end (character index), -1 for none
 };
 
 struct DrawList {

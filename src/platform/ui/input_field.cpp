@@ -22,7 +22,7 @@ std::string InputField::Sanitize(std::string_view value) const {
 
 void InputField::SetTextWithoutNotify(std::string_view value) {
   text_ = Sanitize(value);
-  caret_ = text_.size();
+  caret_ = anchor_ = text_.size();
   ForceLabelUpdate();
 }
 
@@ -74,7 +74,7 @@ void InputField::DeactivateInputField() {
   if (isFocused()) scene().System<UiSystem>().SetFocus(nullptr);
 }
 
-void InputField::OnFocusGained() { caret_ = text_.size(); }
+void InputField::OnFocusGained() { caret_ = anchor_ = text_.size(); }
 
 void InputField::OnFocusLost() { onEndEdit.Invoke(text_); }
 
@@ -87,15 +87,28 @@ void InputField::SetCaretPosition(size_t bytes) {
   bytes = std::min(bytes, text_.size());
   // Land on a character boundary.
   while (bytes > 0 && bytes < text_.size() && (static_cast<unsigned char>(text_[bytes]) & 0xC0) == 0x80) --bytes;
-  caret_ = bytes;
+  caret_ = anchor_ = bytes;
 }
 
 int InputField::caretIndex() const { return static_cast<int>(Utf8Length(std::string_view(text_).substr(0, caret_))); }
 
+int InputField::selectionStartIndex() const {
+  return static_cast<int>(Utf8Length(std::string_view(text_).substr(0, anchor_)));
+}
+
+bool InputField::EraseSelection() {
+  if (!hasSelection()) return false;
+  const size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+  text_.erase(from, to - from);
+  caret_ = anchor_ = from;
+  return true;
+}
+
 void InputField::InsertText(std::string_view utf8) {
   if (!IsInteractable()) return;
   CharacterValidation v = characterValidation();
-  bool changed = false;
+  // typing replaces what is selected
+  bool changed = EraseSelection();
   for (char32_t ch : Utf8Decode(utf8)) {
     if (ch == '\r') ch = '\n';
     if (ch == '\n' && !multiLine) continue;
@@ -107,13 +120,27 @@ void InputField::InsertText(std::string_view utf8) {
     Utf8Append(enc, c);
     text_.insert(caret_, enc);
     caret_ += enc.size();
+    anchor_ = caret_;
     changed = true;
   }
   if (changed) Changed();
 }
 
 void InputField::HandleKey(UiKey key) {
+  if ((key == UiKey::Backspace || key == UiKey::Delete) && IsInteractable() && EraseSelection()) {
+    Changed();
+    return;
+  }
+  // a move ends the selection where the caret goes
+  const bool selectAll = key == UiKey::SelectAll;
   switch (key) {
+    case UiKey::SelectAll:
+      anchor_ = 0;
+      caret_ = text_.size();
+      break;
+    case UiKey::Tab:
+    case UiKey::BackTab:
+      break;
     case UiKey::Backspace:
       if (caret_ > 0 && IsInteractable()) {
         size_t prev = Utf8Prev(text_, caret_);
@@ -151,6 +178,7 @@ void InputField::HandleKey(UiKey key) {
       DeactivateInputField();
       break;
   }
+  if (!selectAll) anchor_ = caret_;
 }
 
 void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }

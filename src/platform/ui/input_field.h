@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/ref.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_input.h"
 #include "platform/ui/ui_event.h"
 
 namespace zv::ui {
+
+class Button;
 
 class InputField : public Selectable, public PointerClickHandler {
  public:
@@ -23,6 +26,9 @@ class InputField : public Selectable, public PointerClickHandler {
   Validator onValidateInput;
   int characterLimit = 0;  // 0: no limit
   bool multiLine = false;  // Enter starts a new line instead of ending the edit
+
+  // Enter in a single-line field ends the edit and presses this (the form's action).
+  Ref<Button> submitButton;
 
   UiEvent<const std::string&> onValueChanged;
   // When the edit ends: Enter, Escape, focus moving elsewhere, or DeactivateInputField.
@@ -52,6 +58,9 @@ class InputField : public Selectable, public PointerClickHandler {
   size_t caretPosition() const { return caret_; }
   void SetCaretPosition(size_t bytes);
   int caretIndex() const;
+  // The selected characters as character indices [start, end); start == end: none.
+  int selectionStartIndex() const;
+  bool hasSelection() const { return anchor_ != caret_; }
 
   // Typing; the event system routes text and keys here while the field has the focus.
   void InsertText(std::string_view utf8);
@@ -70,8 +79,13 @@ class InputField : public Selectable, public PointerClickHandler {
   std::string Sanitize(std::string_view value) const;
   void Changed();
 
+  // Removes the selected text; false when nothing was selected.
+  bool EraseSelection();
+
   std::string text_;
   size_t caret_ = 0;
+  // The other end of the selection (byte offset); equal to caret_ when nothing is selected.
+  size_t anchor_ = 0;
   ContentType contentType_ = ContentType::Standard;
   CharacterValidation customValidation_ = CharacterValidation::None;
   InputType customInputType_ = InputType::Standard;

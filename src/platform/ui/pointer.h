@@ -55,6 +55,7 @@ class PointerHoverHandler {
 };
 
 // Keys an input field understands.
-enum class UiKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
+// Tab and BackTab (Shift+Tab) move between fields; SelectAll is Ctrl+A.
+enum class UiKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab, SelectAll };
 
 }  // namespace zv::ui

@@ -282,8 +282,17 @@ bool UiSystem::TextInput(std::string_view utf8) {
 }
 
 bool UiSystem::KeyDown(UiKey key) {
+  if (key == UiKey::Tab || key == UiKey::BackTab) {
+    InputField* next = NextField(key == UiKey::Tab ? 1 : -1);
+    if (!next) return focused_.get() != nullptr;
+    next->ActivateInputField();
+    return true;
+  }
   if (InputField* f = focused_.get()) {
+    const bool submits = key == UiKey::Enter && !f->multiLine;
+    Ref<Button> submit = f->submitButton;
     f->HandleKey(key);
+    if (Button* b = submit.get(); submits && b && b->gameObject().activeInHierarchy()) b->Press();
     return true;
   }
   if (key != UiKey::Escape) return false;
@@ -306,6 +315,24 @@ Button* UiSystem::CancelButton() {
   if (!found) return nullptr;
   GameObject* hit = Raycast(CanvasToScreen(rect.center()));
   return IsSelfOrAncestor(&found->gameObject(), hit) ? found : nullptr;
+}
+
+InputField* UiSystem::NextField(int direction) {
+  UpdateLayout();
+  std::vector<InputField*> fields;
+  for (const UiElement& e : CollectElements()) {
+    auto* f = e.object->GetComponent<InputField>();
+    if (!f || !e.interactable || !e.blocksRaycasts || e.alpha <= 0.f || !f->IsInteractable()) continue;
+    if (std::find(fields.begin(), fields.end(), f) != fields.end()) continue;
+    // a field under a panel or another screen is not in view
+    if (!IsSelfOrAncestor(&f->gameObject(), Raycast(CanvasToScreen(e.rect.center())))) continue;
+    fields.push_back(f);
+  }
+  if (fields.empty()) return nullptr;
+  const auto at = std::find(fields.begin(), fields.end(), focused_.get());
+  const int n = static_cast<int>(fields.size());
+  if (at == fields.end()) return direction > 0 ? fields.front() : fields.back();
+  return fields[static_cast<size_t>(((at - fields.begin()) + direction + n) % n)];
 }
 
 void UiSystem::SetFocus(InputField* field) {

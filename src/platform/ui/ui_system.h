@@ -66,6 +66,8 @@ class UiSystem : public SceneSystem {
   // The button the back key would press: the last-drawn visible, interactable button
   // marked `cancel` that nothing covers at its centre; null when there is none.
   Button* CancelButton();
+  // The next (or previous) field in view that nothing covers, after the focused one.
+  InputField* NextField(int direction);
   // A press that began on the interface and is still held.
   bool PointerCaptured(int pointerId = 0) const;
 

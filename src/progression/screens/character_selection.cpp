@@ -11,6 +11,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "progression/character_list.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 #include "progression/notification.h"
 #include "progression/screens/roster_widgets.h"
 #include "progression/screens/weapon_selection.h"
@@ -205,6 +207,13 @@ void CharacterSelection::ValidateCharacter() {
   } else {
     Show(levelUpButton, false);
     Show(unlockCharacterButton, true);
+    // the price is on the button, not only in the question after it
+    if (ui::Button* b = unlockCharacterButton.get()) {
+      if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>()) {
+        const int price = UnlockPrice(selectedCharacterIndex);
+        label->text = price > 0 ? "Unlock for " + std::to_string(price) + " Diamonds" : "Unlock for free";
+      }
+    }
     Show(equipPerkButton, false);
     Show(upgradePerkButton, false);
     Show(unlockPerkButton, false);
@@ -234,7 +243,11 @@ void CharacterSelection::LevelUpCharacter() {
   CharacterData* c = OnShow();
   if (!c || c->level >= kMaxCharacterLevel) return;
   const int cost = static_cast<int>(characterLevelUpXP[static_cast<size_t>(c->level + 1)]);
-  if (cost > profile.xp) return;
+  if (cost > profile.xp) {
+    ShowNotification(app(), "Level " + std::to_string(c->level + 1) + " needs " + std::to_string(cost) + " XP; you have " +
+                                std::to_string(profile.xp) + ".");
+    return;
+  }
   const int index = c->index;
   UpdateMoney(cost, 0, false, [this, index](const CurrencyReply& r) {
     if (r.applied) SaveCharacter(index);

@@ -78,37 +78,6 @@ void ChatManager::SendMessage() {
   CloseChatPanel();
 }
 
-void MenuSettings::LoadQuickMessage() {
-  const auto& prefs = app().Service<PreferencesStore>();
-  for (int i = 0; i < kQuickMessageCount; ++i) {
-    if (ui::Text* t = msgText[static_cast<size_t>(i)].get()) t->text = QuickChat::Load(prefs, i);
-  }
-}
-
-void MenuSettings::EditMessage(int i) {
-  if (i < 0 || i >= kQuickMessageCount) return;
-  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
-  ui::Text* label = msgText[static_cast<size_t>(i)].get();
-  if (!field) return;
-  field->gameObject().SetActive(true);
-  field->SetText(label ? label->text : std::string());
-  field->ActivateInputField();
-}
-
-void MenuSettings::SaveMessage(int i) {
-  if (i < 0 || i >= kQuickMessageCount) return;
-  ui::InputField* field = msgTextInputField[static_cast<size_t>(i)].get();
-  if (!field) return;
-  const std::string text = field->text();
-  if (ui::Text* label = msgText[static_cast<size_t>(i)].get()) label->text = text;
-  field->DeactivateInputField();
-  field->gameObject().SetActive(false);
-  field->SetText("");
-  auto& prefs = app().Service<PreferencesStore>();
-  prefs.SetString(QuickChat::Key(i), text);
-  prefs.Save();
-}
-
 namespace {
 constexpr Vec2 kTopLeft{0.f, 0.f}, kCentre{0.5f, 0.5f}, kRight{1.f, 0.5f};
 const ui::Color kPanel = ui::Color::Bytes(14, 24, 44, 240);
@@ -141,7 +110,9 @@ void BuildChatPanel(GameObject& canvas, ChatManager& chat) {
   }
   chat.messageInputField.Reset(Field(s, "ChatInput", panel, {30.f, 480.f}, {900.f, 80.f}));
   GameObject* send = kit::Panel(s, "Send", panel, kTopLeft, {950.f, 480.f}, {140.f, 80.f}, kButton);
-  send->AddComponent<ui::Button>()->onClick.AddListener([c] { c->SendMessage(); });
+  auto* sendButton = send->AddComponent<ui::Button>();
+  sendButton->onClick.AddListener([c] { c->SendMessage(); });
+  chat.messageInputField->submitButton.Reset(sendButton);
   kit::Label(s, "Label", send, kCentre, {0.f, 0.f}, {140.f, 80.f}, "Send", 30.f);
   GameObject* close = kit::Panel(s, "Close", panel, kTopLeft, {1110.f, 480.f}, {140.f, 80.f}, kButton);
   auto* closeButton = close->AddComponent<ui::Button>();
@@ -150,31 +121,6 @@ void BuildChatPanel(GameObject& canvas, ChatManager& chat) {
   kit::Label(s, "Label", close, kCentre, {0.f, 0.f}, {140.f, 80.f}, "Close", 30.f);
   panel->SetActive(false);
   chat.chatPanel.Reset(panel);
-}
-
-void BuildQuickMessageEditor(GameObject& parent, MenuSettings& settings) {
-  Scene& s = parent.scene();
-  MenuSettings* m = &settings;
-  for (int i = 0; i < kQuickMessageCount; ++i) {
-    const float y = 10.f + 58.f * static_cast<float>(i);
-    GameObject* row = kit::Panel(s, "QuickMessage" + std::to_string(i), &parent, kTopLeft, {10.f, y}, {900.f, 52.f},
-                                 ui::Color::Bytes(26, 40, 66));
-    settings.msgText[static_cast<size_t>(i)].Reset(kit::Label(s, "Text", row, {0.f, 0.5f}, {12.f, 0.f}, {600.f, 52.f},
-                                                               "", 28.f, ui::TextAnchor::MiddleLeft));
-    ui::InputField* field = Field(s, "Input", row, {0.f, 0.f}, {620.f, 52.f});
-    field->gameObject().SetActive(false);
-    settings.msgTextInputField[static_cast<size_t>(i)].Reset(field);
-    GameObject* edit = kit::Panel(s, "Edit", row, kTopLeft, {700.f, 4.f}, {180.f, 44.f}, kButton);
-    // One button: edit, then save what was typed.
-    edit->AddComponent<ui::Button>()->onClick.AddListener([m, i, field] {
-      if (field->gameObject().activeSelf()) {
-        m->SaveMessage(i);
-      } else {
-        m->EditMessage(i);
-      }
-    });
-    kit::Label(s, "Label", edit, kCentre, {0.f, 0.f}, {180.f, 44.f}, "Edit / Save", 26.f);
-  }
 }
 
 }  // namespace zv::game

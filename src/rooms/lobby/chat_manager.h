@@ -1,7 +1,7 @@
 #pragma once
 // Quick chat: sixteen stored messages with their defaults, sent to the own team (0 to 3)
-// or everybody (4 to 15, typed lines) as in-game chat lines; the match's chat panel,
-// and the settings' editor of the texts.
+// or everybody (4 to 15, typed lines) as in-game chat lines, and the match's chat panel.
+// The main menu's settings edit the texts.
 #include <array>
 #include <string>
 
@@ -22,6 +22,8 @@ namespace zv::game {
 inline constexpr int kQuickMessageCount = 16;
 // Messages below this index go to the own team only.
 inline constexpr int kTeamOnlyQuickMessages = 4;
+// An edited message fits its button in the match's chat panel.
+inline constexpr int kQuickMessageMaxLength = 24;
 
 struct QuickChat {
   static const std::array<const char*, kQuickMessageCount> kDefaults;
@@ -53,23 +55,7 @@ class ChatManager : public Component {
   Team LocalTeam() const;
 };
 
-// The settings' quick-message editor.
-class MenuSettings : public Component {
- public:
-  std::array<Ref<ui::Text>, kQuickMessageCount> msgText;
-  std::array<Ref<ui::InputField>, kQuickMessageCount> msgTextInputField;
-
-  void LoadQuickMessage();
-  void EditMessage(int i);
-  void SaveMessage(int i);
-
- protected:
-  void Start() override { LoadQuickMessage(); }
-};
-
 // The match's chat panel with the sixteen buttons and the typed line, under `canvas`.
 void BuildChatPanel(GameObject& canvas, ChatManager& chat);
-// The settings' editor rows under `parent`.
-void BuildQuickMessageEditor(GameObject& parent, MenuSettings& settings);
 
 }  // namespace zv::game

@@ -267,9 +267,14 @@ void ConnectionManager::WrongPassword() {
 Routine ConnectionManager::WrongPasswordFade() {
   double elapsed = 0.0;
   while (true) {
-    const bool done = elapsed > 1.0;
-    wrongPasswordAlpha_ = done ? 0 : static_cast<int>(255.0 * (1.0 - elapsed) + 0.5);
-    if (ui::Text* label = wrongPassword.get()) label->color = Color::Bytes(255, 0, 0, wrongPasswordAlpha_);
+    // it stands long enough to be read, then fades
+    const double fading = std::max(0.0, elapsed - kWrongPasswordHoldSeconds);
+    const bool done = fading > 1.0;
+    wrongPasswordAlpha_ = done ? 0 : static_cast<int>(255.0 * (1.0 - fading) + 0.5);
+    if (ui::Text* label = wrongPassword.get()) {
+      label->color = kWrongPasswordColor;
+      label->color.a = static_cast<float>(wrongPasswordAlpha_) / 255.f;
+    }
     if (done) co_return;
     co_await NextFrame();
     elapsed += app().time().deltaTime();

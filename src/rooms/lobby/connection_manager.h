@@ -15,6 +15,7 @@
 #include "common/weapon_data.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/ui/color.h"
 #include "platform/net/net_callbacks.h"
 #include "platform/net/net_types.h"
 #include "platform/render/color.h"
@@ -33,6 +34,11 @@ class NetClient;
 }
 
 namespace zv::game {
+
+// "Wrong password" stays this long before it fades over a second, in a red that reads on
+// the prompt's navy.
+inline constexpr double kWrongPasswordHoldSeconds = 2.5;
+inline const Color kWrongPasswordColor = Color::Bytes(255, 120, 110);
 
 class PlayerListItem;
 class RoomListItem;

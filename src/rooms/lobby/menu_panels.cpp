@@ -269,7 +269,7 @@ void BuildLobbyScreen(GameObject& parent, ConnectionManager& cm) {
   cm.roomJoinRoomTitleText.Reset(kit::Label(s, "Title", box, kTop, {0.f, 24.f}, {860.f, 70.f}, "", 44.f));
   cm.roomJoinInputField.Reset(MakeField(s, "Password", box, kCentre, {0.f, -30.f}, {700.f, 70.f}, "Password", true));
   cm.wrongPassword.Reset(kit::Label(s, "WrongPassword", box, kCentre, {0.f, 50.f}, {700.f, 50.f}, "Wrong password",
-                                    32.f, ui::TextAnchor::MiddleCenter, Color::Bytes(255, 0, 0, 0)));
+                                    36.f, ui::TextAnchor::MiddleCenter, Color::Bytes(255, 120, 110, 0)));
   MakeButton(s, "Join", box, kBottom, {-150.f, -30.f}, {240.f, 80.f}, "Join")->onClick.AddListener([m] {
     m->JoinRoom();
   });

@@ -333,7 +333,7 @@ void ConnectionManager::LoadMatch(const StartPlan& plan) {
       (*records)[i].spawnIndex = plan.botSpawns[i];
     }
   }
-  RoomLink::LoadNetworkedScene(kGameSceneName);
+  LevelManager::Load(kGameSceneName, true);
 }
 
 void ConnectionManager::ChangeTeam() {

@@ -18,6 +18,8 @@ namespace {
 constexpr ui::Color kMissingSpriteTint{0.8f, 0.75f, 0.85f, 1.f};
 // The caret blinks at this many cycles per second.
 constexpr double kCaretBlinkHz = 1.0;
+// Selected text lies under a band of its own colour at this opacity.
+constexpr float kSelectionAlpha = 0.35f;
 // Latin, Latin-1, general punctuation, arrows and the maths block (°, ∞, ×, …).
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
 // Printable ASCII, for the large bakes: titles, scores, countdowns.
@@ -235,6 +237,7 @@ void UiRenderer::DrawItem(ImDrawList* dl, const ui::DrawItem& item, float scale,
     st.wrap = item.wrap;
     st.lineSpacing = item.lineSpacing;
     st.caret = item.caret;
+    st.selectionStart = item.selectionStart;
     st.caretColor = item.color;
     Vec2 c = item.rect.center();
     bool backed = std::any_of(backings_.begin(), backings_.end(), [&](const ui::Rect& b) { return b.Contains(c); });
@@ -349,6 +352,20 @@ void UiRenderer::DrawRuns(ImDrawList* dl, const std::vector<ui::TextRun>& runs, 
   // Lines use the client atlas's white pixel, so they come after the glyphs' texture.
   for (const auto& s : strikes) dl->AddLine(s.a, s.b, s.c, std::max(1.f, size / 14.f));
 
+  if (st.caret >= 0 && st.selectionStart >= 0 && st.selectionStart != st.caret) {
+    // the selection, line by line, under a see-through band of the text's colour
+    ui::CaretSpot a = ui::LocateCaret(lines, std::min(st.caret, st.selectionStart), measure);
+    ui::CaretSpot b = ui::LocateCaret(lines, std::max(st.caret, st.selectionStart), measure);
+    ui::Color band = st.caretColor;
+    band.a *= kSelectionAlpha;
+    for (int l = a.line; l <= b.line; ++l) {
+      const ui::TextLine& line = lines[static_cast<size_t>(l)];
+      float left = r.x + (r.width - line.width) * 0.5f * static_cast<float>(col);
+      float top = r.y + (r.height - blockH) * 0.5f * static_cast<float>(row) + lineH * static_cast<float>(l);
+      float x0 = left + (l == a.line ? a.x : 0.f), x1 = left + (l == b.line ? b.x : line.width);
+      dl->AddRectFilled({x0, top}, {x1, top + size}, ToIm(band));
+    }
+  }
   if (st.caret >= 0 && std::fmod(ImGui::GetTime() * kCaretBlinkHz, 1.0) < 0.5) {
     ui::CaretSpot spot = ui::LocateCaret(lines, st.caret, measure);
     const ui::TextLine& line = lines[static_cast<size_t>(spot.line)];

@@ -84,6 +84,7 @@ class UiRenderer {
     bool wrap = true;
     float lineSpacing = 1.f;
     int caret = -1;
+    int selectionStart = -1;
     ui::Color caretColor;
     bool outline = false;
   };
