@@ -145,7 +145,7 @@ TEST_F(AbilitiesTest, MagnetPullsANearBallTakesItAndEndsAfterTenSeconds) {
   const Case cases[] = {{"out of reach", 30.f, false}, {"within reach", 15.f, true}};
   Touch(*h_, 0, 1);  // the red player owns the ball
   h_->Step(3);
-  Send(0, "MagnetRPC", {wire::Value(60.f)});
+  Send(0, "MagnetRPC", {wire::Value(2000.f)});  // level 1
   h_->Step(2);
   EXPECT_TRUE(OnAll([&](int i) { return Pc(i, 0)->inMagnet; }));
   for (const Case& c : cases) {
