@@ -3,8 +3,12 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+
+#include "shared/match_channel.h"
 
 namespace zv::test {
 namespace {
@@ -92,13 +96,6 @@ std::int64_t WebClient::Login(const std::string& name, const std::string& passwo
   }
 }
 
-Reply WebClient::Earn(const std::string& userId, std::int64_t xp, std::int64_t diamonds) {
-  return Get("UpdateScore.php", {{"UserID", userId}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
-                                 {"XP", std::to_string(xp)}, {"Diamonds", std::to_string(diamonds)},
-                                 {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
-                                 {"OvertimeGoal", "0"}});
-}
-
 std::int64_t WebClient::SignUp(const std::string& name, const std::string& password, const std::string& email) {
   Get("Register.php", {{"Username", name},
                        {"Password", password},
@@ -140,7 +137,12 @@ void WebTest::TearDown() {
 }
 
 void WebTest::StartServer(const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug"};
+  if (keyFile_.empty()) {
+    keyFile_ = tmp_.path() + "/server.key";
+    std::ofstream(keyFile_) << kTestServerKey << "\n";
+  }
+  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug",
+                                   "--server-key-file", keyFile_};
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
 }
@@ -148,6 +150,64 @@ void WebTest::StartServer(const std::vector<std::string>& extra) {
 zv::web::Database& WebTest::db() {
   if (!db_) db_ = zv::web::OpenDatabase(dbUrl_, {});
   return *db_;
+}
+
+void WebTest::Fund(const std::string& userId, std::int64_t xp, std::int64_t diamonds) {
+  const std::int64_t id = std::stoll(userId);
+  db().Write([&](zv::web::SqlSession& s) {
+    auto after = s.QueryOne("UPDATE users SET xp = xp + $2, diamonds = diamonds + $3 WHERE id = $1 RETURNING xp, diamonds",
+                            {id, xp, diamonds});
+    ASSERT_TRUE(after.has_value()) << "no user " << userId;
+    s.Query("INSERT INTO ledger (user_id, reason, xp_delta, diamonds_delta, xp_after, diamonds_after, created_at) "
+            "VALUES ($1, 'test', $2, $3, $4, $5, 0)",
+            {id, xp, diamonds, after->Int(0), after->Int(1)});
+  });
+}
+
+Reply WebTest::PostRecord(const std::string& body, std::int64_t time, std::string nonce, const std::string& key) {
+  auto channel = zv::server::MatchChannel::FromHexKey(key);
+  if (!channel) return {};
+  if (time == 0) time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (nonce.empty()) nonce = zv::server::MatchChannel::NewNonce();
+  httplib::Client http(server_.url());
+  httplib::Headers headers = {{zv::server::MatchChannel::kTimeHeader, std::to_string(time)},
+                              {zv::server::MatchChannel::kNonceHeader, nonce},
+                              {zv::server::MatchChannel::kMacHeader, channel->Sign(time, nonce, body)}};
+  auto r = http.Post(zv::server::MatchChannel::kPath, headers, body, "application/json");
+  if (!r) return {};
+  return {r->status, r->body, ""};
+}
+
+void WebTest::RecordOwnMatch(const std::string& username, const std::string& figuresJson, const std::string& matchKey) {
+  const std::string body = R"({"match":")" + matchKey + R"(","redScore":1,"blueScore":0,"players":[{"user":")" +
+                           username + R"(",)" + figuresJson + "}]}";
+  Reply r = PostRecord(body);
+  ASSERT_EQ(r.body, "Recorded") << body;
+}
+
+Reply WebTest::PlayVouchedMatch(WebClient& c, const std::string& userId, const std::string& username,
+                                const zv::web::MatchFigures& f) {
+  static int serial = 0;
+  const std::string key = "match-" + username + "-" + std::to_string(++serial);
+  auto n = [](std::int64_t v) { return std::to_string(v); };
+  RecordOwnMatch(username,
+                 "\"wins\":" + n(f.wins) + ",\"goals\":" + n(f.goals) + ",\"mvp\":" + n(f.mvp) +
+                     ",\"firstGoal\":" + n(f.firstGoal) + ",\"fastestGoal\":" + n(f.fastestGoal) +
+                     ",\"hattrick\":" + n(f.hattrick) + ",\"winningGoal\":" + n(f.winningGoal) +
+                     ",\"overtimeGoal\":" + n(f.overtimeGoal) + ",\"doubleXP\":0",
+                 key);
+  const zv::web::Reward pay = zv::web::MatchReward(f);
+  return c.Get("UpdateScore.php", {{"UserID", userId},
+                                   {"Wins", n(f.wins)},
+                                   {"Goals", n(f.goals)},
+                                   {"MVP", n(f.mvp)},
+                                   {"XP", n(pay.xp)},
+                                   {"Diamonds", n(pay.diamonds)},
+                                   {"FirstGoal", n(f.firstGoal)},
+                                   {"FastestGoal", n(f.fastestGoal)},
+                                   {"Hattrick", n(f.hattrick)},
+                                   {"WinningGoal", n(f.winningGoal)},
+                                   {"OvertimeGoal", n(f.overtimeGoal)}});
 }
 
 }  // namespace zv::test

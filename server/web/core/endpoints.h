@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "shared/match_channel.h"
 #include "web/core/game_store.h"
 #include "web/core/rate_limiter.h"
 
@@ -21,6 +22,9 @@ struct WebRequest {
   std::multimap<std::string, std::string> query;  // decoded; the first of repeated keys counts
   std::string sessionToken;                    // from the session cookie, empty when absent
   std::string clientAddress;                   // the peer's IP address, for per-client limits
+  // Only on the room servers' channel: its body and headers.
+  std::string body;
+  std::map<std::string, std::string> headers;
 };
 
 struct WebReply {
@@ -57,6 +61,8 @@ struct EndpointSettings {
   // budget is far above one player's pace and far below guessing speed.
   int loginsPerMinute = 30;
   int recoveriesPerHour = 10;
+  // The room servers' key for match records; without it no match is recorded, so none is paid.
+  std::optional<zv::server::MatchChannel> matchChannel;
 };
 
 class Endpoints {
@@ -73,6 +79,8 @@ class Endpoints {
   WebReply Failed(const WebRequest& request, std::exception_ptr error);
   // Never throws for bad input; storage failures come back as an HTTP 500 reply.
   WebReply Handle(const WebRequest& request);
+  // A room server's match record (the POST of its channel, not a client's endpoint).
+  WebReply MatchRecord(const WebRequest& request);
 
  private:
   struct Route {
