@@ -3,12 +3,8 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-
-#include "shared/match_channel.h"
 
 namespace zv::test {
 namespace {
@@ -137,12 +133,8 @@ void WebTest::TearDown() {
 }
 
 void WebTest::StartServer(const std::vector<std::string>& extra) {
-  if (keyFile_.empty()) {
-    keyFile_ = tmp_.path() + "/server.key";
-    std::ofstream(keyFile_) << kTestServerKey << "\n";
-  }
-  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug",
-                                   "--server-key-file", keyFile_};
+  std::vector<std::string> args = {"--db", dbUrl_, "--pwhash-cost", "min", "--log-level", "debug"};
+  for (const std::string& a : ServerKeyArgs(tmp_.path())) args.push_back(a);
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
 }
@@ -165,17 +157,8 @@ void WebTest::Fund(const std::string& userId, std::int64_t xp, std::int64_t diam
 }
 
 Reply WebTest::PostRecord(const std::string& body, std::int64_t time, std::string nonce, const std::string& key) {
-  auto channel = zv::server::MatchChannel::FromHexKey(key);
-  if (!channel) return {};
-  if (time == 0) time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  if (nonce.empty()) nonce = zv::server::MatchChannel::NewNonce();
-  httplib::Client http(server_.url());
-  httplib::Headers headers = {{zv::server::MatchChannel::kTimeHeader, std::to_string(time)},
-                              {zv::server::MatchChannel::kNonceHeader, nonce},
-                              {zv::server::MatchChannel::kMacHeader, channel->Sign(time, nonce, body)}};
-  auto r = http.Post(zv::server::MatchChannel::kPath, headers, body, "application/json");
-  if (!r) return {};
-  return {r->status, r->body, ""};
+  SeedReply r = PostMatchRecord(server_.url(), body, time, std::move(nonce), key);
+  return {r.status, r.body, ""};
 }
 
 void WebTest::RecordOwnMatch(const std::string& username, const std::string& figuresJson, const std::string& matchKey) {
@@ -188,26 +171,9 @@ void WebTest::RecordOwnMatch(const std::string& username, const std::string& fig
 Reply WebTest::PlayVouchedMatch(WebClient& c, const std::string& userId, const std::string& username,
                                 const zv::web::MatchFigures& f) {
   static int serial = 0;
-  const std::string key = "match-" + username + "-" + std::to_string(++serial);
-  auto n = [](std::int64_t v) { return std::to_string(v); };
-  RecordOwnMatch(username,
-                 "\"wins\":" + n(f.wins) + ",\"goals\":" + n(f.goals) + ",\"mvp\":" + n(f.mvp) +
-                     ",\"firstGoal\":" + n(f.firstGoal) + ",\"fastestGoal\":" + n(f.fastestGoal) +
-                     ",\"hattrick\":" + n(f.hattrick) + ",\"winningGoal\":" + n(f.winningGoal) +
-                     ",\"overtimeGoal\":" + n(f.overtimeGoal) + ",\"doubleXP\":0",
-                 key);
-  const zv::web::Reward pay = zv::web::MatchReward(f);
-  return c.Get("UpdateScore.php", {{"UserID", userId},
-                                   {"Wins", n(f.wins)},
-                                   {"Goals", n(f.goals)},
-                                   {"MVP", n(f.mvp)},
-                                   {"XP", n(pay.xp)},
-                                   {"Diamonds", n(pay.diamonds)},
-                                   {"FirstGoal", n(f.firstGoal)},
-                                   {"FastestGoal", n(f.fastestGoal)},
-                                   {"Hattrick", n(f.hattrick)},
-                                   {"WinningGoal", n(f.winningGoal)},
-                                   {"OvertimeGoal", n(f.overtimeGoal)}});
+  const Reply recorded = PostRecord(OnePlayerRecord(username, f, "match-" + username + "-" + std::to_string(++serial)));
+  EXPECT_EQ(recorded.body, "Recorded");
+  return c.Get("UpdateScore.php", UploadOf(userId, f));
 }
 
 }  // namespace zv::test

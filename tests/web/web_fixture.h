@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "web/backend_seed.h"
 #include "web/core/catalogue.h"
 #include "web/core/database.h"
 #include "web/server_process.h"
@@ -74,14 +75,12 @@ class WebTest : public ::testing::TestWithParam<std::string> {
   // (experience and diamonds by the server's rules); the upload's reply.
   Reply PlayVouchedMatch(WebClient& c, const std::string& userId, const std::string& username,
                          const zv::web::MatchFigures& f);
-  // The key the test server is started with; the room server tests use the same.
-  static constexpr const char* kTestServerKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
   std::string serverLog() const { return ReadFile(logPath_); }
 
   TempDir tmp_;
   ServerProcess server_;
   std::string dbUrl_;
-  std::string keyFile_;
   std::string logPath_;
   std::string schema_;  // PostgreSQL only
   std::unique_ptr<zv::web::Database> db_;
