@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "realtime/backend/match_record_poster.h"
 #include "realtime/core/server.h"
 #include "realtime/enet/enet_front.h"
 #include "realtime/clock.h"
@@ -79,6 +81,10 @@ int main(int argc, char** argv) {
   cli.add_option("--max-room-size", maxRoomSize, "most players in one room")->check(CLI::Range(1, 255));
   cli.add_option("--tick-ms", tickMs, "milliseconds between network ticks (1 to 50)")->check(CLI::Range(1.0, 50.0));
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
+  std::string serverKeyFile, backendUrl;
+  cli.add_option("--server-key-file", serverKeyFile, "file with the 64 hex characters both servers share");
+  cli.add_option("--backend-url", backendUrl, "the web backend that pays matches, e.g. http://127.0.0.1:8080")
+      ->needs(cli.get_option("--server-key-file"));
   CLI11_PARSE(cli, argc, argv);
 
   ServerConfig config;
@@ -90,6 +96,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (stats) config.processStats = FillProcessStats;
+  // Without both, matches are played but never recorded, so the backend pays none.
+  std::unique_ptr<MatchRecordPoster> records;
+  if (!backendUrl.empty()) {
+    auto channel = zv::server::MatchChannel::FromKeyFile(serverKeyFile, &err);
+    if (!channel) {
+      std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+      return 2;
+    }
+    records = std::make_unique<MatchRecordPoster>(backendUrl, std::move(*channel), MatchRecordPoster::Options{});
+    config.rules.matchRecords = records.get();
+    config.rules.matchKeyPrefix = zv::server::MatchChannel::NewNonce().substr(0, 12) + "-";
+  }
   config.room.playerCap = maxRoomSize;
 
   EnetFront::Options opts;
