@@ -545,6 +545,13 @@ TEST_P(ProgressionTest, ScoreUploadPaysOnlyTheRecordedMatchOnce) {
   json b = json::parse(ben->Get("UserDetails.php", {{"UserID", benId}}).body)[0];
   EXPECT_EQ(b["XP"], 4500);
   EXPECT_EQ(b["Wins"], 0);
+
+  // A record may name the player by the account's number instead of its name.
+  RecordOwnMatch(cidId, kLostMatch, "room-8");
+  const Params cidLost = {{"Wins", "0"},        {"Goals", "0"},       {"MVP", "0"},      {"XP", "3000"},
+                          {"Diamonds", "0"},    {"FirstGoal", "0"},   {"FastestGoal", "0"}, {"Hattrick", "0"},
+                          {"WinningGoal", "0"}, {"OvertimeGoal", "0"}};
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Data Updated Successfully");
 }
 
 class LeaderboardTest : public WebTest {};

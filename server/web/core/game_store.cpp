@@ -557,7 +557,13 @@ GameStore::RecordResult GameStore::RecordMatch(const VouchedMatch& m, const std:
     s.Query("INSERT INTO matches (match_key, red_score, blue_score, flagged, created_at) VALUES ($1, $2, $3, $4, $5)",
             {m.key, m.redScore, m.blueScore, I{m.flagged ? 1 : 0}, now});
     for (const VouchedPlayer& p : m.players) {
+      // The room server names a player by the identity it keeps for the peer: the user name,
+      // or the account's number once tickets carry it.
       auto user = s.QueryOne("SELECT id FROM users WHERE username_key = $1", {UsernameKey(p.username)});
+      if (!user && !p.username.empty() && p.username.size() < 19 &&
+          std::all_of(p.username.begin(), p.username.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        user = s.QueryOne("SELECT id FROM users WHERE id = $1", {I{std::stoll(p.username)}});
+      }
       if (!user) continue;  // a guest or a renamed player: nothing to pay
       const I id = user->Int(0);
       MatchFigures f = p.figures;
