@@ -120,7 +120,9 @@ TEST_F(MatchRecordTest, TheReportsAgreedFiguresMakeTheRecordOnceEveryoneReported
   }
   for (PeerId p = 1; p <= 3; ++p) {
     for (auto& m : f->out.inbox[p]) {
-      if (auto* e = std::get_if<Event>(&m)) EXPECT_NE(e->code.value, kReport) << "a report reached a client";
+      if (auto* e = std::get_if<Event>(&m)) {
+        EXPECT_NE(e->code.value, kReport) << "a report reached a client";
+      }
     }
   }
   Report(1, kRed, {{"ann", annOnRed}});
