@@ -39,6 +39,7 @@ constexpr int kResultsPage = 1;
 constexpr float kBadgeAlpha = 0.3f;
 constexpr const char* kPreviousCharacterKey = "PreviousCharacterIndex";
 constexpr const char* kNoRecordedMatchText = "No recorded match to upload";
+constexpr const char* kMatchAlreadyUploadedText = "Match already uploaded";
 constexpr int kRecordRetries = 3;
 constexpr double kRecordRetrySeconds = 2.0;
 
@@ -363,10 +364,13 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
        {"Hattrick", std::int64_t(me.hatTrick)}, {"WinningGoal", std::int64_t(me.winningGoal)},
        {"OvertimeGoal", std::int64_t(me.overTimeGoal)}});
   HttpResult reply = co_await app().Service<HttpClient>().Get(url);
-  // The room server's record may still be on its way: a few more tries before giving up.
-  for (int retry = 0; retry < kRecordRetries && reply.error.empty() &&
-                      WebServices::Trim(reply.text) == kNoRecordedMatchText;
-       ++retry) {
+  // The room server's record may still be on its way (the backend then answers for the
+  // previous match, or for none): a few more tries before giving up.
+  auto recordPending = [&] {
+    const std::string_view text = WebServices::Trim(reply.text);
+    return reply.error.empty() && (text == kNoRecordedMatchText || text == kMatchAlreadyUploadedText);
+  };
+  for (int retry = 0; retry < kRecordRetries && recordPending(); ++retry) {
     co_await Wait(kRecordRetrySeconds);
     reply = co_await app().Service<HttpClient>().Get(url);
   }

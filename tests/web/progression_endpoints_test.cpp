@@ -552,6 +552,21 @@ TEST_P(ProgressionTest, ScoreUploadPaysOnlyTheRecordedMatchOnce) {
                           {"Diamonds", "0"},    {"FirstGoal", "0"},   {"FastestGoal", "0"}, {"Hattrick", "0"},
                           {"WinningGoal", "0"}, {"OvertimeGoal", "0"}};
   EXPECT_EQ(upload(*cid, cidId, cidLost), "Data Updated Successfully");
+
+  // A match left unpaid is not paid once a newer one is recorded: only the latest counts.
+  RecordOwnMatch("Cid", kLostMatch, "room-9");
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE match_players SET created_at = created_at - 600 WHERE match_key = 'room-9'");
+  });
+  RecordOwnMatch("Cid", R"("wins":1,"goals":0,"mvp":0,"firstGoal":0,"fastestGoal":0,"hattrick":0,"winningGoal":0,)"
+                        R"("overtimeGoal":0,"doubleXP":0)",
+                 "room-10");
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Wins differs from the match record") << "the older, lost match";
+  Params cidWon = cidLost;
+  cidWon[0].second = "1";
+  cidWon[3].second = "5000";
+  EXPECT_EQ(upload(*cid, cidId, cidWon), "Data Updated Successfully");
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Match already uploaded");
 }
 
 class LeaderboardTest : public WebTest {};

@@ -588,7 +588,7 @@ GameStore::ClaimResult GameStore::ClaimMatch(I userId, const MatchResult& u) {
     if (!b) return;
     auto row = s.QueryOne(
         "SELECT match_key, paid, wins, goals, mvp, xp, diamonds, first_goal, fastest_goal, hattrick, winning_goal, "
-        "overtime_goal FROM match_players WHERE user_id = $1 AND created_at >= $2 ORDER BY paid ASC, created_at DESC "
+        "overtime_goal FROM match_players WHERE user_id = $1 AND created_at >= $2 ORDER BY created_at DESC, paid ASC "
         "LIMIT 1",
         {userId, now - kClaimWindowSeconds});
     if (!row) {

@@ -162,7 +162,8 @@ class GameStore {
   enum class RecordResult { Recorded, AlreadyRecorded, NonceSeen };
   RecordResult RecordMatch(const VouchedMatch& match, const std::string& nonce);
   // Pays the player's latest recorded match of the last hours, once, when the upload equals
-  // the record; `field` names the first upload value that differs.
+  // the record; `field` names the first upload value that differs. An older match left
+  // unpaid is not paid once a newer one is recorded.
   struct ClaimResult {
     enum class Kind { Paid, NoMatch, AlreadyPaid, Differs, Refused } kind = Kind::Refused;
     std::string field;
