@@ -51,10 +51,19 @@ start() {
 }
 
 mkdir -p "$root/var"
+# The key both servers share (the room server signs match records with it); never in the
+# repository and never given to a client.
+key="$root/var/server.key"
+if [[ ! -s "$key" ]]; then
+  (umask 077 && od -An -N32 -tx1 /dev/urandom | tr -d ' \n' > "$key" && echo >> "$key")
+fi
+chmod 600 "$key"
 start web '^listening on \(.*\)$' \
-  "$build/server/web/zorvanes-web" --listen 127.0.0.1:0 --db "sqlite:$root/var/zorvanes.db" --log-level warn
+  "$build/server/web/zorvanes-web" --listen 127.0.0.1:0 --db "sqlite:$root/var/zorvanes.db" --log-level warn \
+  --server-key-file "$key"
 web_url=$found
-start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvanes-realtime" --listen 127.0.0.1:0
+start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvanes-realtime" --listen 127.0.0.1:0 \
+  --server-key-file "$key" --backend-url "$web_url"
 rt_addr=$found
 echo "play: web backend on $web_url, room server on $rt_addr"
 

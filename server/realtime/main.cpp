@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/config/toml_config.h"
+#include "realtime/backend/match_record_poster.h"
 #include "realtime/core/server.h"
 #include "realtime/enet/enet_front.h"
 #include "realtime/clock.h"
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
   std::string metricsListen;
   cli.add_option("--metrics-listen", metricsListen, "address:port of the /metrics and /healthz page (off unless given)");
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
+  std::string serverKeyFile, backendUrl;
+  cli.add_option("--server-key-file", serverKeyFile, "file with the 64 hex characters both servers share");
+  cli.add_option("--backend-url", backendUrl, "the web backend that pays matches, e.g. http://127.0.0.1:8080")
+      ->needs(cli.get_option("--server-key-file"));
   zv::server::AddConfigFile(cli);
   if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
@@ -118,6 +124,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (stats) config.processStats = FillProcessStats;
+  // Without both, matches are played but never recorded, so the backend pays none.
+  std::unique_ptr<MatchRecordPoster> records;
+  if (!backendUrl.empty()) {
+    auto channel = zv::server::MatchChannel::FromKeyFile(serverKeyFile, &err);
+    if (!channel) {
+      std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+      return 2;
+    }
+    records = std::make_unique<MatchRecordPoster>(backendUrl, std::move(*channel), MatchRecordPoster::Options{});
+    config.rules.matchRecords = records.get();
+    config.rules.matchKeyPrefix = zv::server::MatchChannel::NewNonce().substr(0, 12) + "-";
+  }
   config.room.playerCap = maxRoomSize;
 
   EnetFront::Options opts;

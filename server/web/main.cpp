@@ -131,6 +131,14 @@ int main(int argc, char** argv) {
   cli.add_option("--version-android", endpoints.androidVersion, "newest app version on Android")
       ->capture_default_str();
   cli.add_option("--version-ios", endpoints.iosVersion, "newest app version on iOS")->capture_default_str();
+  zv::web::StoreSettings storeSettings;
+  std::int64_t videosPerDay = storeSettings.videosPerDay;
+  cli.add_option("--videos-per-day", videosPerDay, "rewarded videos paid per player and day")
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000}))
+      ->capture_default_str();
+  std::string serverKeyFile;
+  cli.add_option("--server-key-file", serverKeyFile,
+                 "file with the 64 hex characters both servers share; without it no match is recorded or paid");
   cli.add_option("--leaderboard-size", endpoints.leaderboardSize, "rows of TopPlayers")->capture_default_str();
   int boardCacheMs = static_cast<int>(endpoints.leaderboardCacheTime.count());
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
@@ -241,6 +249,15 @@ int main(int argc, char** argv) {
     auto db = zv::web::OpenDatabase(dbUrl, dbOptions);
     zv::web::MigrateSchema(*db);
     zv::web::Secrets secrets(zv::web::ParseHashCost(cost));
+    storeSettings.videosPerDay = videosPerDay;
+    if (!serverKeyFile.empty()) {
+      std::string error;
+      endpoints.matchChannel = zv::server::MatchChannel::FromKeyFile(serverKeyFile, &error);
+      if (!endpoints.matchChannel) {
+        std::cerr << "zorvanes-web: " << error << "\n";
+        return 1;
+      }
+    }
     server.sessionSeconds = storeSettings.sessionSeconds;
     zv::web::GameStore store(*db, secrets, storeSettings);
     std::unique_ptr<zv::web::MailSender> mail;

@@ -23,6 +23,7 @@ inline constexpr int kReferralCharacter = 9;      // Goblin
 inline constexpr int kReferralsToUnlock = 3;      // friends who registered with the player's refer code
 // Refusals of the backend that the roster shows to the player.
 inline constexpr const char* kLevelNotPaidText = "Character level not paid for";
+inline constexpr const char* kPerkNotPaidText = "Perk not paid for";
 inline constexpr const char* kNotEnoughReferralsText = "Not enough referrals to unlock this character";
 inline constexpr int kPerkPageCount = 3;
 inline constexpr int kPerkTilesPerPage = 8;

@@ -16,7 +16,10 @@
 #include "platform/ui/page_view.h"
 #include "platform/ui/text.h"
 #include "progression/final_score_item.h"
+#include "progression/notification.h"
 #include "progression/player_data.h"
+#include "rooms/room_link.h"
+#include "rooms/room_vocabulary.h"
 
 namespace zv::game {
 
@@ -35,6 +38,10 @@ constexpr double kStepPause = 0.01;
 constexpr int kResultsPage = 1;
 constexpr float kBadgeAlpha = 0.3f;
 constexpr const char* kPreviousCharacterKey = "PreviousCharacterIndex";
+constexpr const char* kNoRecordedMatchText = "No recorded match to upload";
+constexpr const char* kMatchAlreadyUploadedText = "Match already uploaded";
+constexpr int kRecordRetries = 3;
+constexpr double kRecordRetrySeconds = 2.0;
 
 std::string TwoDigits(int v) {
   char buf[16];
@@ -223,8 +230,37 @@ MatchResults ScoreManager::ShowFinalScore(ResultsScene sc) {
   reward.isQuit = end.isQuit;
   reward.doubleXPLevel = PerkLevelOf(profile.selectedPerks, kDoubleXPPerk);
   reward.doubleDiamondsLevel = PerkLevelOf(profile.selectedPerks, kDoubleDiamondsPerk);
+  const int character = sc.localParticipant >= 0 ? sc.skins[static_cast<size_t>(sc.localParticipant)] : -1;
+  ReportResults(end, r, reward, character);
   StartRoutine(ScoreCounter(reward));
   return r;
+}
+
+void ScoreManager::ReportResults(const MatchEnd& end, const MatchResults& r, const RewardInput& reward,
+                                 int character) {
+  if (!RoomLink::InRoom()) return;
+  wire::Array players;
+  for (size_t i = 0; i < end.participants.size(); ++i) {
+    const MatchParticipant& p = end.participants[i];
+    if (p.bot) continue;
+    const bool winner = std::find(r.winners.begin(), r.winners.end(), static_cast<int>(i)) != r.winners.end();
+    players.push_back(wire::Map{{"name", p.name},
+                                {"wins", int32_t(winner ? 1 : 0)},
+                                {"goals", int32_t(p.goals)},
+                                {"mvp", int32_t(r.mvp[i] ? 1 : 0)},
+                                {"firstGoal", int32_t(p.firstGoal)},
+                                {"fastestGoal", int32_t(p.fastestGoal)},
+                                {"hattrick", int32_t(p.hatTrick)},
+                                {"winningGoal", int32_t(p.winningGoal)},
+                                {"overtimeGoal", int32_t(p.overTimeGoal)}});
+  }
+  wire::Map report{{"team", int32_t(end.localTeam)},
+                   {"doubleXP", int32_t(reward.doubleXPLevel.value_or(0))},
+                   {"character", int32_t(character)},
+                   {"quit", end.isQuit},
+                   {"complete", reward.matchComplete},
+                   {"players", std::move(players)}};
+  RoomLink::RaiseEvent(vocab::event::matchReport, {wire::Value(std::move(report))}, false);
 }
 
 void ScoreManager::CountMissions(bool won, const ResultsScene& sc) {
@@ -329,7 +365,24 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
        {"Hattrick", std::int64_t(me.hatTrick)}, {"WinningGoal", std::int64_t(me.winningGoal)},
        {"OvertimeGoal", std::int64_t(me.overTimeGoal)}});
   HttpResult reply = co_await app().Service<HttpClient>().Get(url);
-  if (!reply.error.empty()) WebServices::LogRequestError(app().log(), "ScoreManager_UpdateScore", reply.error);
+  // The room server's record may still be on its way (the backend then answers for the
+  // previous match, or for none): a few more tries before giving up.
+  auto recordPending = [&] {
+    const std::string_view text = WebServices::Trim(reply.text);
+    return reply.error.empty() && (text == kNoRecordedMatchText || text == kMatchAlreadyUploadedText);
+  };
+  for (int retry = 0; retry < kRecordRetries && recordPending(); ++retry) {
+    co_await Wait(kRecordRetrySeconds);
+    reply = co_await app().Service<HttpClient>().Get(url);
+  }
+  if (!reply.error.empty()) {
+    WebServices::LogRequestError(app().log(), "ScoreManager_UpdateScore", reply.error);
+  } else if (const std::string_view text = WebServices::Trim(reply.text);
+             text != "Data Updated Successfully" && text != "Please provide all data") {
+    // A refusal of the backend's: the player sees why the match paid nothing.
+    app().log().Warn("ScoreManager_UpdateScore: " + std::string(text));
+    ShowNotification(app(), std::string(text));
+  }
   co_await Wait(1.0);
   counterDone_ = true;
   if (setLeaveEnabled) setLeaveEnabled(true);

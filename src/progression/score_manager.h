@@ -104,6 +104,8 @@ class ScoreManager : public Component {
   void CountMissions(bool won, const ResultsScene& scene);
   Routine GetAllFriends();
   Routine ScoreCounter(RewardInput input);
+  // Tells the room server what this panel decided for every human, for its match record.
+  void ReportResults(const MatchEnd& end, const MatchResults& r, const RewardInput& reward, int character);
   Routine Count(ui::Text* label, int from, int to);
   Routine Ease(ui::Text* label, int to, int cap);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "platform/net/network_view.h"
 #include "platform/net/rpc_registry.h"
@@ -63,21 +64,40 @@ decltype(auto) AsParam(A&& a) {
 }
 }  // namespace detail
 
-template <class... P, class C, class... Args>
-void RegisterCall(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (C::*method)(Args...)) {
+namespace detail {
+template <class C, class... P, class Bounds, size_t... I>
+bool WithinBounds(const Bounds& bounds, const C& c, const wire::Array& a, const net::MessageInfo& info,
+                  std::index_sequence<I...>) {
+  return bounds(c, info, *a[I].template get<P>()...);
+}
+struct NoBounds {
+  bool operator()(const auto&, const net::MessageInfo&, const auto&...) const { return true; }
+};
+}  // namespace detail
+
+// `bounds`(const C&, const MessageInfo&, const P&...) says whether the values of a call
+// from an allowed sender may take effect; a call outside them is refused and counted.
+template <class... P, class C, class... Args, class Bounds = detail::NoBounds>
+void RegisterCall(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (C::*method)(Args...),
+                  Bounds bounds = {}) {
   static_assert(std::is_same_v<typename detail::WithoutInfo<Args...>::type, std::tuple<P...>>,
                 "the handler's parameters differ from the call's catalogue entry");
   const vocab::Sender rule = call.sender;
   rpcs.Register(call.name, method,
-                [rule](const Component& c, const net::MessageInfo& info) { return MaySendCall(rule, c, info); });
+                [rule, bounds](const Component& c, const wire::Array& a, const net::MessageInfo& info) {
+                  return MaySendCall(rule, c, info) &&
+                         detail::WithinBounds<C, P...>(bounds, static_cast<const C&>(c), a, info,
+                                                       std::index_sequence_for<P...>{});
+                });
 }
 
 // The same for a handler that class C inherits: dispatch goes by the component's own
 // class, so the handler is filed under C.
-template <class C, class... P, class B, class... Args>
-void RegisterCallAs(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (B::*method)(Args...)) {
+template <class C, class... P, class B, class... Args, class Bounds = detail::NoBounds>
+void RegisterCallAs(net::RpcRegistry& rpcs, const vocab::Call<P...>& call, void (B::*method)(Args...),
+                    Bounds bounds = {}) {
   static_assert(std::is_base_of_v<B, C>);
-  RegisterCall(rpcs, call, static_cast<void (C::*)(Args...)>(method));
+  RegisterCall(rpcs, call, static_cast<void (C::*)(Args...)>(method), std::move(bounds));
 }
 
 template <class... P, class... A>

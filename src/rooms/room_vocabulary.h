@@ -77,6 +77,8 @@ inline constexpr uint8_t addPlayerScore = 1;
 inline constexpr uint8_t startGame = 2;
 inline constexpr uint8_t addAI = 3;
 inline constexpr uint8_t inGameMessage = 4;
+// A client's results panel, for the room server's match record; no client receives it.
+inline constexpr uint8_t matchReport = 5;
 // Who may raise each code.
 constexpr Sender SenderOf(uint8_t code) {
   return code == addPlayerScore || code == startGame || code == addAI ? Sender::Master : Sender::Anyone;

@@ -88,7 +88,7 @@ void WeaponLevelManager::ApplyLevels(const std::function<int(int)>& levelOf) {
   Level(teleportButtonCoolDown, L(Weapons::Teleport), {40, 35, 30});
   Level(swapPlayerButtonCoolDown, L(Weapons::SwapPlayer), {20, 15, 10});
   Level(dashPlayerButtonCoolDown, L(Weapons::Dash), {20, 15, 10});
-  Level(magnetForce, L(Weapons::Magnet), {2000, 2500, 3000});
+  Level(magnetForce, L(Weapons::Magnet), kMagnetForces);
   magnetButtonCoolDown = 30;
   Level(ringDuration, L(Weapons::RingShield), {5, 7, 10});
   ringButtonCoolDown = ringDuration + 20;
@@ -114,7 +114,7 @@ void WeaponLevelManager::ApplyLevels(const std::function<int(int)>& levelOf) {
   Level(reverseMagnetDuration, L(Weapons::ReverseMagnet), {5, 7, 9});
   reverseMagnetButtonCoolDown = reverseMagnetDuration + 30;
   Level(wallBlockButtonCoolDown, L(Weapons::WallBlock), {27, 22, 17});
-  wallBlockDuration = 7;
+  wallBlockDuration = kWallBlockDuration;
   Level(invertDuration, L(Weapons::InvertControls), {10, 12, 15});
   invertButtonCoolDown = invertDuration + 30;
 }

@@ -37,6 +37,9 @@ class WeaponProfile : public AppService {
 class WeaponLevelManager : public Component {
  public:
   static WeaponLevelManager* instance();
+  // The level values that no duration table of Utilit carries.
+  static constexpr std::array<float, 3> kMagnetForces{2000.f, 2500.f, 3000.f};
+  static constexpr float kWallBlockDuration = 7.f;
 
   // Scene values: the level-1 numbers, kept when a stored level is outside 1..3.
   float punchButtonCoolDown = 25.f;

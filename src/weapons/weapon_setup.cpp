@@ -24,6 +24,7 @@
 #include "weapons/devices.h"
 #include "weapons/field_of_view.h"
 #include "weapons/projectile.h"
+#include "weapons/weapon_call_bounds.h"
 #include "weapons/weapon_master.h"
 
 namespace zv::game {
@@ -56,37 +57,76 @@ const Color kShockColor = Color::Bytes(255, 255, 255, 180);
 const Color kSpeedColor = Color::Bytes(255, 240, 90);
 const Color kPowerColor = Color::Bytes(255, 120, 30);
 
-template <class C, class B, class... A>
-void Handler(net::RpcRegistry& rpcs, const auto& call, void (B::*method)(A...)) {
-  RegisterCall(rpcs, call, static_cast<void (C::*)(A...)>(method));
+template <class C, class B, class... A, class Bounds = detail::NoBounds>
+void Handler(net::RpcRegistry& rpcs, const auto& call, void (B::*method)(A...), Bounds bounds = {}) {
+  RegisterCall(rpcs, call, static_cast<void (C::*)(A...)>(method), std::move(bounds));
+}
+
+using Info = net::MessageInfo;
+using B = WeaponCallBounds;
+
+// A timed effect's call carries only its duration.
+auto TimedBy(Weapons w) {
+  return [w](const WeaponCarrier&, const Info&, float duration) { return B::Duration(w, duration); };
 }
 
 template <class C>
 void RegisterCarrierCalls(net::RpcRegistry& rpcs) {
   using namespace vocab::call;
   Handler<C>(rpcs, SwapRPC, &WeaponCarrier::SwapRPC);
-  Handler<C>(rpcs, VacuumRPC, &WeaponCarrier::VacuumRPC);
-  Handler<C>(rpcs, GoalpostBlockRPC, &WeaponCarrier::GoalpostBlockRPC);
-  Handler<C>(rpcs, PowerChargeRPC, &WeaponCarrier::PowerChargeRPC);
-  Handler<C>(rpcs, SpeedRPC, &WeaponCarrier::SpeedRPC);
-  Handler<C>(rpcs, ShockwaveRPC, &WeaponCarrier::ShockwaveRPC);
-  Handler<C>(rpcs, BallShockwaveRPC, &WeaponCarrier::BallShockwaveRPC);
-  Handler<C>(rpcs, BlindRPC, &WeaponCarrier::BlindRPC);
-  Handler<C>(rpcs, ReverseMagnetRPC, &WeaponCarrier::ReverseMagnetRPC);
+  Handler<C>(rpcs, VacuumRPC, &WeaponCarrier::VacuumRPC, [](const WeaponCarrier& c, const Info&, int team, float d) {
+    return B::OwnSide(c, team) && B::Duration(Weapons::Vacuum, d);
+  });
+  Handler<C>(rpcs, GoalpostBlockRPC, &WeaponCarrier::GoalpostBlockRPC,
+             [](const WeaponCarrier& c, const Info&, int goalpost) { return B::OwnSide(c, goalpost); });
+  Handler<C>(rpcs, PowerChargeRPC, &WeaponCarrier::PowerChargeRPC, TimedBy(Weapons::Powercharge));
+  Handler<C>(rpcs, SpeedRPC, &WeaponCarrier::SpeedRPC, TimedBy(Weapons::Speed));
+  Handler<C>(rpcs, ShockwaveRPC, &WeaponCarrier::ShockwaveRPC,
+             [](const WeaponCarrier& c, const Info&, const Vec3& at) { return B::NearCharacter(c, at); });
+  Handler<C>(rpcs, BallShockwaveRPC, &WeaponCarrier::BallShockwaveRPC,
+             [](const WeaponCarrier&, const Info&, const Vec3& at) { return B::NearBall(at); });
+  Handler<C>(rpcs, BlindRPC, &WeaponCarrier::BlindRPC,
+             [](const WeaponCarrier& c, const Info&, const std::string& team, const Vec3& at, float d) {
+               return B::OwnTeam(c, team) && B::NearCharacter(c, at) && B::Duration(Weapons::Blind, d);
+             });
+  Handler<C>(rpcs, ReverseMagnetRPC, &WeaponCarrier::ReverseMagnetRPC, TimedBy(Weapons::ReverseMagnet));
+}
+
+void RegisterShotCalls(net::RpcRegistry& rpcs) {
+  using namespace vocab::call;
+  using P = const Projectile&;
+  RegisterCall(rpcs, ExplosionRPC, &Projectile::ExplosionRPC);
+  RegisterCall(rpcs, PunchRPC, &Projectile::PunchRPC, [](P s, const Info&, const Vec3& force) {
+    return B::HitsBall(s, Weapons::Punch) && B::Impulse(s, force, Projectile::kPunchForce);
+  });
+  RegisterCall(rpcs, KickRPC, &Projectile::KickRPC, [](P s, const Info&, const Vec3& force, int target) {
+    return B::HitsCharacter(s, Weapons::Kick, target) && B::Impulse(s, force, Projectile::kKickForce);
+  });
+  RegisterCall(rpcs, FreezeBallRPC, &Projectile::FreezeBallRPC, [](P s, const Info&, float d) {
+    return B::HitsBall(s, Weapons::FreezeBall) && B::Duration(Weapons::FreezeBall, d);
+  });
+  RegisterCall(rpcs, FreezePlayerRPC, &Projectile::FreezePlayerRPC, [](P s, const Info&, int target, float d) {
+    return B::HitsCharacter(s, Weapons::FreezePlayer, target) && B::Duration(Weapons::FreezePlayer, d);
+  });
+  RegisterCall(rpcs, InvertRPC, &Projectile::InvertRPC, [](P s, const Info&, int target, float d) {
+    return B::HitsCharacter(s, Weapons::InvertControls, target) && B::Duration(Weapons::InvertControls, d);
+  });
+  // The portal goes to the client that owns the shot, and to no one else.
+  RegisterCall(rpcs, SpawnBallPortalRPC, &Projectile::SpawnBallPortalRPC, [](P s, const Info&, int actor, float d) {
+    const auto* view = s.GetComponent<net::NetworkView>();
+    return s.weapons == Weapons::BallPortal && view && actor == view->ownerActorNr() &&
+           B::Duration(Weapons::BallPortal, d);
+  });
+  RegisterCall(rpcs, SpawnWallBlockRPC, &Projectile::SpawnWallBlockRPC, [](P s, const Info&, float d) {
+    return s.weapons == Weapons::WallBlock && B::Duration(Weapons::WallBlock, d);
+  });
 }
 
 void RegisterWeaponCalls(net::RpcRegistry& rpcs) {
   using namespace vocab::call;
   RegisterCarrierCalls<WeaponMaster>(rpcs);
   RegisterCarrierCalls<AIWeaponMaster>(rpcs);
-  RegisterCall(rpcs, ExplosionRPC, &Projectile::ExplosionRPC);
-  RegisterCall(rpcs, PunchRPC, &Projectile::PunchRPC);
-  RegisterCall(rpcs, KickRPC, &Projectile::KickRPC);
-  RegisterCall(rpcs, FreezeBallRPC, &Projectile::FreezeBallRPC);
-  RegisterCall(rpcs, FreezePlayerRPC, &Projectile::FreezePlayerRPC);
-  RegisterCall(rpcs, InvertRPC, &Projectile::InvertRPC);
-  RegisterCall(rpcs, SpawnBallPortalRPC, &Projectile::SpawnBallPortalRPC);
-  RegisterCall(rpcs, SpawnWallBlockRPC, &Projectile::SpawnWallBlockRPC);
+  RegisterShotCalls(rpcs);
   RegisterCall(rpcs, PlayerPortalRPC, &Portal::PlayerPortalRPC);
   RegisterCall(rpcs, BallPortalRPC, &Portal::BallPortalRPC);
   RegisterCall(rpcs, SpringTrapRPC, &SpringTrap::SpringTrapRPC);

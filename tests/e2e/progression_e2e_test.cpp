@@ -43,6 +43,7 @@
 #include "rooms/utilit.h"
 #include "rooms/realtime_config.h"
 #include "support/realtime_process.h"
+#include "web/backend_seed.h"
 #include "support/web_app.h"
 #include "web/server_process.h"
 
@@ -137,14 +138,20 @@ struct Balances {
 class ProgressionEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min"},
-                           dir_.path() + "/web.log"))
-        << test::ReadFile(dir_.path() + "/web.log");
-    ASSERT_TRUE(realtime_.up()) << "zorvanes-realtime did not start";
+    // Both servers share the test key: the room server's match records are what pay.
+    const std::vector<std::string> key = test::ServerKeyArgs(dir_.path());
+    std::vector<std::string> webArgs = {"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min",
+                                        "--leaderboard-cache-ms", "0"};
+    webArgs.insert(webArgs.end(), key.begin(), key.end());
+    ASSERT_TRUE(web_.Start(webArgs, dir_.path() + "/web.log")) << test::ReadFile(dir_.path() + "/web.log");
+    std::vector<std::string> realtimeArgs = key;
+    realtimeArgs.insert(realtimeArgs.end(), {"--backend-url", web_.url()});
+    realtime_ = std::make_unique<test_support::RealtimeProcess>(ZV_REALTIME_BIN, realtimeArgs);
+    ASSERT_TRUE(realtime_->up()) << "zorvanes-realtime did not start";
   }
 
   std::unique_ptr<GameClient> NewClient(const std::string& profile) {
-    auto c = std::make_unique<GameClient>(profile, dir_.path() + "/profiles", web_.url(), realtime_.port());
+    auto c = std::make_unique<GameClient>(profile, dir_.path() + "/profiles", web_.url(), realtime_->port());
     clients_.push_back(c.get());
     return c;
   }
@@ -227,7 +234,7 @@ class ProgressionEndToEnd : public ::testing::Test {
 
   test::TempDir dir_;
   test::ServerProcess web_;
-  test_support::RealtimeProcess realtime_{ZV_REALTIME_BIN, {}};
+  std::unique_ptr<test_support::RealtimeProcess> realtime_;
   App tester_{test_support::QuietApp("tester")};
   std::vector<GameClient*> clients_;
   bool realTime_ = false;
@@ -420,18 +427,12 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   EXPECT_EQ(start.xp, 0);
   EXPECT_EQ(start.played, 0);
 
-  // A purse for the roster, paid the one way the server takes on the client's word (a
-  // score upload of no match); Alice logs out and in again and spends it.
+  // A purse for the roster, put in the account's row (no request pays on a client's word);
+  // Alice logs out and in again and spends it.
   constexpr int kLevel2Price = 10500, kLevelsTo20 = 380000, kUpgradePrice = 6000, kUnlockPrice = 125,
                 kLearnPrice = 125;
   const int purseXP = kLevelsTo20 + kUpgradePrice, purseDiamonds = kUnlockPrice + kLearnPrice;
-  ASSERT_FALSE(Api(UrlType::UpdateScore, {{"UserID", std::int64_t{id}}, {"Wins", std::int64_t{0}},
-                                          {"Goals", std::int64_t{0}}, {"MVP", std::int64_t{0}},
-                                          {"XP", std::int64_t{purseXP}}, {"Diamonds", std::int64_t{purseDiamonds}},
-                                          {"FirstGoal", std::int64_t{0}}, {"FastestGoal", std::int64_t{0}},
-                                          {"Hattrick", std::int64_t{0}}, {"WinningGoal", std::int64_t{0}},
-                                          {"OvertimeGoal", std::int64_t{0}}})
-                   .empty());
+  ASSERT_TRUE(test::FundAccount(dir_.path() + "/zv.db", id, purseXP, purseDiamonds));
   const Balances purse = Read(id);
   ASSERT_EQ(purse.xp, start.xp + purseXP);
   Run(*alice, "click ProfileBar/LogOutButton\nwait-active RegistrationPanel\n");
@@ -539,6 +540,36 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   const int shownGoals = ShownInt(mine->goalsText);
   const bool shownMvp = mine->mvpIcon && mine->mvpIcon->activeSelf();
 
+  // Before Alice's own upload, forged ones, as a cheating client would send them once the
+  // room server's record is in: each refused with its reason, none paid, the board as it was.
+  auto upload = [&](std::int64_t user, int wins, int goals) {
+    return Api(UrlType::UpdateScore, {{"UserID", user}, {"Wins", std::int64_t{wins}}, {"Goals", std::int64_t{goals}},
+                                      {"MVP", std::int64_t{0}}, {"XP", std::int64_t{3000}},
+                                      {"Diamonds", std::int64_t{goals}}, {"FirstGoal", std::int64_t{0}},
+                                      {"FastestGoal", std::int64_t{0}}, {"Hattrick", std::int64_t{0}},
+                                      {"WinningGoal", std::int64_t{0}}, {"OvertimeGoal", std::int64_t{0}}});
+  };
+  const std::string otherName = "Mallory2", otherPassword = "mallorypw2";
+  const int other = test_support::SignUp(tester_, web_.url(), otherName, otherPassword);
+  ASSERT_GT(other, 0);
+  SignInAs(name, password);
+  std::string moreGoals;
+  ASSERT_TRUE(StepUntil([&] {
+    moreGoals = upload(id, aliceWon ? 1 : 0, shownGoals + 5);
+    return moreGoals != "No recorded match to upload";
+  }, 30.0)) << "the room server's record never reached the backend";
+  const std::string boardBefore = Api(UrlType::Leaderboard, {{"OrderBy", "Goals"}});
+  EXPECT_EQ(moreGoals, "Goals differs from the match record");
+  EXPECT_EQ(upload(id, aliceWon ? 0 : 1, shownGoals), "Wins differs from the match record")
+      << (aliceWon ? "a loss after a win" : "a win after a loss");
+  SignInAs(otherName, otherPassword);
+  EXPECT_EQ(upload(other, 1, 3), "No recorded match to upload") << "a match that did not happen";
+  EXPECT_EQ(upload(id, aliceWon ? 1 : 0, shownGoals), "HTTP/1.1 403 Forbidden")
+      << "another player's match, from Mallory's session";
+  SignInAs(name, password);
+  EXPECT_EQ(Api(UrlType::Leaderboard, {{"OrderBy", "Goals"}}), boardBefore) << "the board after forged uploads";
+  EXPECT_EQ(Read(id).xp, beforeMatch.xp) << "nothing forged was paid";
+
   // The reward counter counts Alice's experience figure up frame by frame.
   const int xpFrom = beforeMatch.xp, diamondsFrom = beforeMatch.diamonds;
   std::vector<int> xpSeen;
@@ -576,6 +607,19 @@ TEST_F(ProgressionEndToEnd, RegisterPlayEarnSpendClaimRankAndJoinAFriend) {
   EXPECT_EQ(after.overtime - beforeMatch.overtime, CountInLabel(sm->rewardRows[5][0])) << Shown(sm->rewardRows[5][0]);
   std::printf("[ e2e ] red %d blue %d, Alice %s with %d goals: %d XP and %d diamonds shown\n", red, blue,
               aliceWon ? "won" : "lost", shownGoals, shownTotal, shownDiamonds);
+  // Accepted once: the same upload again is a second upload of one match.
+  const std::string again = Api(UrlType::UpdateScore, {{"UserID", std::int64_t{id}}, {"Wins", std::int64_t{aliceWon}},
+                                                      {"Goals", std::int64_t{shownGoals}}, {"MVP", std::int64_t{shownMvp}},
+                                                      {"XP", std::int64_t{shownTotal}},
+                                                      {"Diamonds", std::int64_t{shownDiamonds}},
+                                                      {"FirstGoal", std::int64_t{CountInLabel(sm->rewardRows[1][0])}},
+                                                      {"FastestGoal", std::int64_t{CountInLabel(sm->rewardRows[2][0])}},
+                                                      {"Hattrick", std::int64_t{CountInLabel(sm->rewardRows[3][0])}},
+                                                      {"WinningGoal", std::int64_t{CountInLabel(sm->rewardRows[4][0])}},
+                                                      {"OvertimeGoal", std::int64_t{CountInLabel(sm->rewardRows[5][0])}}});
+  EXPECT_EQ(again, "Match already uploaded");
+  EXPECT_EQ(Read(id).xp, after.xp);
+  std::printf("[ e2e ] forged uploads: %s / a second upload: %s\n", moreGoals.c_str(), again.c_str());
 
   // Leaving shows an interstitial, then the menu.
   Run(*alice, "click LeaveGame\nwait-active AdOverlay\nwait-inactive AdOverlay\n");

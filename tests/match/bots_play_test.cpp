@@ -70,7 +70,7 @@ TEST(BotsPlay, ABotsMagnetClaimsTheBallForTheBot) {
     BallID* ball = Ball(h, master);
     // Within the magnet's reach.
     bot->transform().SetPosition(ball->transform().position() + Vec3(0.f, 0.f, 6.f));
-    SendCall(*bot->GetComponent<net::NetworkView>(), vocab::call::MagnetRPC, 20.f);
+    SendCall(*bot->GetComponent<net::NetworkView>(), vocab::call::MagnetRPC, 2000.f);
     return 0;
   });
   ASSERT_TRUE(h.StepUntil(

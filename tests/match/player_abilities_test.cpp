@@ -145,7 +145,7 @@ TEST_F(AbilitiesTest, MagnetPullsANearBallTakesItAndEndsAfterTenSeconds) {
   const Case cases[] = {{"out of reach", 30.f, false}, {"within reach", 15.f, true}};
   Touch(*h_, 0, 1);  // the red player owns the ball
   h_->Step(3);
-  Send(0, "MagnetRPC", {wire::Value(60.f)});
+  Send(0, "MagnetRPC", {wire::Value(2000.f)});  // level 1
   h_->Step(2);
   EXPECT_TRUE(OnAll([&](int i) { return Pc(i, 0)->inMagnet; }));
   for (const Case& c : cases) {
@@ -186,14 +186,14 @@ TEST_F(AbilitiesTest, RingShieldPushesNearEnemiesAwayUntilItsDurationEnds) {
     h_->Step();
   };
   surround();
-  Send(0, "RingShieldRPC", {wire::Value(1.5f)});
+  Send(0, "RingShieldRPC", {wire::Value(5.f)});  // level 1
   h_->Step(4);
   EXPECT_TRUE(OnAll([&](int i) { return Pc(i, 0)->inRingShield; }));
   // Each client pushes its own copies; the pushed player's own client shows it.
   const Vec3 enemy = Body(1, 1)->velocity();
   EXPECT_GT(Dot(Flat(enemy), Vec3(1.f, 0.f, 0.f)), 30.f) << "the enemy was not pushed away";
   EXPECT_LT(Magnitude(Flat(Body(2, 2)->velocity())), 1.f) << "a team mate was pushed";
-  h_->Advance(1.6);
+  h_->Advance(5.1);
   EXPECT_TRUE(OnAll([&](int i) { return !Pc(i, 0)->inRingShield; }));
   surround();
   h_->Step(4);

@@ -185,7 +185,7 @@ TEST(WeaponLaunch, BlindedPlayerLaunchesNothingUntilItEnds) {
   WeaponRoom r;
   ASSERT_TRUE(r.ok());
   r.h().With(1, [] {
-    WeaponLevelManager::instance()->blindDuration = 2.f;
+    WeaponLevelManager::instance()->blindDuration = 10.f;  // the shortest the catalogue has
     return 0;
   });
   r.Place(1, {0.f, 1.f, -20.f}, kNorth);
@@ -198,7 +198,7 @@ TEST(WeaponLaunch, BlindedPlayerLaunchesNothingUntilItEnds) {
   EXPECT_FALSE(r.Fire(0, 15)) << "a blinded player launched";
   EXPECT_EQ(r.h().With(0, [] { return WeaponManager::instance()->weapon; }), 15) << "the request is still recorded";
   EXPECT_FALSE(r.CoolingDown(0, 15));
-  r.h().Advance(2.2);
+  r.h().Advance(10.2);
   EXPECT_FALSE(r.Wm(0, 0)->isBlinded());
   EXPECT_TRUE(r.Fire(0, 15));
 }
@@ -336,8 +336,9 @@ TEST(WeaponNetwork, LateJoinerReplaysTheBufferedEffects) {
   h.Advance(0.5);
   auto fire = [&](int w) {
     h.With(0, [&] {
-      WeaponLevelManager::instance()->powerChargeDuration = 60.f;
-      WeaponLevelManager::instance()->speedDuration = 60.f;
+      // The longest the catalogue has, so both still run when the later client replays them.
+      WeaponLevelManager::instance()->powerChargeDuration = 9.f;
+      WeaponLevelManager::instance()->speedDuration = 9.f;
       WeaponManager::instance()->OnClickLaunchWeapon(w);
       return 0;
     });
@@ -361,7 +362,7 @@ TEST(WeaponNetwork, VacuumClaimsTheBallOnceForItsLauncher) {
   WeaponRoom r;
   ASSERT_TRUE(r.ok());
   r.h().With(0, [] {
-    WeaponLevelManager::instance()->vacuumDuration = 3.f;
+    WeaponLevelManager::instance()->vacuumDuration = 5.f;
     return 0;
   });
   r.Place(0, {0.f, 1.f, -60.f}, kNorth);

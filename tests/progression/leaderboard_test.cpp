@@ -18,6 +18,7 @@
 #include "rooms/menu_screens.h"
 #include "support/toasts.h"
 #include "support/web_app.h"
+#include "web/backend_seed.h"
 #include "web/server_process.h"
 
 namespace zv::game {
@@ -65,8 +66,8 @@ TEST(LeaderboardRows, ReadsTheBackendRowsInPlaceOrder) {
 class LeaderboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(web.Start({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min", "--leaderboard-size",
-                           "3", "--leaderboard-cache-ms", "0", "--log-level", "debug"},
+    ASSERT_TRUE(web.Start(WithKey({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min",
+                                   "--leaderboard-size", "3", "--leaderboard-cache-ms", "0", "--log-level", "debug"}),
                           tmp.path() + "/web.log"));
     app = test_support::MenuApp(tmp.path() + "/profiles", web.url(), [this](Scene& s, GameObject& canvas) {
       GameObject* managers = s.CreateObject("Managers");
@@ -78,15 +79,22 @@ class LeaderboardTest : public ::testing::Test {
       BuildLeaderboardScreen(s, canvas, *board);
     });
   }
-  // A player with the given totals, uploaded as matches (a match counts at most one win and one MVP).
+  std::vector<std::string> WithKey(std::vector<std::string> args) {
+    for (const std::string& a : test::ServerKeyArgs(tmp.path())) args.push_back(a);
+    return args;
+  }
+  // A player with the given totals from matches a room server recorded and the player
+  // uploaded (a match counts at most one win and one MVP).
   int Player(const std::string& name, int wins, int goals, int mvp) {
     const int id = test_support::SignUp(*app, web.url(), name);
     for (int i = 0; i < std::max({wins, mvp, 1}); ++i) {
-      EXPECT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore,
-                               {{"UserID", std::int64_t{id}}, {"Wins", std::int64_t{i < wins}},
-                                {"MVP", std::int64_t{i < mvp}}, {"Goals", std::int64_t{i == 0 ? goals : 0}},
-                                {"XP", std::int64_t{0}}, {"Diamonds", std::int64_t{0}}, {"FirstGoal", "0"},
-                                {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
+      web::MatchFigures f;
+      f.wins = i < wins;
+      f.mvp = i < mvp;
+      f.goals = i == 0 ? goals : 0;
+      const std::string key = name + "-" + std::to_string(i);
+      EXPECT_EQ(test::PostMatchRecord(web.url(), test::OnePlayerRecord(name, f, key)).body, "Recorded");
+      EXPECT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore, test::UploadOf(std::to_string(id), f))),
                 "Data Updated Successfully");
     }
     return id;
@@ -176,8 +184,8 @@ TEST_F(LeaderboardTest, OwnPlaceFromTheListOrFromMyRank) {
 
 TEST_F(LeaderboardTest, AnOwnPlaceOfOneToThreeFromMyRankIsANumber) {
   web.Kill(SIGTERM);
-  ASSERT_TRUE(web.Start({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min", "--leaderboard-size", "0",
-                         "--leaderboard-cache-ms", "0"},
+  ASSERT_TRUE(web.Start(WithKey({"--db", "sqlite:" + tmp.path() + "/web.db", "--pwhash-cost", "min",
+                                 "--leaderboard-size", "0", "--leaderboard-cache-ms", "0"}),
                         tmp.path() + "/web2.log"));
   test_support::AimAt(*app, web.url());
   const int meId = Player("Solo", 1, 1, 1);

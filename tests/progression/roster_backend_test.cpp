@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -15,9 +16,11 @@
 #include "progression/roster_rules.h"
 #include "progression/screens/character_selection.h"
 #include "progression/screens/roster_screens.h"
+#include "progression/screens/weapon_selection.h"
 #include "rooms/menu_screens.h"
 #include "support/toasts.h"
 #include "support/web_app.h"
+#include "web/backend_seed.h"
 #include "web/server_process.h"
 
 namespace zv::game {
@@ -46,16 +49,12 @@ class RosterBackendTest : public ::testing::Test {
       roster = BuildRosterScreens(s, {canvas, main, {}, {}});
     });
   }
-  // Signs up, earns `xp` the way a match pays it, and fills the profile as a login does,
+  // Signs up, is given `xp` as a paid match would, and fills the profile as a login does,
   // with `shownXp` (default: the same) as the balance the client believes.
   void LogIn(int xp, int shownXp = -1) {
     id = test_support::SignUp(*app, web.url(), "Rhea");
     ASSERT_NE(id, 0);
-    ASSERT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore,
-                             {{"UserID", std::int64_t{id}}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
-                              {"XP", std::int64_t{xp}}, {"Diamonds", "0"}, {"FirstGoal", "0"}, {"FastestGoal", "0"},
-                              {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
-              "Data Updated Successfully");
+    ASSERT_TRUE(test::FundAccount(tmp.path() + "/web.db", id, xp, 0));
     AppScope scope(*app);
     PlayerData& p = app->Service<PlayerData>();
     p.userID = id;
@@ -74,6 +73,11 @@ class RosterBackendTest : public ::testing::Test {
     }
     return out;
   }
+  // The learned perks of the first character as the backend holds them.
+  std::string ServerPerks() {
+    auto rows = WebServices::ReadRows(Http(*app, Url(web.url(), UrlType::CharacterDetails, {{"UserID", std::int64_t{id}}})));
+    return rows && !rows->empty() ? (*rows)[0].Get("Perks") : "no reply";
+  }
   std::string ServerXP() {
     auto rows = WebServices::ReadRows(Http(*app, Url(web.url(), UrlType::UserDetails, {{"UserID", std::int64_t{id}}})));
     return rows && !rows->empty() ? (*rows)[0].Get("XP") + "/" + (*rows)[0].Get("Diamonds") : "no reply";
@@ -81,6 +85,21 @@ class RosterBackendTest : public ::testing::Test {
   bool Toasted(const std::string& text) {
     auto toasts = test_support::Toasts(*app);
     return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+  }
+  void PerkNotPaid(const std::function<void(CharacterSelection&, WeaponSelection&)>& act,
+                   const std::function<bool(const CharacterData&)>& takenBack) {
+    LogIn(0, 20000);
+    AppScope scope(*app);
+    WeaponSelection* perks = WeaponSelection::Instance();
+    ASSERT_NE(perks, nullptr);
+    act(*roster, *perks);
+    SettleRoster();
+    EXPECT_TRUE(takenBack(app->Service<PlayerData>().characterData[0])) << "the screen kept the perk";
+    EXPECT_TRUE(Toasted(kPerkNotPaidText));
+    roster->UploadCharacterDetails();
+    ASSERT_TRUE(StepUntil(*app, [&] { return waitingText->text == "Data updated successfully."; }))
+        << "the upload ends on: " << waitingText->text;
+    EXPECT_EQ(ServerPerks(), "6-1,13-1");
   }
   void SettleRoster() {
     AppScope scope(*app);
@@ -137,6 +156,33 @@ TEST_F(RosterBackendTest, ALevelPaidBelowTheBackendsPriceIsRefusedAndSaid) {
   EXPECT_TRUE(Toasted(kLevelNotPaidText));
   EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
   EXPECT_EQ(ServerXP(), "1/0") << "the payment was taken; the level was not given";
+}
+
+// The client believes in experience or diamonds the backend does not hold: the payment of
+// a perk upgrade or a learned perk is refused, the screen takes the perk back and says so,
+// and the roster's upload on Back saves nothing unpaid.
+TEST_F(RosterBackendTest, AnUpgradeNotPaidForIsTakenBackAndThePlayerIsTold) {
+  PerkNotPaid(
+      [](CharacterSelection&, WeaponSelection& perks) {
+        perks.SelectWeapon(6);
+        perks.UpgradePerkPopUp(false);
+        perks.UpgradePerkPopUp(true);
+        EXPECT_EQ(FindPerk(PlayerData::Instance().characterData[0].weaponData, 6)->level, 2) << "shown at once";
+      },
+      [](const CharacterData& c) { return FindPerk(c.weaponData, 6) && FindPerk(c.weaponData, 6)->level == 1; });
+}
+
+TEST_F(RosterBackendTest, ALearnedPerkNotPaidForIsTakenBackAndThePlayerIsTold) {
+  PerkNotPaid(
+      [](CharacterSelection& roster, WeaponSelection& perks) {
+        PlayerData& p = PlayerData::Instance();
+        p.diamonds = kLearnPerkDiamonds;
+        p.teachablePerkList.push_back({"Speed", Weapons::Speed, 1});
+        perks.SelectWeapon(15);
+        roster.UnlockPerk();
+        EXPECT_NE(FindPerk(p.characterData[0].weaponData, 15), nullptr) << "shown at once";
+      },
+      [](const CharacterData& c) { return FindPerk(c.weaponData, 15) == nullptr; });
 }
 
 TEST_F(RosterBackendTest, TheGoblinWaitsForThreeReferrals) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "account/web_config.h"
 #include "account/web_services.h"
@@ -39,6 +41,18 @@ inline std::string Http(App& app, const std::string& url) {
 inline std::string Url(const std::string& base, game::UrlType t,
                        std::initializer_list<std::pair<std::string_view, game::WebServices::Value>> q) {
   return game::WebServices::WithQuery(game::WebServices::FetchUrl(base, static_cast<int>(t)), q);
+}
+
+// The same for a query made at run time (plain values, encoded here).
+inline std::string Url(const std::string& base, game::UrlType t,
+                       const std::vector<std::pair<std::string, std::string>>& q) {
+  std::string url = game::WebServices::FetchUrl(base, static_cast<int>(t));
+  char sep = '?';
+  for (const auto& [k, v] : q) {
+    url += sep + k + "=" + game::WebServices::EncodeQueryComponent(v);
+    sep = '&';
+  }
+  return url;
 }
 
 // Registers `name` and logs the app in as that player; the user id, or 0.

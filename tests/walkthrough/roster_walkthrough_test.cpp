@@ -149,12 +149,8 @@ TEST_P(RosterWalk, UnlockLevelLearnEquipUpgradeAndVideos) {
             "Registered Successfully");
   const std::string id = Http(Url(UrlType::LoginUser, {{"Username", "Rosa1"}, {"Password", "rosapw12"}}));
   ASSERT_FALSE(WebServices::ParseInt(id) == std::nullopt) << id;
-  // The account's starting purse, earned as a match pays it (the currency update pays only rewards).
-  ASSERT_EQ(Http(Url(UrlType::UpdateScore, {{"UserID", id}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
-                                            {"XP", std::int64_t{kStartXP}}, {"Diamonds", std::int64_t{kStartDiamonds}},
-                                            {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"},
-                                            {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
-            "Data Updated Successfully");
+  // The account's starting purse, put in its row (no request pays on the client's word).
+  Fund(id, kStartXP, kStartDiamonds);
   auto purse = WebServices::ReadRows(Http(Url(UrlType::UserDetails, {{"UserID", id}})));
   ASSERT_TRUE(purse && !purse->empty());
   ASSERT_EQ((*purse)[0].Get("XP"), std::to_string(kStartXP));

@@ -94,14 +94,14 @@ wait-inactive WaitingScreen2
 click MainScreen/MissionsButton
 wait-text MissionCard/ProgressText 5 / 5
 expect-active MissionCard/MissionComplete
-expect-text ProfileBar/XP 0
+expect-text ProfileBar/XP 35000
 click MissionCard/ClaimButton
-wait-text ProfileBar/XP 100
-expect-text ProfileBar/Diamonds 5
+wait-text ProfileBar/XP 35100
+expect-text ProfileBar/Diamonds 35
 wait-inactive WaitingScreen2
 click MissionCard/ClaimButton
 wait 1
-expect-text ProfileBar/XP 100
+expect-text ProfileBar/XP 35100
 screenshot {SHOTS}social_missions_claimed.png
 click DailyMissionScreen/BackButton
 click MainScreen/FriendsButton
@@ -130,12 +130,12 @@ class Social : public Walkthrough {
     auto rows = WebServices::ReadRows(Http(Url(UrlType::UserDetails, {{"UserID", id}})));
     return rows && !rows->empty() ? (*rows)[0].Get("XP") + "/" + (*rows)[0].Get("Diamonds") : "no reply";
   }
-  void Upload(const std::string& id, int wins, int goals) {
-    ASSERT_EQ(Http(Url(UrlType::UpdateScore, {{"UserID", id}, {"Wins", std::int64_t{wins}}, {"MVP", "0"},
-                                              {"Goals", std::int64_t{goals}}, {"XP", "0"}, {"Diamonds", "0"},
-                                              {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"},
-                                              {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
-              "Data Updated Successfully");
+  // A recorded match of `name`'s, uploaded from the test's session (that player's).
+  void Upload(const std::string& id, const std::string& name, int wins, int goals) {
+    web::MatchFigures f;
+    f.wins = wins;
+    f.goals = goals;
+    ASSERT_EQ(PlayRecorded(id, name, f), "Data Updated Successfully");
   }
   std::string SignUp(const std::string& name, const std::string& password) {
     Http(Url(UrlType::RegisterUser,
@@ -146,12 +146,12 @@ class Social : public Walkthrough {
 
 TEST_P(Social, MissionsLeaderboardAndFriends) {
   const std::string bob = SignUp("Bobby", "bobpass1");
-  Upload(bob, 1, 130);
-  Upload(bob, 1, 0);
+  Upload(bob, "Bobby", 1, 130);
+  Upload(bob, "Bobby", 1, 0);
   const std::string alice = SignUp("Alice1", "alicepw1");
-  Upload(alice, 1, 30);
+  Upload(alice, "Alice1", 1, 30);
   SignUp("Cara", "carapw11");
-  Upload(SignUp("Cara", "carapw11"), 0, 60);
+  Upload(SignUp("Cara", "carapw11"), "Cara", 0, 60);
 
   // Alice: the first mission refuses an early claim; the leaderboard by wins and by goals;
   // she finds Bobby and asks him.
@@ -173,7 +173,7 @@ TEST_P(Social, MissionsLeaderboardAndFriends) {
     prefs.SetInt("DailyMissionData", 5);
     prefs.Save();
   }
-  EXPECT_EQ(Balances(alice), "0/0");
+  EXPECT_EQ(Balances(alice), "35000/30") << "her match: 3000 + 30 goals + a win; 30 diamonds";
 
   // Bobby is online (this test's own room client) and opens a room once Alice sees him.
   ASSERT_TRUE(ConnectWatcher("Bobby"));
@@ -208,7 +208,7 @@ TEST_P(Social, MissionsLeaderboardAndFriends) {
   EXPECT_TRUE(entered) << "Alice1 entered Bobby's room";
   ASSERT_TRUE(net.room());
   EXPECT_EQ(net.room()->playerCount(), 2);
-  EXPECT_EQ(Balances(alice), "100/5") << "paid once: the second claim did nothing";
+  EXPECT_EQ(Balances(alice), "35100/35") << "paid once: the second claim did nothing";
   net.Disconnect();
 }
 

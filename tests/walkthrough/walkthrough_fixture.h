@@ -22,6 +22,7 @@
 #include "platform/net/net_client.h"
 #include "rooms/realtime_config.h"
 #include "support/quiet_app.h"
+#include "web/backend_seed.h"
 #include "web/server_process.h"
 
 namespace zv::game::walk {
@@ -108,10 +109,15 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
     windowed_ = GetParam();
     if (windowed_ && !HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
     std::filesystem::create_directories(ZV_SCREENSHOT_DIR);
-    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"}, tmp_.path() + "/web.log"))
-        << ReadFile(tmp_.path() + "/web.log");
+    // Both servers share the test key, so the room server's match records pay.
+    const std::vector<std::string> key = test::ServerKeyArgs(tmp_.path());
+    std::vector<std::string> webArgs = {"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"};
+    webArgs.insert(webArgs.end(), key.begin(), key.end());
+    ASSERT_TRUE(web_.Start(webArgs, tmp_.path() + "/web.log")) << ReadFile(tmp_.path() + "/web.log");
     const std::string rtOut = tmp_.path() + "/rt.out";
-    ASSERT_TRUE(realtime_.Start({ZV_REALTIME_EXE, "--listen", "127.0.0.1:0"}, rtOut));
+    std::vector<std::string> rtArgs = {ZV_REALTIME_EXE, "--listen", "127.0.0.1:0", "--backend-url", web_.url()};
+    rtArgs.insert(rtArgs.end(), key.begin(), key.end());
+    ASSERT_TRUE(realtime_.Start(rtArgs, rtOut));
     ASSERT_TRUE(WaitForFile(rtOut, "listening ", kStartWaitMs)) << ReadFile(rtOut);
     const std::string line = ReadFile(rtOut);
     const size_t at = line.find("listening ") + 10;
@@ -175,6 +181,24 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
   std::string Url(UrlType t, std::initializer_list<std::pair<std::string_view, WebServices::Value>> q) {
     return WebServices::WithQuery(WebServices::FetchUrl(web_.url(), static_cast<int>(t)), q);
   }
+  // `name`'s match as a room server recorded it, then the player's upload of it through
+  // the test's session (which must be that player's); the upload's reply.
+  std::string PlayRecorded(const std::string& id, const std::string& name, const web::MatchFigures& f) {
+    const std::string key = name + "-" + std::to_string(++recorded_);
+    const std::string reply = test::PostMatchRecord(web_.url(), test::OnePlayerRecord(name, f, key)).body;
+    if (reply != "Recorded") return "the record was refused: " + reply;
+    std::string url = WebServices::FetchUrl(web_.url(), static_cast<int>(UrlType::UpdateScore));
+    char sep = '?';
+    for (const auto& [k, v] : test::UploadOf(id, f)) {
+      url += sep + k + "=" + WebServices::EncodeQueryComponent(v);
+      sep = '&';
+    }
+    return Http(url);
+  }
+  // Experience and diamonds put straight into the account.
+  void Fund(const std::string& id, std::int64_t xp, std::int64_t diamonds) {
+    ASSERT_TRUE(test::FundAccount(tmp_.path() + "/web.db", std::stoll(id), xp, diamonds));
+  }
 
   // The test's own room client, in the lobby of the realtime process as `name`.
   bool ConnectWatcher(const std::string& name) {
@@ -197,6 +221,7 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
   test::TempDir tmp_;
   test::ServerProcess web_;
   Child realtime_;
+  int recorded_ = 0;
   std::string rtAddress_;
   App app_{test_support::QuietApp()};
   int runs_ = 0;

@@ -63,8 +63,8 @@ constexpr const char* kRestart = R"(
 wait-active MainScreen
 expect-text ProfileBar/UserName Alice1
 expect-text ProfileBar/Rank 5
-expect-text ProfileBar/XP 1200
-expect-text ProfileBar/Diamonds 40
+expect-text ProfileBar/XP 141500
+expect-text ProfileBar/Diamonds 140
 wait-inactive WaitingScreen
 wait 0.5
 screenshot {SHOTS}main_screen.png
@@ -158,17 +158,19 @@ TEST_P(Walkthrough, FrontDoor) {
   // First start: version check, registration with the refer code, login chain, main screen.
   ASSERT_EQ(RunClient("alice", Replace(kFirstStart, "{REFER}", refer)), 0) << output_;
   EXPECT_NE(output_.find("Server Returns : 4"), std::string::npos) << output_;
-  EXPECT_EQ(Http(Url(UrlType::MyReferrals, {{"ReferCode", refer}})), R"([{"Username":"Alice1"}])");
+  EXPECT_EQ(Http(Url(UrlType::MyReferrals, {{"ReferCode", refer}})), "No Referrals Yet") << "Alice has not played yet";
   const std::string prefs = ReadFile(Profile("alice") + "/preferences.json");
   EXPECT_NE(prefs.find("\"Username\": \"Alice1\""), std::string::npos) << prefs;
   EXPECT_NE(ReadFile(Profile("alice") + "/credentials.json").find("\"Password\""), std::string::npos);
 
   // The account plays a match elsewhere: 130 goals give rank 5.
   const std::string aliceId = Http(Url(UrlType::LoginUser, {{"Username", "Alice1"}, {"Password", "alicepw1"}}));
-  ASSERT_EQ(Http(Url(UrlType::UpdateScore, {{"UserID", aliceId}, {"Wins", "1"}, {"MVP", "1"}, {"Goals", "130"},
-                                            {"XP", "1200"}, {"Diamonds", "40"}, {"FirstGoal", "1"}, {"FastestGoal", "0"},
-                                            {"Hattrick", "2"}, {"WinningGoal", "1"}, {"OvertimeGoal", "0"}})),
-            "Data Updated Successfully");
+  web::MatchFigures match;
+  match.wins = match.mvp = match.firstGoal = match.winningGoal = 1;
+  match.goals = 130;
+  match.hattrick = 2;
+  ASSERT_EQ(PlayRecorded(aliceId, "Alice1", match), "Data Updated Successfully");
+  EXPECT_EQ(Http(Url(UrlType::MyReferrals, {{"ReferCode", refer}})), R"([{"Username":"Alice1"}])") << "now she has";
 
   // Restart: the remembered login goes straight to the main screen; settings; log out.
   ASSERT_EQ(RunClient("alice", kRestart), 0) << output_;

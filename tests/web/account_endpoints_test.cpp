@@ -125,6 +125,11 @@ TEST_P(AccountTest, ReferCodesAndReferrals) {
                   .body,
               "Registered Successfully");
   }
+  EXPECT_EQ(host->Get("MyReferrals.php", {{"ReferCode", code}}).body, "No Referrals Yet") << "neither has played";
+  const char* lost = R"("wins":0,"goals":0,"mvp":0,"firstGoal":0,"fastestGoal":0,"hattrick":0,"winningGoal":0,)"
+                     R"("overtimeGoal":0,"doubleXP":0)";
+  RecordOwnMatch("Guest1", lost, "m1");
+  RecordOwnMatch("Guest2", lost, "m2");
   EXPECT_EQ(host->Get("MyReferrals.php", {{"ReferCode", code}}).body,
             R"([{"Username":"Guest1"},{"Username":"Guest2"}])");
 }
@@ -261,10 +266,10 @@ TEST_P(AccountTest, UsernameChangeCostsFifteenDiamonds) {
   const std::string uid = std::to_string(id);
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "Leo"}}).body, "Please provide Username and UserID");
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"UserID", uid}}).body, "Please provide Username and UserID");
-  EXPECT_EQ(c->Earn(uid, 0, 14).body, "Data Updated Successfully");
+  Fund(uid, 0, 14);
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "Leo"}, {"UserID", uid}}).body,
             "You dont have enough diamonds");
-  c->Earn(uid, 0, 1);
+  Fund(uid, 0, 1);
   EXPECT_EQ(c->Get("ChangeUsername.php", {{"Username", "daisy"}, {"UserID", uid}}).body, "Username Already Exists");
   Reply ok = c->Get("ChangeUsername.php", {{"Username", "Leo"}, {"UserID", uid}});
   EXPECT_EQ(ok.status, 200);

@@ -53,7 +53,7 @@ TEST_P(ConcurrencyTest, TwoConcurrentSubsNeverGoBelowZero) {
   auto first = Session(), second = Session();
   constexpr int kRounds = 15;
   for (int round = 0; round < kRounds; ++round) {
-    ASSERT_EQ(main->Earn(uid, 0, 10).body, "Data Updated Successfully");  // 10, then 14, 18, ...
+    Fund(uid, 0, 10);  // 10, then 14, 18, ...
     const int balance = 10 + 4 * round;
     const int take = balance / 2 + 1;  // two of these never both fit
     std::barrier start(2);
@@ -75,14 +75,14 @@ TEST_P(ConcurrencyTest, TwoConcurrentSubsNeverGoBelowZero) {
     EXPECT_EQ(loser.body, "Error Inserting Data");
     EXPECT_EQ(json::parse(winner.body)[0]["Diamonds"], balance - take);
     ASSERT_EQ(Balances(*main)["Diamonds"], balance - take);
-    main->Earn(uid, 0, take - 6);  // the next round starts 4 higher
+    Fund(uid, 0, take - 6);  // the next round starts 4 higher
   }
   EXPECT_EQ(LedgerDiamonds(), Balances(*main)["Diamonds"].get<std::int64_t>());
 }
 
 TEST_P(ConcurrencyTest, ManySubsTakeExactlyTheBalance) {
   auto main = Session();
-  main->Earn(uid, 0, 10);
+  Fund(uid, 0, 10);
   constexpr int kThreads = 16;
   std::atomic<int> ok{0}, refused{0};
   std::vector<std::thread> threads;
@@ -100,19 +100,21 @@ TEST_P(ConcurrencyTest, ManySubsTakeExactlyTheBalance) {
   EXPECT_EQ(Balances(*main)["Diamonds"], 0);
 }
 
+// Every change is a spend of one from a funded balance; a spend answered is a spend kept.
 TEST_P(ConcurrencyTest, SigkillLosesNoAnsweredUpdate) {
   constexpr int kUpdates = 200;
   constexpr int kThreads = 20;
   constexpr int kKillAfter = 60;  // answers before the kill, so it lands mid-stream
+  Fund(uid, kUpdates, kUpdates);
   std::atomic<int> next{0}, answered{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       auto c = Session();
       for (int i = next++; i < kUpdates; i = next++) {
-        Reply r = c->Earn(uid, 1, 1);
+        Reply r = Currency(*c, 1, 1, "Sub");
         if (r.status == 0) return;  // the server is gone
-        if (r.body == "Data Updated Successfully") ++answered;
+        if (!r.body.empty() && r.body.front() == '[') ++answered;
       }
     });
   }
@@ -127,12 +129,12 @@ TEST_P(ConcurrencyTest, SigkillLosesNoAnsweredUpdate) {
   auto after = NewClient();
   ASSERT_EQ(after->Login("Racer", "secret1"), id);
   json b = Balances(*after);
-  std::int64_t diamonds = b["Diamonds"], xp = b["XP"];
-  EXPECT_GE(diamonds, acked) << "an answered update was lost";
-  EXPECT_LE(diamonds, sent);
-  EXPECT_EQ(xp, diamonds) << "both parts of one update commit together";
-  EXPECT_EQ(LedgerDiamonds(), diamonds) << "one ledger row per committed change";
-  std::cout << "answered " << acked << " of " << sent << " sent; stored " << diamonds << "\n";
+  const std::int64_t spent = kUpdates - b["Diamonds"].get<std::int64_t>(), xpSpent = kUpdates - b["XP"].get<std::int64_t>();
+  EXPECT_GE(spent, acked) << "an answered update was lost";
+  EXPECT_LE(spent, sent);
+  EXPECT_EQ(xpSpent, spent) << "both parts of one update commit together";
+  EXPECT_EQ(LedgerDiamonds(), kUpdates - spent) << "one ledger row per committed change";
+  std::cout << "answered " << acked << " of " << sent << " sent; stored " << spent << "\n";
 }
 
 TEST_P(ConcurrencyTest, OneNameRegistersOnce) {

@@ -78,11 +78,11 @@ TEST_P(FriendsTest, ListAndProfileAreTheExactTextTheClientReads) {
   }
   EXPECT_EQ(Names(ann.c->Get("GetFriends.php", {{"UserID", ann.uid}}).body), (std::vector<std::string>{"abe", "Bob", odd}));
 
-  ASSERT_EQ(zoe.c->Earn(zoe.uid, 1234, 56).status, 200);  // a score upload: it counts one match
+  Fund(zoe.uid, 1234, 56);
   const std::string profile = zoe.c->Get("UserDetails.php", {{"UserID", zoe.uid}}).body;
   const std::string code = json::parse(profile)[0]["ReferCode"];
   EXPECT_EQ(profile, "[{\"Username\":\"" + oddJson + "\",\"ReferCode\":\"" + code + "\",\"Email\":\"" + oddJson +
-                         "@example.org\",\"XP\":1234,\"Diamonds\":56,\"MatchPlayed\":1,\"Wins\":0,\"Goals\":0,"
+                         "@example.org\",\"XP\":1234,\"Diamonds\":56,\"MatchPlayed\":0,\"Wins\":0,\"Goals\":0,"
                          "\"MVP\":0,\"FirstGoal\":0,\"FastestGoal\":0,\"Hattrick\":0,\"WinningGoal\":0,"
                          "\"OvertimeGoal\":0}]");
 }

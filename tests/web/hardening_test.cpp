@@ -30,15 +30,20 @@ class HardeningTest : public WebTest {
 TEST_P(HardeningTest, StatisticsStopAtTheClientsRange) {
   auto c = NewClient();
   const std::string id = std::to_string(c->SignUp("Scorer"));
-  const Params match = {{"UserID", id},       {"Wins", "1"},        {"Goals", "2147483647"}, {"MVP", "1"},
-                        {"XP", "0"},          {"Diamonds", "0"},    {"FirstGoal", "2147483647"},
-                        {"FastestGoal", "1"}, {"Hattrick", "1"},    {"WinningGoal", "1"},    {"OvertimeGoal", "1"}};
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(c->Get("UpdateScore.php", match).body, "Data Updated Successfully");
+  // A long career already at the top of the range.
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE users SET goals = 2147483646, first_goal = 2147483647, wins = 1 WHERE id = $1", {std::stoll(id)});
+  });
+  zv::web::MatchFigures match;
+  match.wins = match.mvp = match.firstGoal = match.fastestGoal = match.hattrick = match.winningGoal = 1;
+  match.overtimeGoal = 1;
+  match.goals = 3;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(PlayVouchedMatch(*c, id, "Scorer", match).body, "Data Updated Successfully");
   json me = json::parse(c->Get("UserDetails.php", {{"UserID", id}}).body)[0];
   EXPECT_EQ(me["Goals"], 2147483647);
   EXPECT_EQ(me["FirstGoal"], 2147483647);
   EXPECT_EQ(me["Wins"], 3);
-  EXPECT_EQ(me["MatchPlayed"], 3);
+  EXPECT_EQ(me["MatchPlayed"], 2);
   json board = json::parse(c->Get("TopPlayers.php", {{"OrderBy", "Goals"}}).body);
   EXPECT_EQ(board[0]["Goals"], 2147483647) << "the public board shows no more than the client can read";
 }
@@ -238,6 +243,9 @@ TEST_P(HardeningTest, SigkillWithTwoHundredRequestsInFlightLosesNothingAnswered)
   auto owner = NewClient();
   const std::int64_t id = owner->SignUp("Crowd");
   const std::string uid = std::to_string(id);
+  // Each request spends one; the balance outlasts every request the clients can send.
+  constexpr std::int64_t kFunds = 1000000;
+  Fund(uid, kFunds, kFunds);
   std::atomic<int> answered{0}, sent{0}, ready{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -248,9 +256,9 @@ TEST_P(HardeningTest, SigkillWithTwoHundredRequestsInFlightLosesNothingAnswered)
       ++ready;
       while (!stop) {
         ++sent;
-        Reply r = c.Earn(uid, 1, 1);
+        Reply r = c.Get("UpdateCurrency.php", {{"UserID", uid}, {"XP", "1"}, {"Diamonds", "1"}, {"Operation", "Sub"}});
         if (r.status == 0) return;  // the server is gone
-        if (r.body == "Data Updated Successfully") ++answered;
+        if (!r.body.empty() && r.body.front() == '[') ++answered;
       }
     });
   }
@@ -267,11 +275,11 @@ TEST_P(HardeningTest, SigkillWithTwoHundredRequestsInFlightLosesNothingAnswered)
   auto after = NewClient();
   ASSERT_EQ(after->Login("Crowd", "secret1"), id);
   json b = json::parse(after->Get("UserDetails.php", {{"UserID", uid}}).body)[0];
-  const std::int64_t diamonds = b["Diamonds"], xp = b["XP"];
+  const std::int64_t diamonds = kFunds - b["Diamonds"].get<std::int64_t>(), xp = kFunds - b["XP"].get<std::int64_t>();
   EXPECT_GE(diamonds, acked) << "an answered update was lost";
   EXPECT_LE(diamonds, sent.load());
   EXPECT_EQ(xp, diamonds) << "both parts of one update commit together";
-  EXPECT_EQ(Count("SELECT COALESCE(SUM(diamonds_delta), 0) FROM ledger WHERE user_id = $1", {id}), diamonds);
+  EXPECT_EQ(Count("SELECT COALESCE(SUM(diamonds_delta), 0) FROM ledger WHERE user_id = $1", {id}), kFunds - diamonds);
   std::printf("kill -9 with %d clients in flight: answered %d, stored %lld, lost %lld\n", kClients, acked,
               static_cast<long long>(diamonds), static_cast<long long>(std::max<std::int64_t>(0, acked - diamonds)));
 }
@@ -291,6 +299,7 @@ TEST_P(PostgresRestartTest, DroppedConnectionsAreReopened) {
   for (int i = 0; i < kClients; ++i) {
     clients.push_back(NewClient("127.0.1." + std::to_string(2 + i)));
     ids.push_back(std::to_string(clients.back()->SignUp("Pool" + std::to_string(i))));
+    Fund(ids.back(), kRequests * 4, kRequests * 4);  // what the bursts below spend
   }
   auto burst = [&] {
     std::atomic<int> failed{0};
@@ -299,7 +308,8 @@ TEST_P(PostgresRestartTest, DroppedConnectionsAreReopened) {
       threads.emplace_back([&, i] {
         for (int r = 0; r < kRequests; ++r) {
           Reply reply = r % 2 ? clients[i]->Get("UserDetails.php", {{"UserID", ids[i]}})
-                              : clients[i]->Earn(ids[i], 1, 1);
+                              : clients[i]->Get("UpdateCurrency.php", {{"UserID", ids[i]}, {"XP", "1"}, {"Diamonds", "1"},
+                                                                       {"Operation", "Sub"}});
           failed += reply.status != 200;
         }
       });

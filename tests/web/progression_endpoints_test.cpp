@@ -1,12 +1,16 @@
 // Currency, characters, score upload, leaderboard.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <ctime>
 #include <algorithm>
 #include <barrier>
 #include <set>
 #include <thread>
 
+#include "web/core/catalogue.h"
 #include "web/web_fixture.h"
 
 namespace zv::test {
@@ -56,6 +60,9 @@ class ProgressionTest : public WebTest {
       s.Query("UPDATE users SET mission_claim_day = mission_claim_day - 1 WHERE id = $1", {id});
     });
   }
+  // A match lost without a goal, as a one-player record's figures.
+  static constexpr const char* kLostMatch =
+      R"("wins":0,"goals":0,"mvp":0,"firstGoal":0,"fastestGoal":0,"hattrick":0,"winningGoal":0,"overtimeGoal":0,"doubleXP":0)";
   // The shortest rewarded video the game plays.
   static constexpr std::int64_t kVideoSeconds = 5;
   std::int64_t Ledger() {
@@ -72,7 +79,7 @@ class ProgressionTest : public WebTest {
 };
 
 TEST_P(ProgressionTest, CurrencyAddAndSubReplyNewBalances) {
-  ASSERT_EQ(player->Earn(uid, 12000, 35).body, "Data Updated Successfully");
+  Fund(uid, 12000, 35);
   EXPECT_EQ(Currency("2000", "5", "Sub").body, R"([{"XP":10000,"Diamonds":30}])");
   EXPECT_EQ(Currency("0", "31", "Sub").body, "Error Inserting Data");
   EXPECT_EQ(Currency("10001", "0", "Sub").body, "Error Inserting Data");
@@ -114,7 +121,7 @@ TEST_P(ProgressionTest, UnlockChargesTheServersPrice) {
   EXPECT_EQ(unlock("4-1", "").body, "Please provide all data");
   EXPECT_EQ(unlock("12-1", "0").body, "Please provide all data");
   EXPECT_EQ(unlock("4-2", "125").body, "Please provide all data");
-  player->Earn(uid, 0, 150);
+  Fund(uid, 0, 150);
   EXPECT_EQ(unlock("7-1", "200").body, "You dont have sufficient diamonds to unlock this character");
   EXPECT_EQ(unlock("7-1", "0").body, "Please provide all data") << "a lower price than the table is refused";
   EXPECT_EQ(Profile()["Diamonds"], 150);
@@ -158,13 +165,13 @@ TEST_P(ProgressionTest, CharacterUpdateValidatesEveryField) {
     EXPECT_EQ(update(tc.zorvane, tc.perks, tc.selected), "Please provide all data")
         << tc.zorvane << " " << tc.perks << " " << tc.selected;
   }
-  player->Earn(uid, 158500, 0);
-  Currency("158500", "0", "Sub");  // levels 2 to 12
-  EXPECT_EQ(update("0-12", "6-3,13-1,22-2", "6,22,,-1"), "Character updated successfully");
+  Fund(uid, 158500 + 16000, 0);
+  Currency("174500", "0", "Sub");  // levels 2 to 12, and Dash from level 1 to 3
+  EXPECT_EQ(update("0-12", "6-3,13-1", "6,13,,-1"), "Character updated successfully");
   auto after = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
   EXPECT_EQ(after[0]["Zorvane"], "0-12");
-  EXPECT_EQ(after[0]["Perks"], "6-3,13-1,22-2");
-  EXPECT_EQ(after[0]["SelectedPerk"], "6,22,,-1");
+  EXPECT_EQ(after[0]["Perks"], "6-3,13-1");
+  EXPECT_EQ(after[0]["SelectedPerk"], "6,13,,-1");
   EXPECT_EQ(player->Get("UpdateCharacters.php", {{"CharacterID", "999999"}, {"Zorvane", "0-2"}, {"Perks", "6-1"},
                                                  {"SelectedPerk", "6"}})
                 .status,
@@ -175,7 +182,7 @@ TEST_P(ProgressionTest, CharacterUpdateValidatesEveryField) {
 // level; the server takes each level's price from what was paid and not spent yet.
 TEST_P(ProgressionTest, CharacterLevelRisesOnlyByPaidLevels) {
   const std::string kitty = CharacterId(0);
-  ASSERT_EQ(player->Earn(uid, 200000, 0).body, "Data Updated Successfully");
+  Fund(uid, 200000, 0);
   struct Case {
     std::string pay, zorvane, reply;
   };
@@ -207,15 +214,21 @@ TEST_P(ProgressionTest, CharacterLevelRisesOnlyByPaidLevels) {
   // The payment does not name a character: it pays whichever is sent next.
   const std::string teddy = Unlock("3-1");
   ASSERT_EQ(Currency("10500", "0", "Sub").body.front(), '[');
-  EXPECT_EQ(Update(teddy, "3-2"), "Character updated successfully");
+  EXPECT_EQ(Update(teddy, "3-2", "3-1,7-1"), "Character updated successfully");
   EXPECT_EQ(Update(kitty, "0-6"), "Character level not paid for");
 }
 
 // Many parallel uploads of level-ups paid once: exactly one level is granted.
 TEST_P(ProgressionTest, ParallelLevelUpsPaidOnceRaiseOneLevel) {
-  std::vector<std::pair<std::string, std::string>> characters = {{CharacterId(0), "0-2"}};
-  for (int c : {1, 2, 3, 8, 10}) characters.push_back({Unlock(std::to_string(c) + "-1"), std::to_string(c) + "-2"});
-  ASSERT_EQ(player->Earn(uid, 10500, 0).body, "Data Updated Successfully");
+  // Each with its own starting perks: only the level is to be paid.
+  struct Sent {
+    std::string id, zorvane, perks;
+  };
+  std::vector<Sent> characters = {{CharacterId(0), "0-2", zv::web::StarterPerks(0)}};
+  for (int c : {1, 2, 3, 8, 10}) {
+    characters.push_back({Unlock(std::to_string(c) + "-1"), std::to_string(c) + "-2", zv::web::StarterPerks(c)});
+  }
+  Fund(uid, 10500, 0);
   ASSERT_EQ(Currency("10500", "0", "Sub").body, R"([{"XP":0,"Diamonds":0}])");
   // Each character is sent twice, as a level-up's own save and the roster upload would.
   std::vector<std::string> replies(characters.size() * 2);
@@ -226,8 +239,8 @@ TEST_P(ProgressionTest, ParallelLevelUpsPaidOnceRaiseOneLevel) {
       WebClient c(server_.url());
       c.cookie = player->cookie;
       start.arrive_and_wait();
-      const auto& [cid, zorvane] = characters[i % characters.size()];
-      replies[i] = c.Get("UpdateCharacters.php", {{"CharacterID", cid}, {"Zorvane", zorvane}, {"Perks", "6-1"},
+      const auto& [cid, zorvane, perks] = characters[i % characters.size()];
+      replies[i] = c.Get("UpdateCharacters.php", {{"CharacterID", cid}, {"Zorvane", zorvane}, {"Perks", perks},
                                                   {"SelectedPerk", "6,-1,-1,-1"}})
                        .body;
     });
@@ -253,22 +266,39 @@ TEST_P(ProgressionTest, ParallelLevelUpsPaidOnceRaiseOneLevel) {
   EXPECT_EQ(levelled, 1);
 }
 
-TEST_P(ProgressionTest, GoblinUnlocksWithThreeReferrals) {
+// A referral counts once the friend has played a match a room server recorded, and never
+// when it was registered with the referrer's own address.
+TEST_P(ProgressionTest, GoblinUnlocksWithThreeReferralsWhoPlayed) {
   const std::string code = Profile()["ReferCode"];
-  auto friendJoins = [&](const std::string& name) {
+  const std::string own = Profile()["Email"];
+  auto join = [&](const std::string& name, const std::string& email) {
     ASSERT_EQ(NewClient()
-                  ->Get("Register.php", {{"Username", name}, {"Password", "secret1"}, {"Email", name + "@example.org"},
+                  ->Get("Register.php", {{"Username", name}, {"Password", "secret1"}, {"Email", email},
                                          {"ReferCode", code}})
                   .body,
               "Registered Successfully");
   };
+  auto plays = [&](const std::string& name) { RecordOwnMatch(name, kLostMatch, "m-" + name); };
+  auto referrals = [&] { return player->Get("MyReferrals.php", {{"ReferCode", code}}).body; };
   EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
-  friendJoins("Ann");
-  friendJoins("Ben");
-  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
+  // The cheat: three accounts under one's own address, each of which even plays.
+  for (const char* alt : {"Alt1", "Alt2", "Alt3"}) {
+    join(alt, own);
+    plays(alt);
+  }
+  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character") << "self-referral";
+  EXPECT_EQ(referrals(), "No Referrals Yet");
+  join("Ann", "ann@example.org");
+  join("Ben", "ben@example.org");
+  join("Cid", "cid@example.org");
+  EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character") << "nobody has played yet";
+  plays("Ann");
+  plays("Ben");
   NewClient()->SignUp("Stranger");  // without the code: not a referral
+  plays("Stranger");
   EXPECT_EQ(Unlock("9-1"), "Not enough referrals to unlock this character");
-  friendJoins("Cid");
+  EXPECT_EQ(referrals(), R"([{"Username":"Ann"},{"Username":"Ben"}])");
+  plays("Cid");
   const std::string goblin = Unlock("9-1");
   EXPECT_TRUE(!goblin.empty() && std::all_of(goblin.begin(), goblin.end(), ::isdigit)) << goblin;
   const std::string ogre = Unlock("8-1");
@@ -276,6 +306,92 @@ TEST_P(ProgressionTest, GoblinUnlocksWithThreeReferrals) {
   auto chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
   ASSERT_EQ(chars.size(), 3u);
   EXPECT_EQ(chars[1]["Zorvane"], "9-1");
+}
+
+// A perk's learning and upgrades are paid like levels: what "Sub" took and no level spent.
+TEST_P(ProgressionTest, PerksArePaidForLikeLevels) {
+  const std::string kitty = CharacterId(0);
+  Fund(uid, 500000, 1000);
+  struct Case {
+    const char* name;
+    std::string xp, diamonds;  // paid just before, "" for nothing
+    std::string zorvane, perks, reply;
+  };
+  const std::vector<Case> cases = {
+      {"upgrade with nothing paid", "", "", "0-1", "6-2,13-1", "Perk not paid for"},
+      {"upgrade paid below its price", "5999", "", "0-1", "6-2,13-1", "Perk not paid for"},
+      {"the rest of it", "1", "", "0-1", "6-2,13-1", "Character updated successfully"},
+      {"two levels at once for one", "10000", "", "0-1", "6-3,13-3", "Perk not paid for"},
+      {"one of them", "", "", "0-1", "6-3,13-1", "Character updated successfully"},
+      {"a perk no character of the account teaches", "", "125", "0-1", "6-3,13-1,22-1", "Perk not paid for"},
+      {"the level paid, the upgrade not", "10500", "", "0-2", "6-3,13-2", "Perk not paid for"},
+      {"both paid", "6000", "", "0-2", "6-3,13-2", "Character updated successfully"},
+      {"a lower level is free", "", "", "0-2", "6-1,13-2", "Character updated successfully"},
+  };
+  for (const Case& c : cases) {
+    if (!c.xp.empty() || !c.diamonds.empty()) {
+      ASSERT_EQ(Currency(c.xp.empty() ? "0" : c.xp, c.diamonds.empty() ? "0" : c.diamonds, "Sub").body.front(), '[')
+          << c.name;
+    }
+    EXPECT_EQ(Update(kitty, c.zorvane, c.perks), c.reply) << c.name;
+  }
+  auto chars = json::parse(player->Get("CharacterDetails.php", {{"UserID", uid}}).body);
+  EXPECT_EQ(chars[0]["Perks"], "6-1,13-2");
+
+  // Learning: Bonnie at level 20 teaches Speed (15) to the others; the 125 diamonds paid
+  // above for a perk that could not be learned still stand.
+  const std::string bonnie = Unlock("1-1");
+  ASSERT_EQ(Currency(std::to_string(zv::web::LevelUpCost(1, 20)), "0", "Sub").body.front(), '[');
+  ASSERT_EQ(Update(bonnie, "1-20", "15-1,4-1"), "Character updated successfully");
+  EXPECT_EQ(Update(kitty, "0-2", "6-1,13-2,15-1"), "Character updated successfully");
+  EXPECT_EQ(Update(kitty, "0-2", "6-1,13-2,15-2"), "Perk not paid for") << "learned at level 1";
+  EXPECT_EQ(Update(kitty, "0-2", "6-1,13-2,15-1,4-1"), "Perk not paid for") << "Teleport is taught from level 30";
+  const std::string teddy = Unlock("3-1");
+  ASSERT_EQ(Currency("0", "124", "Sub").body.front(), '[');
+  EXPECT_EQ(Update(teddy, "3-1", "3-1,7-1,15-1"), "Perk not paid for") << "124 of 125";
+  ASSERT_EQ(Currency("0", "1", "Sub").body.front(), '[');
+  EXPECT_EQ(Update(teddy, "3-1", "3-1,7-1,15-1"), "Character updated successfully");
+
+  // The cheat as it was: every perk at level 3 on an account that paid nothing.
+  auto fresh = NewClient();
+  const std::string other = std::to_string(fresh->SignUp("Broke"));
+  const std::string cid = std::to_string(json::parse(fresh->Get("CharacterDetails.php", {{"UserID", other}}).body)[0]["CharacterID"].get<std::int64_t>());
+  std::string all;
+  for (int p = 0; p < 24; ++p) all += (p ? "," : "") + std::to_string(p) + "-3";
+  EXPECT_EQ(fresh->Get("UpdateCharacters.php", {{"CharacterID", cid}, {"Zorvane", "0-1"}, {"Perks", all}, {"SelectedPerk", "6,-1,-1,-1"}}).body,
+            "Perk not paid for");
+  EXPECT_EQ(fresh->Get("UpdateCharacters.php", {{"CharacterID", cid}, {"Zorvane", "0-1"}, {"Perks", "6-3,13-3"}, {"SelectedPerk", "6,-1,-1,-1"}}).body,
+            "Perk not paid for");
+  EXPECT_EQ(json::parse(fresh->Get("CharacterDetails.php", {{"UserID", other}}).body)[0]["Perks"], "6-1,13-1");
+}
+
+// Videos pay at most the server's number a day, on top of the interval.
+TEST_P(ProgressionTest, VideosPayAtMostTheDailyNumber) {
+  server_.Kill(SIGTERM);
+  StartServer({"--videos-per-day", "3"});
+  player = NewClient();
+  ASSERT_EQ(player->Login("Kitty", "secret1"), id);
+  for (int i = 0; i < 3; ++i) {
+    VideoWatchedSecondsAgo(kVideoSeconds);
+    EXPECT_EQ(Currency("0", "10", "Add").body.front(), '[') << "video " << i + 1;
+  }
+  VideoWatchedSecondsAgo(kVideoSeconds);
+  EXPECT_EQ(Currency("5000", "0", "Add").body, "No more video rewards today");
+  EXPECT_EQ(Profile()["Diamonds"], 30);
+  // The next server day starts a new count.
+  db().Write([&](zv::web::SqlSession& s) { s.Query("UPDATE users SET video_day = video_day - 1 WHERE id = $1", {id}); });
+  EXPECT_EQ(Currency("5000", "0", "Add").body, R"([{"XP":5000,"Diamonds":30}])");
+  EXPECT_EQ(Currency("5000", "0", "Add").body, "Video reward not available yet") << "the interval still holds";
+}
+
+TEST_P(ProgressionTest, TheDefaultIsTwentyVideosADay) {
+  for (int i = 0; i < 20; ++i) {
+    VideoWatchedSecondsAgo(kVideoSeconds);
+    ASSERT_EQ(Currency("0", "10", "Add").body.front(), '[') << "video " << i + 1;
+  }
+  VideoWatchedSecondsAgo(kVideoSeconds);
+  EXPECT_EQ(Currency("0", "10", "Add").body, "No more video rewards today") << "the 21st";
+  EXPECT_EQ(Profile()["Diamonds"], 200);
 }
 
 // An addition is a reward: one video's pay no more often than a video plays, or one
@@ -300,7 +416,7 @@ TEST_P(ProgressionTest, AnAdditionPaysOneRewardAtATime) {
   EXPECT_EQ(Profile()["XP"], 5350);
 
   // Still within the client's 32-bit range.
-  ASSERT_EQ(player->Earn(uid, 2147483647 - 5350 - 4999, 0).body, "Data Updated Successfully");
+  Fund(uid, 2147483647 - 5350 - 4999, 0);
   VideoWatchedSecondsAgo(kVideoSeconds);
   EXPECT_EQ(Currency("5000", "0", "Add").body, "Error Inserting Data");
 }
@@ -337,42 +453,120 @@ TEST_P(ProgressionTest, ParallelClaimsPayOnce) {
   EXPECT_EQ(Ledger(), 2);
 }
 
-TEST_P(ProgressionTest, ScoreUploadAddsUpAndCountsTheMatch) {
-  auto upload = [&](Params p) {
-    p.insert(p.begin(), {"UserID", uid});
-    return player->Get("UpdateScore.php", p).body;
+// A score upload pays only a match a room server recorded, with the record's figures,
+// once; the record is taken only from the room servers' channel.
+TEST_P(ProgressionTest, ScoreUploadPaysOnlyTheRecordedMatchOnce) {
+  auto ben = NewClient();
+  const std::string benId = std::to_string(ben->SignUp("Ben"));
+  auto cid = NewClient();
+  const std::string cidId = std::to_string(cid->SignUp("Cid"));
+  // Kitty carries DoubleXP at level 2, equipped; Ben claims it at level 3 without it.
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE characters SET perks = '6-1,13-1,22-2', selected_perk = '6,22,-1,-1' WHERE user_id = $1", {id});
+  });
+  const std::string record = R"({"match":"room-7","redScore":2,"blueScore":1,"players":[)"
+      R"({"user":"Kitty","character":0,"wins":1,"goals":3,"mvp":1,"firstGoal":1,"fastestGoal":0,"hattrick":1,)"
+      R"("winningGoal":1,"overtimeGoal":0,"doubleXP":2},)"
+      R"({"user":"Ben","character":0,"wins":0,"goals":1,"mvp":0,"firstGoal":0,"fastestGoal":1,"hattrick":0,)"
+      R"("winningGoal":0,"overtimeGoal":0,"doubleXP":3}]})";
+  auto upload = [&](WebClient& c, const std::string& user, Params p) {
+    p.insert(p.begin(), {"UserID", user});
+    return c.Get("UpdateScore.php", p).body;
   };
-  const Params match = {{"Wins", "1"},       {"Goals", "3"},          {"MVP", "1"},      {"XP", "20000"},
-                        {"Diamonds", "7"},   {"FirstGoal", "1"},      {"FastestGoal", "0"}, {"Hattrick", "1"},
+  // 3000 + 3 goals + first goal + hat-trick + winning goal + MVP + win = 13000, plus 75 %.
+  const Params kitty = {{"Wins", "1"},        {"Goals", "3"},       {"MVP", "1"},      {"XP", "22750"},
+                        {"Diamonds", "13"},   {"FirstGoal", "1"},   {"FastestGoal", "0"}, {"Hattrick", "1"},
                         {"WinningGoal", "1"}, {"OvertimeGoal", "0"}};
-  EXPECT_EQ(upload(match), "Data Updated Successfully");
-  EXPECT_EQ(upload({{"Wins", "0"}, {"Goals", "2"}, {"MVP", "0"}, {"XP", "3000"}, {"Diamonds", "2"},
-                    {"FirstGoal", "0"}, {"FastestGoal", "1"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
-                    {"OvertimeGoal", "1"}}),
-            "Data Updated Successfully");
-  for (size_t drop = 0; drop < match.size(); ++drop) {
-    Params partial = match;
-    partial.erase(partial.begin() + drop);
-    EXPECT_EQ(upload(partial), "Please provide all data") << "without " << match[drop].first;
+  // 3000 + a goal + a fastest goal; no bonus for a perk Ben does not carry.
+  const Params benLost = {{"Wins", "0"},        {"Goals", "1"},       {"MVP", "0"},      {"XP", "4500"},
+                          {"Diamonds", "1"},    {"FirstGoal", "0"},   {"FastestGoal", "1"}, {"Hattrick", "0"},
+                          {"WinningGoal", "0"}, {"OvertimeGoal", "0"}};
+  EXPECT_EQ(upload(*player, uid, kitty), "No recorded match to upload") << "before the room server's record";
+
+  // The channel takes only what the room servers' key signed, fresh and once.
+  const std::int64_t now = std::time(nullptr);
+  EXPECT_EQ(PostRecord(record, now, "", "ff112233445566778899aabbccddeeff00112233445566778899aabbccddeeff").status, 401)
+      << "another key";
+  EXPECT_EQ(PostRecord(record, now - 3600).status, 401) << "an hour old";
+  httplib::Client raw(server_.url());
+  auto unsigned_ = raw.Post("/internal/MatchRecord", record, "application/json");
+  ASSERT_TRUE(unsigned_);
+  EXPECT_EQ(unsigned_->status, 401) << "no MAC at all";
+  ASSERT_EQ(PostRecord(record, now, "nonce-1").body, "Recorded");
+  EXPECT_EQ(PostRecord(record, now, "nonce-1").status, 401) << "a replayed nonce";
+  EXPECT_EQ(PostRecord(record, now, "nonce-2").body, "Already recorded");
+
+  struct Forged {
+    const char* name;
+    WebClient* client;
+    std::string user;
+    Params params;
+    std::string key, value;  // the one value changed
+    std::string reply;
+  };
+  const std::vector<Forged> forged = {
+      {"more goals", player.get(), uid, kitty, "Goals", "4", "Goals differs from the match record"},
+      {"more experience", player.get(), uid, kitty, "XP", "2147483647", "XP differs from the match record"},
+      {"a bonus not carried", ben.get(), benId, benLost, "XP", "9000", "XP differs from the match record"},
+      {"a win after a loss", ben.get(), benId, benLost, "Wins", "1", "Wins differs from the match record"},
+      {"an MVP not had", ben.get(), benId, benLost, "MVP", "1", "MVP differs from the match record"},
+      {"a match that did not happen", cid.get(), cidId, kitty, "", "", "No recorded match to upload"},
+      {"another player's match", player.get(), benId, benLost, "", "", "Forbidden"},
+  };
+  for (const Forged& f : forged) {
+    Params p = f.params;
+    for (auto& [k, v] : p) {
+      if (k == f.key) v = f.value;
+    }
+    EXPECT_EQ(upload(*f.client, f.user, p), f.reply) << f.name;
   }
-  Params twoWins = match;
-  twoWins[0].second = "2";
-  EXPECT_EQ(upload(twoWins), "Please provide all data");
-  EXPECT_EQ(player->Get("UpdateScore.php", match).body, "Please provide all data");
+  EXPECT_EQ(Profile()["XP"], 0) << "nothing forged was paid";
+
+  EXPECT_EQ(upload(*player, uid, kitty), "Data Updated Successfully");
+  EXPECT_EQ(upload(*player, uid, kitty), "Match already uploaded") << "a second upload of one match";
+  EXPECT_EQ(upload(*ben, benId, benLost), "Data Updated Successfully");
+  for (size_t drop = 0; drop < kitty.size(); ++drop) {
+    Params partial = kitty;
+    partial.erase(partial.begin() + drop);
+    EXPECT_EQ(upload(*player, uid, partial), "Please provide all data") << "without " << kitty[drop].first;
+  }
 
   json p = Profile();
-  EXPECT_EQ(p["MatchPlayed"], 2);
+  EXPECT_EQ(p["MatchPlayed"], 1);
   EXPECT_EQ(p["Wins"], 1);
-  EXPECT_EQ(p["Goals"], 5);
+  EXPECT_EQ(p["Goals"], 3);
   EXPECT_EQ(p["MVP"], 1);
-  EXPECT_EQ(p["XP"], 23000);
-  EXPECT_EQ(p["Diamonds"], 9);
+  EXPECT_EQ(p["XP"], 22750);
+  EXPECT_EQ(p["Diamonds"], 13);
   EXPECT_EQ(p["FirstGoal"], 1);
-  EXPECT_EQ(p["FastestGoal"], 1);
   EXPECT_EQ(p["Hattrick"], 1);
   EXPECT_EQ(p["WinningGoal"], 1);
-  EXPECT_EQ(p["OvertimeGoal"], 1);
-  EXPECT_EQ(Ledger(), 2);
+  EXPECT_EQ(Ledger(), 1);
+  json b = json::parse(ben->Get("UserDetails.php", {{"UserID", benId}}).body)[0];
+  EXPECT_EQ(b["XP"], 4500);
+  EXPECT_EQ(b["Wins"], 0);
+
+  // A record may name the player by the account's number instead of its name.
+  RecordOwnMatch(cidId, kLostMatch, "room-8");
+  const Params cidLost = {{"Wins", "0"},        {"Goals", "0"},       {"MVP", "0"},      {"XP", "3000"},
+                          {"Diamonds", "0"},    {"FirstGoal", "0"},   {"FastestGoal", "0"}, {"Hattrick", "0"},
+                          {"WinningGoal", "0"}, {"OvertimeGoal", "0"}};
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Data Updated Successfully");
+
+  // A match left unpaid is not paid once a newer one is recorded: only the latest counts.
+  RecordOwnMatch("Cid", kLostMatch, "room-9");
+  db().Write([&](zv::web::SqlSession& s) {
+    s.Query("UPDATE match_players SET created_at = created_at - 600 WHERE match_key = 'room-9'");
+  });
+  RecordOwnMatch("Cid", R"("wins":1,"goals":0,"mvp":0,"firstGoal":0,"fastestGoal":0,"hattrick":0,"winningGoal":0,)"
+                        R"("overtimeGoal":0,"doubleXP":0)",
+                 "room-10");
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Wins differs from the match record") << "the older, lost match";
+  Params cidWon = cidLost;
+  cidWon[0].second = "1";
+  cidWon[3].second = "5000";
+  EXPECT_EQ(upload(*cid, cidId, cidWon), "Data Updated Successfully");
+  EXPECT_EQ(upload(*cid, cidId, cidLost), "Match already uploaded");
 }
 
 class LeaderboardTest : public WebTest {};
@@ -391,13 +585,11 @@ TEST_P(LeaderboardTest, TopPlayersAndOwnPlace) {
     ids.push_back(clients.back()->SignUp(p.name));
     const std::string u = std::to_string(ids.back());
     for (int w = 0; w < std::max({p.wins, p.goals, p.mvp}); ++w) {
-      clients.back()->Get("UpdateScore.php", {{"UserID", u},
-                                              {"Wins", w < p.wins ? "1" : "0"},
-                                              {"Goals", w < p.goals ? "1" : "0"},
-                                              {"MVP", w < p.mvp ? "1" : "0"},
-                                              {"XP", "0"}, {"Diamonds", "0"}, {"FirstGoal", "0"},
-                                              {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
-                                              {"OvertimeGoal", "0"}});
+      zv::web::MatchFigures f;
+      f.wins = w < p.wins;
+      f.goals = w < p.goals;
+      f.mvp = w < p.mvp;
+      ASSERT_EQ(PlayVouchedMatch(*clients.back(), u, p.name, f).body, "Data Updated Successfully");
     }
   }
   auto& c = *clients[0];
@@ -448,10 +640,20 @@ TEST_P(LeaderboardTest, TopPlayersAndOwnPlace) {
   StartServer({"--leaderboard-cache-ms", "200"});
   again = NewClient();
   ASSERT_EQ(again->Login("Dot", "secret1"), ids[3]);
-  again->Get("TopPlayers.php", {{"OrderBy", "Goals"}});
-  again->Get("UpdateScore.php", {{"UserID", std::to_string(ids[3])}, {"Wins", "0"}, {"Goals", "99"}, {"MVP", "0"},
-                                 {"XP", "0"}, {"Diamonds", "0"}, {"FirstGoal", "0"}, {"FastestGoal", "0"},
-                                 {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}});
+  const std::string before = again->Get("TopPlayers.php", {{"OrderBy", "Goals"}}).body;
+  // A forged upload of 99 goals (Dot's last match is paid already): refused, and the board
+  // stays as it was.
+  EXPECT_EQ(again->Get("UpdateScore.php", {{"UserID", std::to_string(ids[3])}, {"Wins", "0"}, {"Goals", "99"},
+                                           {"MVP", "0"}, {"XP", "0"}, {"Diamonds", "0"}, {"FirstGoal", "0"},
+                                           {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
+                                           {"OvertimeGoal", "0"}})
+                .body,
+            "Match already uploaded");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(again->Get("TopPlayers.php", {{"OrderBy", "Goals"}}).body, before);
+  zv::web::MatchFigures many;
+  many.goals = 99;
+  ASSERT_EQ(PlayVouchedMatch(*again, std::to_string(ids[3]), "Dot", many).body, "Data Updated Successfully");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   auto fresh = nlohmann::json::parse(again->Get("TopPlayers.php", {{"OrderBy", "Goals"}}).body);
   EXPECT_EQ(fresh[0]["Username"], "Dot");

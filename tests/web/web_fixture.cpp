@@ -109,13 +109,6 @@ std::int64_t WebClient::Login(const std::string& name, const std::string& passwo
   }
 }
 
-Reply WebClient::Earn(const std::string& userId, std::int64_t xp, std::int64_t diamonds) {
-  return Get("UpdateScore.php", {{"UserID", userId}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"},
-                                 {"XP", std::to_string(xp)}, {"Diamonds", std::to_string(diamonds)},
-                                 {"FirstGoal", "0"}, {"FastestGoal", "0"}, {"Hattrick", "0"}, {"WinningGoal", "0"},
-                                 {"OvertimeGoal", "0"}});
-}
-
 std::int64_t WebClient::SignUp(const std::string& name, const std::string& password, const std::string& email) {
   Get("Register.php", {{"Username", name},
                        {"Password", password},
@@ -162,6 +155,7 @@ void WebTest::StartServer(const std::vector<std::string>& extra) {
   if (std::find(extra.begin(), extra.end(), "--registrations-per-hour") == extra.end()) {
     args.insert(args.end(), {"--registrations-per-hour", "100000", "--registrations-per-minute", "100000"});
   }
+  for (const std::string& a : ServerKeyArgs(tmp_.path())) args.push_back(a);
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
 }
@@ -169,6 +163,38 @@ void WebTest::StartServer(const std::vector<std::string>& extra) {
 zv::web::Database& WebTest::db() {
   if (!db_) db_ = zv::web::OpenDatabase(dbUrl_, {});
   return *db_;
+}
+
+void WebTest::Fund(const std::string& userId, std::int64_t xp, std::int64_t diamonds) {
+  const std::int64_t id = std::stoll(userId);
+  db().Write([&](zv::web::SqlSession& s) {
+    auto after = s.QueryOne("UPDATE users SET xp = xp + $2, diamonds = diamonds + $3 WHERE id = $1 RETURNING xp, diamonds",
+                            {id, xp, diamonds});
+    ASSERT_TRUE(after.has_value()) << "no user " << userId;
+    s.Query("INSERT INTO ledger (user_id, reason, xp_delta, diamonds_delta, xp_after, diamonds_after, created_at) "
+            "VALUES ($1, 'test', $2, $3, $4, $5, 0)",
+            {id, xp, diamonds, after->Int(0), after->Int(1)});
+  });
+}
+
+Reply WebTest::PostRecord(const std::string& body, std::int64_t time, std::string nonce, const std::string& key) {
+  SeedReply r = PostMatchRecord(server_.url(), body, time, std::move(nonce), key);
+  return {r.status, r.body, ""};
+}
+
+void WebTest::RecordOwnMatch(const std::string& username, const std::string& figuresJson, const std::string& matchKey) {
+  const std::string body = R"({"match":")" + matchKey + R"(","redScore":1,"blueScore":0,"players":[{"user":")" +
+                           username + R"(",)" + figuresJson + "}]}";
+  Reply r = PostRecord(body);
+  ASSERT_EQ(r.body, "Recorded") << body;
+}
+
+Reply WebTest::PlayVouchedMatch(WebClient& c, const std::string& userId, const std::string& username,
+                                const zv::web::MatchFigures& f) {
+  static int serial = 0;
+  const Reply recorded = PostRecord(OnePlayerRecord(username, f, "match-" + username + "-" + std::to_string(++serial)));
+  EXPECT_EQ(recorded.body, "Recorded");
+  return c.Get("UpdateScore.php", UploadOf(userId, f));
 }
 
 }  // namespace zv::test

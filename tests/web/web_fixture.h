@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/backend_seed.h"
+#include "web/core/catalogue.h"
 #include "web/core/database.h"
 #include "web/server_process.h"
 
@@ -44,9 +46,6 @@ class WebClient {
   std::int64_t SignUp(const std::string& name, const std::string& password = "secret1",
                       const std::string& email = "");
   std::int64_t Login(const std::string& name, const std::string& password);
-  // Experience and diamonds earned the way a match pays them (a score upload of nothing
-  // else), since the currency update only pays rewards.
-  Reply Earn(const std::string& userId, std::int64_t xp, std::int64_t diamonds);
   std::string cookie;  // "ZvSession=..." as the server set it
 
  private:
@@ -66,6 +65,20 @@ class WebTest : public ::testing::TestWithParam<std::string> {
   }
   // Direct access to the database the server uses.
   zv::web::Database& db();
+  // Experience and diamonds put straight into the account with a ledger row, as a vouched
+  // match pays them: the currency update only pays rewards, a score upload only a record.
+  void Fund(const std::string& userId, std::int64_t xp, std::int64_t diamonds);
+  // A room server's match record posted to the internal channel, signed with the test key
+  // (`time` 0: now; an empty `nonce`: a fresh one).
+  Reply PostRecord(const std::string& body, std::int64_t time = 0, std::string nonce = "",
+                   const std::string& key = kTestServerKey);
+  // A one-player record of `username`'s match, recorded.
+  void RecordOwnMatch(const std::string& username, const std::string& figuresJson, const std::string& matchKey);
+  // `username`'s match with these figures recorded, then the player's own upload of them
+  // (experience and diamonds by the server's rules); the upload's reply.
+  Reply PlayVouchedMatch(WebClient& c, const std::string& userId, const std::string& username,
+                         const zv::web::MatchFigures& f);
+
   std::string serverLog() const { return ReadFile(logPath_); }
 
   TempDir tmp_;

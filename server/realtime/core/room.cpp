@@ -238,6 +238,7 @@ void Room::Leave(int32_t actor, double now) {
   if (!it->held.empty()) --replaying_;
   members_.erase(it);
   listChanged_ = true;
+  FinishMatch(members_.empty());
   Broadcast(PlayerLeft{actor});
 
   if (master_ == actor) {
@@ -315,6 +316,13 @@ bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
   if (msg.actor == 0) {
     for (auto& [k, v] : msg.properties) {
       if (Contains(options_.lobbyProperties, k)) listChanged_ = true;
+      if (k == rules_.startKey && !recorder_.running() && rules_.matchRecords) {
+        recorder_.Begin(members_, rules_.matchKeyPrefix + std::to_string(serial_) + "-" + std::to_string(++matches_));
+      }
+      const int32_t* score = v.get<int32_t>();
+      if (score && sender == master_ && (k == rules_.redScoreKey || k == rules_.blueScoreKey)) {
+        recorder_.TeamScore(k == rules_.redScoreKey ? MatchRecorder::kRed : MatchRecorder::kBlue, *score);
+      }
     }
   }
   Broadcast(PropertiesChanged{msg.actor, sender, std::move(msg.properties)});
@@ -362,6 +370,13 @@ bool Room::RaiseEvent(int32_t sender, wire::RaiseEvent msg) {
   if (msg.receivers < 0 || msg.receivers > 2 || msg.caching < 0 || msg.caching > 2) return Refuse();
   const Member* from = FindMember(sender);
   if (!from) return Refuse();
+  if (msg.code.value == rules_.matchReportEvent) {
+    // For the server alone: no other client learns what one reported.
+    const Array* content = msg.content.get<Array>();
+    if (!content || !recorder_.Report(sender, sender == master_, *content)) return Refuse();
+    FinishMatch(false);
+    return true;
+  }
   uint32_t origin = from->origin;
   if (caching != EventCaching::None &&
       !MakeRoom(cache_, cachePerSender_, sender, limits_.maxCachedEvents, limits_.maxCachedEventsPerSender)) {
@@ -402,6 +417,11 @@ bool Room::CallRpc(int32_t sender, Rpc msg, double serverTime) {
     return Refuse();
   }
   int32_t viewId = msg.viewId;
+  if (sender == master_ && msg.method == rules_.goalCall && !msg.args.empty()) {
+    const int32_t* scorerView = msg.args[0].get<int32_t>();
+    const Object* scorer = scorerView ? FindObject(*scorerView) : nullptr;
+    recorder_.Goal(scorer && !scorer->info.roomObject ? scorer->info.owner : 0);
+  }
   SharedBytes encoded =
       Share(EncodeMessage(RpcCall{msg.viewId, sender, std::move(msg.method), std::move(msg.args), serverTime}));
   if (buffered) {
@@ -523,6 +543,11 @@ bool Room::RelayStream(int32_t sender, Stream msg, double serverTime) {
   Broadcast(Channel::Stream, encodeBuf_, sender);
   counters_.streamsRelayed += recipients;
   return true;
+}
+
+void Room::FinishMatch(bool force) {
+  if (!rules_.matchRecords) return;
+  if (auto record = recorder_.Finish(members_, force)) rules_.matchRecords->Deliver(std::move(*record));
 }
 
 }  // namespace zv::realtime

@@ -12,6 +12,7 @@
 #include "platform/net/wire/value_codec.h"
 #include "realtime/core/counters.h"
 #include "realtime/core/ledger.h"
+#include "realtime/core/match_recorder.h"
 #include "realtime/core/outbox.h"
 
 namespace zv::realtime {
@@ -47,6 +48,15 @@ struct RoomRules {
   std::vector<std::string> masterPlayerKeys{"SpawnIndex"};
   // Objects that move to whoever touches them.
   std::vector<std::string> takeableTemplates{"Ball"};
+  // What the match record is made of: the clock's start, the master's scores and goal
+  // calls, and the clients' reports (an event only the server reads).
+  std::string startKey = "StartTime", redScoreKey = "RedTeamScore", blueScoreKey = "BlueTeamScore";
+  std::string goalCall = "Goal";
+  uint8_t matchReportEvent = 5;
+  // Where finished records go; none: no match is recorded.
+  MatchRecordSink* matchRecords = nullptr;
+  // Makes the records' match keys unique across this server's restarts.
+  std::string matchKeyPrefix;
 };
 
 using SharedBytes = std::shared_ptr<const wire::Bytes>;
@@ -189,6 +199,10 @@ class Room {
   std::vector<PeerId> stopped_;
   wire::Bytes encodeBuf_;
   std::string password_;
+  MatchRecorder recorder_;
+  uint64_t matches_ = 0;
+  // Hands the record on when it is complete (or `force`d by the room emptying).
+  void FinishMatch(bool force);
 };
 
 }  // namespace zv::realtime

@@ -1,6 +1,7 @@
 #include "web/core/catalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <charconv>
 #include <string_view>
@@ -34,6 +35,53 @@ int LevelUpCost(int from, int to) {
   int cost = 0;
   for (int level = std::max(from, 0) + 1; level <= std::min(to, kMaxCharacterLevel); ++level) cost += kLevelUpXP[level];
   return cost;
+}
+
+int PerkUpgradeCost(int from, int to) {
+  static constexpr std::array<int, kMaxPerkLevel + 1> kToLevel = {0, 0, 6000, 10000};
+  int cost = 0;
+  for (int level = std::max(from, 1) + 1; level <= std::min(to, kMaxPerkLevel); ++level) cost += kToLevel[level];
+  return cost;
+}
+
+namespace {
+// Level by perk index, 0 for a perk not in the list.
+std::array<int, kPerkCount> PerkLevels(const std::string& list) {
+  std::array<int, kPerkCount> levels{};
+  for (auto part : Split(list, ',')) {
+    auto il = ParseIndexLevel(std::string(part));
+    if (il && il->index >= 0 && il->index < kPerkCount) levels[static_cast<size_t>(il->index)] = il->level;
+  }
+  return levels;
+}
+}  // namespace
+
+PerkChange PerkChangeCost(const std::string& stored, const std::string& wanted,
+                          const std::array<bool, kPerkCount>& teachable) {
+  const auto before = PerkLevels(stored), after = PerkLevels(wanted);
+  PerkChange change;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == 0) continue;
+    int from = before[i];
+    if (from == 0) {
+      if (!teachable[i]) change.allowed = false;
+      change.diamonds += kLearnPerkDiamonds;
+      from = 1;
+    }
+    change.xp += PerkUpgradeCost(from, after[i]);
+  }
+  return change;
+}
+
+std::array<bool, kPerkCount> TeachablePerks(const std::vector<IndexLevel>& characters) {
+  std::array<bool, kPerkCount> teachable{};
+  for (const IndexLevel& c : characters) {
+    if (c.index < 0 || c.index >= kCharacterCount) continue;
+    const auto& perks = kCharacters[static_cast<size_t>(c.index)].uniquePerks;
+    if (c.level >= kFirstTeachLevel) teachable[static_cast<size_t>(perks[0])] = true;
+    if (c.level >= kMaxCharacterLevel) teachable[static_cast<size_t>(perks[1])] = true;
+  }
+  return teachable;
 }
 
 bool IsMissionReward(std::int64_t xp, std::int64_t diamonds) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::web {
 
@@ -55,6 +56,8 @@ constexpr int kVideoDiamonds = 10;
 // The shortest rewarded video the game shows plays 5 s, so two rewards cannot come closer;
 // one second of slack for the two requests' own delays.
 constexpr int kVideoRewardIntervalSeconds = 4;
+// Rewarded videos paid per player and server day, unless the server is told otherwise.
+constexpr int kDefaultVideosPerDay = 20;
 
 struct Reward {
   int xp, diamonds;
@@ -65,6 +68,24 @@ constexpr std::array<Reward, 20> kMissionRewards = {{
     {100, 5},  {50, 3},   {50, 3},  {0, 0},   {50, 3},  {50, 3},   {50, 3},  {150, 10}, {200, 15}, {100, 5},
 }};
 bool IsMissionReward(std::int64_t xp, std::int64_t diamonds);
+
+// One player's figures of a match as the room server vouched for them, and what they pay:
+// the reward rows of the results panel, the DoubleXP bonus on the experience.
+struct MatchFigures {
+  std::int64_t wins = 0, goals = 0, mvp = 0, firstGoal = 0, fastestGoal = 0, hattrick = 0, winningGoal = 0,
+               overtimeGoal = 0;
+  bool complete = true, quit = false;
+  int doubleXPLevel = 0;  // 0: not equipped
+  friend bool operator==(const MatchFigures&, const MatchFigures&) = default;
+};
+constexpr Reward MatchReward(const MatchFigures& f) {
+  std::int64_t xp = f.goals * 1000 + (f.firstGoal + f.fastestGoal) * 500 + (f.hattrick + f.overtimeGoal) * 1500 +
+                    f.winningGoal * 1000 + f.mvp * 2000 + (f.complete ? 3000 : 0) + f.wins * 2000 + (f.quit ? 5000 : 0);
+  const std::int64_t diamonds =
+      f.goals + (f.hattrick > 0 ? 3 : 0) + f.winningGoal * 2 + f.overtimeGoal * 3 + f.mvp * 5;
+  if (f.doubleXPLevel > 0) xp += (f.doubleXPLevel == 3 ? 100 : f.doubleXPLevel == 2 ? 75 : 50) * xp / 100;
+  return {static_cast<int>(xp), static_cast<int>(diamonds)};
+}
 
 // "6-1,13-1": both unique perks at level 1.
 std::string StarterPerks(int characterIndex);
@@ -77,6 +98,28 @@ struct IndexLevel {
   int level = 0;
 };
 std::optional<IndexLevel> ParseIndexLevel(const std::string& text);
+// Learning a teachable perk costs diamonds; raising a perk costs experience.
+constexpr int kLearnPerkDiamonds = 125;
+// A character's unique perk 0 becomes teachable at this level, perk 1 at the top level.
+constexpr int kFirstTeachLevel = 20;
+constexpr int kDoubleXPPerk = 22;
+// Experience for raising a perk from level `from` to `to` (0 when it does not rise).
+int PerkUpgradeCost(int from, int to);
+
+// What turning the learned-perk list `stored` into `wanted` costs. A perk not in `stored`
+// must be teachable (`teachable` holds one flag per perk index) and is learned at level 1
+// before it rises. `allowed` is false for a perk that cannot be learned.
+struct PerkChange {
+  bool allowed = true;
+  std::int64_t xp = 0;
+  std::int64_t diamonds = 0;
+};
+PerkChange PerkChangeCost(const std::string& stored, const std::string& wanted,
+                          const std::array<bool, kPerkCount>& teachable);
+// The perks an account may teach: unique perk 0 of each character at level 20 and up, and
+// unique perk 1 at level 30. `characters` holds (index, level) pairs.
+std::array<bool, kPerkCount> TeachablePerks(const std::vector<IndexLevel>& characters);
+
 // A learned-perk list: comma-separated "index-level" pairs, each perk at most once.
 bool ValidPerkList(const std::string& text);
 // Up to four comma-separated slot entries, each empty or -1..23.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "shared/match_channel.h"
 #include "web/core/game_store.h"
 #include "web/core/rate_limiter.h"
 
@@ -25,6 +26,9 @@ struct WebRequest {
   std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
   // The address limits were applied by Screen() on the event loop already.
   bool screened = false;
+  // Only on the room servers' channel: its body and headers.
+  std::string body;
+  std::map<std::string, std::string> headers;
 };
 
 struct WebReply {
@@ -76,6 +80,8 @@ struct EndpointSettings {
   int registrationsPerMinute = 120;
   // How long a login waits for parallel checks of its account before it gives up.
   std::chrono::milliseconds loginWait{3000};
+  // The room servers' key for match records; without it no match is recorded, so none is paid.
+  std::optional<zv::server::MatchChannel> matchChannel;
 };
 
 class Endpoints {
@@ -99,6 +105,8 @@ class Endpoints {
   WebReply Handle(const WebRequest& request);
   // Runs a statement for the readiness check; throws when the database does not answer.
   void Probe(const SqlStatement& statement) { store_.Run(statement); }
+  // A room server's match record (the POST of its channel, not a client's endpoint).
+  WebReply MatchRecord(const WebRequest& request);
 
  private:
   struct Route {

@@ -8,11 +8,19 @@
 
 namespace zv::web {
 namespace {
+// A referral `u` of `me` that counts: a player who has played a match the room server
+// vouched for, under another address than the referrer's own.
+constexpr const char* kCountingReferral =
+    "u.email_key <> me.email_key AND EXISTS (SELECT 1 FROM match_players mp WHERE mp.user_id = u.id)";
 
 using I = std::int64_t;
 
 // Balances and counters are read by the client as 32-bit integers.
 constexpr I kMaxBalance = std::numeric_limits<std::int32_t>::max();
+// A match is paid within hours of its end, or never: the client uploads right after it.
+constexpr I kClaimWindowSeconds = 6 * 3600;
+// Nonces are kept as long as a record's time may be off, so a replay is always caught.
+constexpr I kChannelNonceSeconds = 2 * 300 + 60;
 // Unambiguous letters and digits; 32^8 codes leave collisions to chance alone.
 constexpr const char* kReferAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr size_t kReferCodeLength = 8;
@@ -440,7 +448,10 @@ GameStore::UnlockResult GameStore::UnlockCharacter(I userId, int characterIndex,
       return;
     }
     if (characterIndex == kReferralCharacter &&
-        s.QueryOne("SELECT COUNT(*) FROM users WHERE referred_by = $1", {userId})->Int(0) < kReferralsToUnlock) {
+        s.QueryOne(std::string("SELECT COUNT(*) FROM users u JOIN users me ON u.referred_by = me.id WHERE me.id = $1 "
+                               "AND ") + kCountingReferral,
+                   {userId})
+                ->Int(0) < kReferralsToUnlock) {
       result = {Kind::NotEnoughReferrals};
       return;
     }
@@ -464,16 +475,32 @@ GameStore::UpdateResult GameStore::UpdateCharacter(I ownerId, I characterId, int
   db_.Write([&](SqlSession& s) {
     // The owner's row first, as every change of balances locks it: parallel updates of
     // two characters paid once are served one after the other.
-    auto owner = s.QueryOne(RowLocked("SELECT level_credit_xp FROM users WHERE id = $1"), {ownerId});
-    auto stored = s.QueryOne("SELECT level FROM characters WHERE id = $1 AND char_index = $2 AND user_id = $3",
+    auto owner = s.QueryOne(RowLocked("SELECT level_credit_xp, diamond_credit FROM users WHERE id = $1"), {ownerId});
+    auto stored = s.QueryOne("SELECT level, perks FROM characters WHERE id = $1 AND char_index = $2 AND user_id = $3",
                              {characterId, I{characterIndex}, ownerId});
     if (!owner || !stored) return;
-    const I cost = LevelUpCost(static_cast<int>(stored->Int(0)), level);
-    if (cost > owner->Int(0)) {
+    const I xpCredit = owner->Int(0), diamondCredit = owner->Int(1);
+    const I levelCost = LevelUpCost(static_cast<int>(stored->Int(0)), level);
+    if (levelCost > xpCredit) {
       result = UpdateResult::NotPaid;
       return;
     }
-    if (cost > 0) s.Query("UPDATE users SET level_credit_xp = level_credit_xp - $2 WHERE id = $1", {ownerId, cost});
+    // What the account may teach, with this character at its new level.
+    std::vector<IndexLevel> roster;
+    for (const auto& r : s.Query("SELECT char_index, level FROM characters WHERE user_id = $1", {ownerId})) {
+      const int index = static_cast<int>(r.Int(0));
+      roster.push_back({index, index == characterIndex ? level : static_cast<int>(r.Int(1))});
+    }
+    const PerkChange perkCost = PerkChangeCost(stored->Text(1), perks, TeachablePerks(roster));
+    if (!perkCost.allowed || levelCost + perkCost.xp > xpCredit || perkCost.diamonds > diamondCredit) {
+      result = UpdateResult::PerkNotPaid;
+      return;
+    }
+    if (levelCost + perkCost.xp > 0 || perkCost.diamonds > 0) {
+      s.Query("UPDATE users SET level_credit_xp = level_credit_xp - $2, diamond_credit = diamond_credit - $3 "
+              "WHERE id = $1",
+              {ownerId, levelCost + perkCost.xp, perkCost.diamonds});
+    }
     s.Query("UPDATE characters SET level = $2, perks = $3, selected_perk = $4 WHERE id = $1",
             {characterId, I{level}, perks, selectedPerks});
     result = UpdateResult::Updated;
@@ -490,10 +517,12 @@ GameStore::CurrencyResult GameStore::ChangeCurrency(I userId, I xp, I diamonds, 
   CurrencyResult result;
   const I now = Now();
   db_.Write([&](SqlSession& s) {
-    auto row =
-        s.QueryOne(RowLocked("SELECT xp, diamonds, mission_claim_day, video_reward_at FROM users WHERE id = $1"),
-                   {userId});
+    auto row = s.QueryOne(
+        RowLocked("SELECT xp, diamonds, mission_claim_day, video_reward_at, video_day, videos_today FROM users "
+                  "WHERE id = $1"),
+        {userId});
     if (!row) return;
+    const I today = now / kSecondsPerDay;  // the day of the backend clock, which is UTC
     const Balances b{row->Int(0), row->Int(1)};
     Balances after = add ? Balances{b.xp + xp, b.diamonds + diamonds} : Balances{b.xp - xp, b.diamonds - diamonds};
     if (after.xp < 0 || after.diamonds < 0 || after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
@@ -503,10 +532,15 @@ GameStore::CurrencyResult GameStore::ChangeCurrency(I userId, I xp, I diamonds, 
         result.kind = Kind::VideoTooSoon;
         return;
       }
-      s.Query("UPDATE users SET video_reward_at = $2 WHERE id = $1", {userId, now});
+      const I paidToday = row->Int(4) == today ? row->Int(5) : 0;
+      if (paidToday >= settings_.videosPerDay) {
+        result.kind = Kind::VideoLimitReached;
+        return;
+      }
+      s.Query("UPDATE users SET video_reward_at = $2, video_day = $3, videos_today = $4 WHERE id = $1",
+              {userId, now, today, paidToday + 1});
       reason = "video";
     } else if (add && !nothing) {
-      const I today = now / kSecondsPerDay;  // the day of the backend clock, which is UTC
       if (row->Int(2) == today) {
         result.kind = Kind::MissionClaimedToday;
         return;
@@ -515,19 +549,104 @@ GameStore::CurrencyResult GameStore::ChangeCurrency(I userId, I xp, I diamonds, 
       reason = "mission";
     }
     s.Query("UPDATE users SET xp = $2, diamonds = $3 WHERE id = $1", {userId, after.xp, after.diamonds});
-    if (!add && xp > 0) s.Query("UPDATE users SET level_credit_xp = level_credit_xp + $2 WHERE id = $1", {userId, xp});
+    if (!add && (xp > 0 || diamonds > 0)) {
+      s.Query("UPDATE users SET level_credit_xp = level_credit_xp + $2, diamond_credit = diamond_credit + $3 "
+              "WHERE id = $1",
+              {userId, xp, diamonds});
+    }
     if (!nothing) AddLedger(s, userId, reason, add ? Balances{xp, diamonds} : Balances{-xp, -diamonds}, after);
     result = {Kind::Changed, after};
   });
   return result;
 }
 
-bool GameStore::UploadMatch(I userId, const MatchResult& m) {
-  bool ok = false;
+bool GameStore::CarriesDoubleXP(SqlSession& s, I userId, int character, int level) {
+  auto row = s.QueryOne("SELECT perks, selected_perk FROM characters WHERE user_id = $1 AND char_index = $2",
+                        {userId, I{character}});
+  if (!row) return false;
+  const std::string perk = std::to_string(kDoubleXPPerk);
+  const std::string perks = "," + row->Text(0) + ",", selected = "," + row->Text(1) + ",";
+  if (selected.find("," + perk + ",") == std::string::npos) return false;
+  for (int l = level; l <= kMaxPerkLevel; ++l) {
+    if (perks.find("," + perk + "-" + std::to_string(l) + ",") != std::string::npos) return true;
+  }
+  return false;
+}
+
+GameStore::RecordResult GameStore::RecordMatch(const VouchedMatch& m, const std::string& nonce) {
+  RecordResult result = RecordResult::Recorded;
+  const I now = Now();
+  db_.Write([&](SqlSession& s) {
+    s.Query("DELETE FROM channel_nonces WHERE seen_at < $1", {now - kChannelNonceSeconds});
+    if (s.QueryOne("SELECT 1 FROM channel_nonces WHERE nonce = $1", {nonce})) {
+      result = RecordResult::NonceSeen;
+      return;
+    }
+    s.Query("INSERT INTO channel_nonces (nonce, seen_at) VALUES ($1, $2)", {nonce, now});
+    if (s.QueryOne("SELECT 1 FROM matches WHERE match_key = $1", {m.key})) {
+      result = RecordResult::AlreadyRecorded;
+      return;
+    }
+    s.Query("INSERT INTO matches (match_key, red_score, blue_score, flagged, created_at) VALUES ($1, $2, $3, $4, $5)",
+            {m.key, m.redScore, m.blueScore, I{m.flagged ? 1 : 0}, now});
+    for (const VouchedPlayer& p : m.players) {
+      // The room server names a player by the identity it keeps for the peer: the user name,
+      // or the account's number once tickets carry it.
+      auto user = s.QueryOne("SELECT id FROM users WHERE username_key = $1", {UsernameKey(p.username)});
+      if (!user && !p.username.empty() && p.username.size() < 19 &&
+          std::all_of(p.username.begin(), p.username.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        user = s.QueryOne("SELECT id FROM users WHERE id = $1", {I{std::stoll(p.username)}});
+      }
+      if (!user) continue;  // a guest or a renamed player: nothing to pay
+      const I id = user->Int(0);
+      MatchFigures f = p.figures;
+      if (f.doubleXPLevel > 0 && !CarriesDoubleXP(s, id, p.character, f.doubleXPLevel)) f.doubleXPLevel = 0;
+      const Reward pay = MatchReward(f);
+      s.Query("INSERT INTO match_players (match_key, user_id, wins, goals, mvp, first_goal, fastest_goal, hattrick, "
+              "winning_goal, overtime_goal, xp, diamonds, flagged, created_at) "
+              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT DO NOTHING",
+              {m.key, id, f.wins, f.goals, f.mvp, f.firstGoal, f.fastestGoal, f.hattrick, f.winningGoal,
+               f.overtimeGoal, I{pay.xp}, I{pay.diamonds}, I{p.flagged || m.flagged ? 1 : 0}, now});
+    }
+  });
+  return result;
+}
+
+GameStore::ClaimResult GameStore::ClaimMatch(I userId, const MatchResult& u) {
+  using Kind = ClaimResult::Kind;
+  ClaimResult result;
+  const I now = Now();
   db_.Write([&](SqlSession& s) {
     auto b = LockUser(s, userId);
     if (!b) return;
-    Balances after{b->xp + m.xp, b->diamonds + m.diamonds};
+    auto row = s.QueryOne(
+        "SELECT match_key, paid, wins, goals, mvp, xp, diamonds, first_goal, fastest_goal, hattrick, winning_goal, "
+        "overtime_goal FROM match_players WHERE user_id = $1 AND created_at >= $2 ORDER BY created_at DESC, paid ASC "
+        "LIMIT 1",
+        {userId, now - kClaimWindowSeconds});
+    if (!row) {
+      result.kind = Kind::NoMatch;
+      return;
+    }
+    if (row->Int(1) != 0) {
+      result.kind = Kind::AlreadyPaid;
+      return;
+    }
+    // In the order of the upload's query.
+    const std::pair<const char*, std::pair<I, I>> fields[] = {
+        {"Wins", {u.wins, row->Int(2)}},          {"Goals", {u.goals, row->Int(3)}},
+        {"MVP", {u.mvp, row->Int(4)}},            {"XP", {u.xp, row->Int(5)}},
+        {"Diamonds", {u.diamonds, row->Int(6)}},  {"FirstGoal", {u.firstGoal, row->Int(7)}},
+        {"FastestGoal", {u.fastestGoal, row->Int(8)}}, {"Hattrick", {u.hattrick, row->Int(9)}},
+        {"WinningGoal", {u.winningGoal, row->Int(10)}}, {"OvertimeGoal", {u.overtimeGoal, row->Int(11)}},
+    };
+    for (const auto& [name, values] : fields) {
+      if (values.first != values.second) {
+        result = {Kind::Differs, name};
+        return;
+      }
+    }
+    Balances after{b->xp + u.xp, b->diamonds + u.diamonds};
     if (after.xp > kMaxBalance || after.diamonds > kMaxBalance) return;
     // Statistics stop at the client's 32-bit range instead of refusing the match.
     static const std::string sql = [] {
@@ -541,12 +660,13 @@ bool GameStore::UploadMatch(I userId, const MatchResult& m) {
       }
       return q + " WHERE id = $1";
     }();
-    s.Query(sql, {userId, after.xp, after.diamonds, I{1}, m.wins, m.goals, m.mvp, m.firstGoal, m.fastestGoal,
-                  m.hattrick, m.winningGoal, m.overtimeGoal, kMaxBalance});
-    AddLedger(s, userId, "match", {m.xp, m.diamonds}, after);
-    ok = true;
+    s.Query(sql, {userId, after.xp, after.diamonds, I{1}, u.wins, u.goals, u.mvp, u.firstGoal, u.fastestGoal,
+                  u.hattrick, u.winningGoal, u.overtimeGoal, kMaxBalance});
+    s.Query("UPDATE match_players SET paid = 1 WHERE match_key = $1 AND user_id = $2", {row->Text(0), userId});
+    AddLedger(s, userId, "match", {u.xp, u.diamonds}, after);
+    result.kind = Kind::Paid;
   });
-  return ok;
+  return result;
 }
 
 std::vector<LeaderRow> GameStore::Leaderboard(Ranking by, int limit) {
@@ -770,8 +890,8 @@ std::vector<std::string> GameStore::Referrals(const std::string& referCode) {
   std::vector<std::string> out;
   db_.Read([&](SqlSession& s) {
     for (const auto& r : s.Query(
-             "SELECT u.username FROM users u JOIN users me ON u.referred_by = me.id WHERE me.refer_code = $1 "
-             "ORDER BY u.id",
+             std::string("SELECT u.username FROM users u JOIN users me ON u.referred_by = me.id WHERE me.refer_code = "
+                         "$1 AND ") + kCountingReferral + " ORDER BY u.id",
              {AsciiUpper(referCode)})) {
       out.push_back(r.Text(0));
     }

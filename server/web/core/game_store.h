@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "web/core/catalogue.h"
 #include "web/core/database.h"
 #include "web/core/rate_limiter.h"
 #include "web/core/secrets.h"
@@ -48,6 +49,20 @@ struct MatchResult {
   std::int64_t wins, goals, mvp, xp, diamonds, firstGoal, fastestGoal, hattrick, winningGoal, overtimeGoal;
 };
 
+// A match as a room server recorded it: the humans' vouched figures, by user name.
+struct VouchedPlayer {
+  std::string username;
+  MatchFigures figures;
+  int character = -1;  // the character played, for the DoubleXP check
+  bool flagged = false;  // the clients disagreed on this player's figures
+};
+struct VouchedMatch {
+  std::string key;  // the room server's id of the match
+  std::int64_t redScore = 0, blueScore = 0;
+  bool flagged = false;
+  std::vector<VouchedPlayer> players;
+};
+
 struct MailItem {
   std::int64_t id;
   std::string to, subject, body;
@@ -78,6 +93,8 @@ struct StoreSettings {
   int feedbackPerHour = 10;
   // Friend requests waiting, per sender and per receiver.
   int maxPendingFriendRequests = 100;
+  // Rewarded videos paid per player and server day.
+  std::int64_t videosPerDay = 20;
 };
 
 class GameStore {
@@ -140,22 +157,34 @@ class GameStore {
     std::int64_t characterId = 0;
   };
   UnlockResult UnlockCharacter(std::int64_t userId, int characterIndex, std::int64_t offeredPrice);
-  // A level rise is paid from the experience the owner subtracted through ChangeCurrency
-  // and has not spent on levels yet, at the server's level prices.
-  enum class UpdateResult { Updated, NotFound, NotPaid };
+  // A level or perk rise is paid from the experience the owner subtracted through
+  // ChangeCurrency and has not spent yet, a learned perk from the diamonds likewise, at
+  // the server's prices; a perk the account cannot teach is never paid for.
+  enum class UpdateResult { Updated, NotFound, NotPaid, PerkNotPaid };
   UpdateResult UpdateCharacter(std::int64_t ownerId, std::int64_t characterId, int characterIndex, int level,
                                const std::string& perks, const std::string& selectedPerks);
 
   // A subtraction pays for what the client changes next (levels, perks). An addition is a
   // reward and must be one: a video's pay, at most once per video length, or a daily
-  // mission's, at most once per server day.
+  // mission's, at most once per server day; videos at most `videosPerDay` a day.
   struct CurrencyResult {
     // Refused: no such user, below zero, past the client's 32-bit range, or not a reward.
-    enum class Kind { Changed, Refused, MissionClaimedToday, VideoTooSoon } kind = Kind::Refused;
+    enum class Kind { Changed, Refused, MissionClaimedToday, VideoTooSoon, VideoLimitReached } kind = Kind::Refused;
     Balances balances;
   };
   CurrencyResult ChangeCurrency(std::int64_t userId, std::int64_t xp, std::int64_t diamonds, bool add);
-  bool UploadMatch(std::int64_t userId, const MatchResult& match);
+  // A room server's record, once per match key and once per nonce. A DoubleXP bonus is kept
+  // only when the player's character carries the perk at that level, equipped.
+  enum class RecordResult { Recorded, AlreadyRecorded, NonceSeen };
+  RecordResult RecordMatch(const VouchedMatch& match, const std::string& nonce);
+  // Pays the player's latest recorded match of the last hours, once, when the upload equals
+  // the record; `field` names the first upload value that differs. An older match left
+  // unpaid is not paid once a newer one is recorded.
+  struct ClaimResult {
+    enum class Kind { Paid, NoMatch, AlreadyPaid, Differs, Refused } kind = Kind::Refused;
+    std::string field;
+  };
+  ClaimResult ClaimMatch(std::int64_t userId, const MatchResult& upload);
 
   std::vector<LeaderRow> Leaderboard(Ranking by, int limit);
 
@@ -205,6 +234,7 @@ class GameStore {
   void FinishLoginAttempt(std::int64_t userId, const std::string& clientAddress, bool correct);
   void ReleaseLoginAttempt(std::int64_t userId, const std::string& clientAddress);
   void AddLedger(SqlSession& s, std::int64_t userId, const char* reason, Balances delta, Balances after);
+  bool CarriesDoubleXP(SqlSession& s, std::int64_t userId, int character, int level);
 
   Database& db_;
   const Secrets& secrets_;

@@ -1,4 +1,5 @@
 // Characters, currency, score upload, rankings and referrals.
+#include <cstdlib>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,11 @@ constexpr const char* kLevelNotPaid = "Character level not paid for";
 constexpr const char* kNotEnoughReferrals = "Not enough referrals to unlock this character";
 constexpr const char* kMissionClaimedToday = "Mission reward already claimed today";
 constexpr const char* kVideoTooSoon = "Video reward not available yet";
+constexpr const char* kVideoLimitReached = "No more video rewards today";
+constexpr const char* kPerkNotPaid = "Perk not paid for";
+constexpr const char* kNoRecordedMatch = "No recorded match to upload";
+constexpr const char* kMatchAlreadyUploaded = "Match already uploaded";
+constexpr const char* kDiffersFromRecord = " differs from the match record";
 
 std::optional<Ranking> ParseRanking(const std::string& s) {
   if (s == "Wins") return Ranking::Wins;
@@ -100,6 +106,7 @@ WebReply Endpoints::UpdateCharacters(const WebRequest& r) {
   switch (store_.UpdateCharacter(*owner, *characterId, character->index, character->level, *perks, *selected)) {
     case GameStore::UpdateResult::NotFound: return Text("Please provide all data");
     case GameStore::UpdateResult::NotPaid: return Text(kLevelNotPaid);
+    case GameStore::UpdateResult::PerkNotPaid: return Text(kPerkNotPaid);
     case GameStore::UpdateResult::Updated: break;
   }
   WebReply reply = Text("Character updated successfully");
@@ -120,6 +127,7 @@ WebReply Endpoints::UpdateCurrency(const WebRequest& r) {
     case Kind::Refused: return Text("Error Inserting Data");
     case Kind::MissionClaimedToday: return Text(kMissionClaimedToday);
     case Kind::VideoTooSoon: return Text(kVideoTooSoon);
+    case Kind::VideoLimitReached: return Text(kVideoLimitReached);
     case Kind::Changed: break;
   }
   JsonDoc row = JsonDoc::object();
@@ -144,10 +152,112 @@ WebReply Endpoints::UpdateScore(const WebRequest& r) {
   }
   if (!ActsFor(r, *id)) return Refused();
   MatchResult m{*wins, *goals, *mvp, *xp, *diamonds, *first, *fastest, *hattrick, *winning, *overtime};
-  if (!store_.UploadMatch(*id, m)) return Text("Please provide all data");
+  // Only what a room server recorded is paid: the upload must be the record's own figures.
+  auto claim = store_.ClaimMatch(*id, m);
+  using Kind = GameStore::ClaimResult::Kind;
+  switch (claim.kind) {
+    case Kind::NoMatch: return Text(kNoRecordedMatch);
+    case Kind::AlreadyPaid: return Text(kMatchAlreadyUploaded);
+    case Kind::Differs: return Text(claim.field + kDiffersFromRecord);
+    case Kind::Refused: return Text("Please provide all data");
+    case Kind::Paid: break;
+  }
   WebReply reply = Text("Data Updated Successfully");
   reply.userId = *id;
   return reply;
+}
+
+namespace {
+// Bounds of one record: a room holds at most 8 humans, a match a few dozen goals.
+constexpr size_t kMaxRecordPlayers = 16;
+constexpr std::int64_t kMaxFigure = 1000;
+constexpr size_t kMaxRecordText = 64;
+
+std::optional<std::int64_t> Figure(const JsonDoc& j, const char* key, std::int64_t high = kMaxFigure) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+  const auto v = it->get<std::int64_t>();
+  if (v < 0 || v > high) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> ShortText(const JsonDoc& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return std::nullopt;
+  std::string v = it->get<std::string>();
+  if (v.empty() || v.size() > kMaxRecordText) return std::nullopt;
+  return v;
+}
+
+std::optional<VouchedMatch> ParseRecord(const std::string& body) {
+  JsonDoc j = JsonDoc::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  VouchedMatch m;
+  auto key = ShortText(j, "match");
+  auto red = Figure(j, "redScore"), blue = Figure(j, "blueScore");
+  auto players = j.find("players");
+  if (!key || !red || !blue || players == j.end() || !players->is_array() || players->size() > kMaxRecordPlayers) {
+    return std::nullopt;
+  }
+  m.key = *key;
+  m.redScore = *red;
+  m.blueScore = *blue;
+  m.flagged = j.value("flagged", false);
+  const bool complete = j.value("complete", true), quit = j.value("quit", false);
+  for (const JsonDoc& p : *players) {
+    if (!p.is_object()) return std::nullopt;
+    auto user = ShortText(p, "user");
+    auto wins = Figure(p, "wins", 1), goals = Figure(p, "goals"), mvp = Figure(p, "mvp", 1),
+         first = Figure(p, "firstGoal"), fastest = Figure(p, "fastestGoal"), hattrick = Figure(p, "hattrick"),
+         winning = Figure(p, "winningGoal"), overtime = Figure(p, "overtimeGoal"),
+         doubleXP = Figure(p, "doubleXP", kMaxPerkLevel), character = Figure(p, "character", kCharacterCount - 1);
+    if (!user || !wins || !goals || !mvp || !first || !fastest || !hattrick || !winning || !overtime || !doubleXP) {
+      return std::nullopt;
+    }
+    VouchedPlayer v;
+    v.username = *user;
+    v.figures = {*wins, *goals, *mvp, *first, *fastest, *hattrick, *winning, *overtime, complete, quit,
+                 static_cast<int>(*doubleXP)};
+    v.character = character ? static_cast<int>(*character) : -1;
+    v.flagged = p.value("flagged", false);
+    m.players.push_back(std::move(v));
+  }
+  return m;
+}
+
+WebReply Status(int status, const char* body) {
+  WebReply r = Text(body);
+  r.status = status;
+  return r;
+}
+}  // namespace
+
+WebReply Endpoints::MatchRecord(const WebRequest& r) {
+  if (!settings_.matchChannel) return Status(503, "No server key");
+  auto header = [&](const char* name) -> std::string {
+    auto it = r.headers.find(name);
+    return it == r.headers.end() ? std::string() : it->second;
+  };
+  const std::string nonce = header(server::MatchChannel::kNonceHeader);
+  const std::string mac = header(server::MatchChannel::kMacHeader);
+  std::int64_t time = 0;
+  try {
+    time = std::stoll(header(server::MatchChannel::kTimeHeader));
+  } catch (const std::exception&) {
+    return Status(401, "Unauthorized");
+  }
+  if (nonce.empty() || nonce.size() > kMaxRecordText || std::llabs(time - store_.Now()) > server::MatchChannel::kMaxClockSkewSeconds ||
+      !settings_.matchChannel->Verify(time, nonce, r.body, mac)) {
+    return Status(401, "Unauthorized");
+  }
+  auto record = ParseRecord(r.body);
+  if (!record) return BadRequest();
+  switch (store_.RecordMatch(*record, nonce)) {
+    case GameStore::RecordResult::NonceSeen: return Status(401, "Unauthorized");
+    case GameStore::RecordResult::AlreadyRecorded: return Text("Already recorded");
+    case GameStore::RecordResult::Recorded: break;
+  }
+  return Text("Recorded");
 }
 
 WebReply Endpoints::TopPlayers(const WebRequest& r) {

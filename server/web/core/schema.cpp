@@ -130,6 +130,36 @@ const std::vector<std::vector<std::string>>& Migrations() {
           // For the hourly feedback quota.
           "CREATE INDEX feedback_user ON feedback(user_id, created_at)",
       },
+      {
+          // Diamonds paid through the currency update and not yet spent on learning perks.
+          "ALTER TABLE users ADD COLUMN diamond_credit %INT% NOT NULL DEFAULT 0",
+          // Video rewards paid on the server day video_day.
+          "ALTER TABLE users ADD COLUMN video_day %INT% NOT NULL DEFAULT -1",
+          "ALTER TABLE users ADD COLUMN videos_today %INT% NOT NULL DEFAULT 0",
+          // Matches as a room server recorded them, and what each player may be paid for one.
+          R"(CREATE TABLE matches (
+            match_key TEXT PRIMARY KEY,
+            red_score %INT% NOT NULL,
+            blue_score %INT% NOT NULL,
+            flagged %INT% NOT NULL,
+            created_at %INT% NOT NULL))",
+          R"(CREATE TABLE match_players (
+            match_key TEXT NOT NULL REFERENCES matches(match_key),
+            user_id %INT% NOT NULL REFERENCES users(id),
+            wins %INT% NOT NULL, goals %INT% NOT NULL, mvp %INT% NOT NULL,
+            first_goal %INT% NOT NULL, fastest_goal %INT% NOT NULL, hattrick %INT% NOT NULL,
+            winning_goal %INT% NOT NULL, overtime_goal %INT% NOT NULL,
+            xp %INT% NOT NULL, diamonds %INT% NOT NULL,
+            flagged %INT% NOT NULL,
+            paid %INT% NOT NULL DEFAULT 0,
+            created_at %INT% NOT NULL,
+            PRIMARY KEY (match_key, user_id)))",
+          "CREATE INDEX match_players_user ON match_players(user_id, created_at)",
+          // Nonces of the room servers' records seen within the allowed clock skew.
+          R"(CREATE TABLE channel_nonces (
+            nonce TEXT PRIMARY KEY,
+            seen_at %INT% NOT NULL))",
+      },
   };
   return kMigrations;
 }

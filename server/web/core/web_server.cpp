@@ -31,6 +31,8 @@ using tcp = net::ip::tcp;
 constexpr size_t kMaxTargetBytes = 8 * 1024;
 // Request line plus the few headers a client sends.
 constexpr size_t kMaxHeaderBytes = 16 * 1024;
+// A match record of a full room is about 2 KB.
+constexpr size_t kMaxRecordBytes = 64 * 1024;
 // Bytes read at a time while waiting for the next request of a keep-alive connection.
 constexpr size_t kReadChunk = 4096;
 constexpr const char* kHealthPath = "/healthz";
@@ -282,6 +284,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     // Every answer from here on, refusals included, is timed and counted under this request.
     started_ = std::chrono::steady_clock::now();
     request_ = WebRequest{};
+    if (req.method() == http::verb::post && req.target() == server::MatchChannel::kPath) return ReadMatchRecord();
     if (req.method() != http::verb::get && !head_ && !post_) {
       return Refuse(http::status::method_not_allowed, "Method Not Allowed");
     }
@@ -457,6 +460,39 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
     return r;
   }
 
+  // The room servers' channel: one small body, answered by a worker like a change.
+  void ReadMatchRecord() {
+    path_ = server::MatchChannel::kPath;
+    if (!parser_->content_length() || *parser_->content_length() > kMaxRecordBytes) {
+      return Refuse(http::status::payload_too_large, "Payload Too Large");
+    }
+    recordParser_.emplace(std::move(*parser_));
+    recordParser_->body_limit(kMaxRecordBytes);
+    Lowest().expires_after(server_.options.headerTimeout);
+    http::async_read(stream_, buffer_, *recordParser_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->Refuse(http::status::bad_request, "Bad Request");
+      auto& req = self->recordParser_->get();
+      WebRequest request;
+      request.body = std::move(req.body());
+      for (const char* h : {server::MatchChannel::kTimeHeader, server::MatchChannel::kNonceHeader,
+                            server::MatchChannel::kMacHeader}) {
+        auto it = req.find(h);
+        if (it != req.end()) request.headers[h] = std::string(it->value());
+      }
+      request.clientAddress = self->address_;
+      self->started_ = std::chrono::steady_clock::now();
+      self->Lowest().expires_never();
+      const bool queued = self->server_.changes.TryPost([self, request = std::move(request)] {
+        WebReply reply = self->server_.endpoints.MatchRecord(request);
+        net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+          self->Log(reply);
+          self->Respond(std::move(reply));
+        });
+      });
+      if (!queued) self->RefuseBusy();
+    });
+  }
+
   // A read endpoint's statement goes out from the loop; its answer comes back to it.
   void RunPlanned(Planned planned) {
     if (auto* now = std::get_if<WebReply>(&planned)) {
@@ -553,6 +589,7 @@ class Connection : public Evictable, public std::enable_shared_from_this<Connect
   std::optional<http::request_parser<http::string_body>> form_;
   WebRequest request_;
   std::shared_ptr<std::atomic<bool>> gone_;
+  std::optional<http::request_parser<http::string_body>> recordParser_;
   Response res_;
   std::string path_;
   unsigned version_ = 11;

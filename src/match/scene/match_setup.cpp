@@ -14,6 +14,7 @@
 #include "platform/net/net_client.h"
 #include "platform/render/image.h"
 #include "rooms/remote_call.h"
+#include "weapons/weapon_call_bounds.h"
 #include "weapons/weapon_setup.h"
 
 namespace zv::game {
@@ -25,8 +26,13 @@ void RegisterAbilityCalls(net::RpcRegistry& rpcs) {
   using namespace vocab::call;
   RegisterCallAs<C>(rpcs, DashRPC, &CharacterMotor::DashRPC);
   RegisterCallAs<C>(rpcs, DashStopRPC, &CharacterMotor::DashStopRPC);
-  RegisterCallAs<C>(rpcs, MagnetRPC, &CharacterMotor::MagnetRPC);
-  RegisterCallAs<C>(rpcs, RingShieldRPC, &CharacterMotor::RingShieldRPC);
+  RegisterCallAs<C>(rpcs, MagnetRPC, &CharacterMotor::MagnetRPC, [](const C&, const net::MessageInfo&, float force) {
+    return WeaponCallBounds::Duration(Weapons::Magnet, force);
+  });
+  RegisterCallAs<C>(rpcs, RingShieldRPC, &CharacterMotor::RingShieldRPC,
+                    [](const C&, const net::MessageInfo&, float duration) {
+                      return WeaponCallBounds::Duration(Weapons::RingShield, duration);
+                    });
   RegisterCallAs<C>(rpcs, TeleportRPC, &CharacterMotor::TeleportRPC);
 }
 

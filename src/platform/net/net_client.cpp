@@ -669,10 +669,10 @@ void NetClient::DispatchRpc(NetworkView& view, const std::string& method, const 
     if (c->destroyed()) continue;
     if (const auto* h = rpcs_.Find(std::type_index(typeid(*c)), method, types)) {
       ran = true;
-      if (h->accept && !h->accept(*c, info)) {
+      if (h->accept && !h->accept(*c, args, info)) {
         ++refusedRpcs_;
         log_.Warn("ignored RPC " + Signature(method, types) + " on view " + std::to_string(view.viewId_) +
-                  " from actor " + std::to_string(info.sender) + ": that sender may not send it");
+                  " from actor " + std::to_string(info.sender) + ": that sender may not send it, or not these values");
         continue;
       }
       h->invoke(*c, args, info);

@@ -96,7 +96,7 @@ class NetClient : public AppService {
 
   // ---- counters (tests, debug view) ----
   uint64_t droppedRpcs() const { return droppedRpcs_; }
-  // Calls with a handler that were refused because of who sent them.
+  // Calls with a handler that were refused because of who sent them or what they carry.
   uint64_t refusedRpcs() const { return refusedRpcs_; }
   uint64_t staleStreamRecords() const { return staleStreamRecords_; }
   uint64_t badMessages() const { return badMessages_; }

@@ -40,8 +40,9 @@ std::vector<wire::Type> TypesOf(const wire::Array& args);
 
 class RpcRegistry {
  public:
-  // Whether a call from this sender may run on this component; empty accepts all.
-  using Accept = std::function<bool(const Component&, const MessageInfo&)>;
+  // Whether a call from this sender, with these arguments, may run on this component;
+  // empty accepts all. The arguments already have the handler's types.
+  using Accept = std::function<bool(const Component&, const wire::Array&, const MessageInfo&)>;
   struct Handler {
     std::vector<wire::Type> params;
     std::function<void(Component&, const wire::Array&, const MessageInfo&)> invoke;

@@ -368,28 +368,43 @@ Routine CharacterSelection::UploadAll() {
   PlayerData& profile = app().Service<PlayerData>();
   std::vector<CharacterData> owned = profile.characterData;
   bool notPaid = false;
+  const char* notPaidText = kLevelNotPaidText;
   for (const CharacterData& c : owned) {
     const std::string url = CharacterUpdateUrl(c);
     HttpResult r = co_await WebServices::Get(url);
     if (!r.ok()) {
       WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);
       Wait(true, "Data update failure. Try again.");
-    } else if (int status = WebServices::MatchStatus(r.text, {"Please provide all data", kLevelNotPaidText});
+    } else if (int status = WebServices::MatchStatus(r.text, {"Please provide all data", kLevelNotPaidText,
+                                                               kPerkNotPaidText});
                status == 0) {
       Wait(true, "Data update failure. Data missing.");
-    } else if (status == 1) {
+    } else if (status >= 1) {
       notPaid = true;
+      notPaidText = status == 1 ? kLevelNotPaidText : kPerkNotPaidText;
     }
   }
   auto& prefs = app().Service<PreferencesStore>();
   prefs.SetInt("SelectedCharacterIndex", selectedCharacterIndex);
   prefs.Save();
   // A refused level is not reported as saved; the toast outlasts the waiting screen.
-  Wait(true, notPaid ? kLevelNotPaidText : "Data updated successfully.");
-  if (notPaid) ShowNotification(app(), kLevelNotPaidText);
+  Wait(true, notPaid ? notPaidText : "Data updated successfully.");
+  if (notPaid) ShowNotification(app(), notPaidText);
   co_await zv::Wait(kMessageSeconds);
   Wait(false);
   ShowCharacterDisplay(true);
+}
+
+void CharacterSelection::TakeBackPerk(int characterIndex, int perkIndex, int level) {
+  CharacterData* c = FindOwned(app().Service<PlayerData>(), characterIndex);
+  if (!c) return;
+  auto& perks = c->weaponData;
+  if (level <= 0) {
+    std::erase_if(perks, [&](const WeaponData& w) { return static_cast<int>(w.index) == perkIndex; });
+  } else if (WeaponData* w = FindPerk(perks, perkIndex)) {
+    w->level = level;
+  }
+  ShowNotification(app(), kPerkNotPaidText);
 }
 
 void CharacterSelection::SaveCharacter(int characterIndex) { paid_.push_back(StartRoutine(SendCharacter(characterIndex))); }
@@ -406,10 +421,11 @@ Routine CharacterSelection::SendCharacter(int characterIndex) {
   HttpResult r = co_await WebServices::Get(url);
   if (!r.ok()) {
     WebServices::LogRequestError(app().log(), "CharacterSelection_UploadCharacterDetails", r.error);
-  } else if (int status = WebServices::MatchStatus(r.text, {"Character updated successfully", kLevelNotPaidText});
+  } else if (int status = WebServices::MatchStatus(r.text, {"Character updated successfully", kLevelNotPaidText,
+                                                             kPerkNotPaidText});
              status != 0) {
     app().log().Warn("CharacterSelection_UploadCharacterDetails: " + std::string(WebServices::Trim(r.text)));
-    if (status == 1) ShowNotification(app(), kLevelNotPaidText);
+    if (status >= 1) ShowNotification(app(), status == 1 ? kLevelNotPaidText : kPerkNotPaidText);
   }
 }
 
@@ -434,9 +450,14 @@ void CharacterSelection::UnlockPerk() {
   WeaponSelection* perks = WeaponSelection::Instance();
   CharacterData* c = OnShow();
   if (!perks || !CanLearnPerk(profile, c, perks->weaponIndex)) return;
-  const int index = c->index;
-  UpdateMoney(0, kLearnPerkDiamonds, false, [this, index](const CurrencyReply& r) {
-    if (r.applied) SaveCharacter(index);
+  const int index = c->index, perk = perks->weaponIndex;
+  UpdateMoney(0, kLearnPerkDiamonds, false, [this, index, perk](const CurrencyReply& r) {
+    if (r.applied) {
+      SaveCharacter(index);
+      return;
+    }
+    TakeBackPerk(index, perk, 0);
+    ValidateCharacter();
   });
   const int slot = perks->selectedPerkSlot;
   c->weaponData.push_back(*FindPerk(profile.teachablePerkList, perks->weaponIndex));

@@ -87,6 +87,8 @@ class CharacterSelection : public Component {
   void ShowBalances();
   // After a paid change is settled: sends that character's record at once, so a level or
   // perk that was paid for is never lost with the app.
+  // A perk change whose payment the backend refused: back to `level` (0: not learned).
+  void TakeBackPerk(int characterIndex, int perkIndex, int level);
   void SaveCharacter(int characterIndex);
   CharacterData* OnShow();
   bool uploading() const { return IsRunning(upload_); }

@@ -134,9 +134,15 @@ void WeaponSelection::UpgradePerkPopUp(bool isUpgrade) {
   }
   SetActive(upgradePopUp, false);
   ++w->level;
-  const int index = c->index;
-  roster->UpdateMoney(static_cast<int>(upgradeValue), 0, false, [roster, index](const CurrencyReply& r) {
-    if (r.applied) roster->SaveCharacter(index);
+  const int index = c->index, perk = weaponIndex, raised = w->level;
+  roster->UpdateMoney(static_cast<int>(upgradeValue), 0, false, [this, roster, index, perk, raised](const CurrencyReply& r) {
+    if (r.applied) {
+      roster->SaveCharacter(index);
+      return;
+    }
+    // Not paid: the screen takes the level back, as the backend would refuse it.
+    roster->TakeBackPerk(index, perk, raised - 1);
+    ChangeDefaultWeapons(index);
   });
   app().Service<PlayerData>().MissionProgress(kMissionUpgrade);
   if (w->level >= kMaxWeaponLevel) Enable(roster->upgradePerkButton, false);
