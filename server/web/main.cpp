@@ -131,9 +131,7 @@ int main(int argc, char** argv) {
   cli.add_option("--version-android", endpoints.androidVersion, "newest app version on Android")
       ->capture_default_str();
   cli.add_option("--version-ios", endpoints.iosVersion, "newest app version on iOS")->capture_default_str();
-  zv::web::StoreSettings storeSettings;
-  std::int64_t videosPerDay = storeSettings.videosPerDay;
-  cli.add_option("--videos-per-day", videosPerDay, "rewarded videos paid per player and day")
+  cli.add_option("--videos-per-day", storeSettings.videosPerDay, "rewarded videos paid per player and day")
       ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000}))
       ->capture_default_str();
   std::string serverKeyFile;
@@ -249,7 +247,6 @@ int main(int argc, char** argv) {
     auto db = zv::web::OpenDatabase(dbUrl, dbOptions);
     zv::web::MigrateSchema(*db);
     zv::web::Secrets secrets(zv::web::ParseHashCost(cost));
-    storeSettings.videosPerDay = videosPerDay;
     if (!serverKeyFile.empty()) {
       std::string error;
       endpoints.matchChannel = zv::server::MatchChannel::FromKeyFile(serverKeyFile, &error);
