@@ -29,6 +29,14 @@ Future<HttpResult> WebServices::Get(std::string address) {
   return App::Current()->Service<HttpClient>().Get(std::move(address));
 }
 
+Future<HttpResult> WebServices::Submit(std::string address) {
+  const size_t query = address.find('?');
+  if (address.size() <= kLongestGetAddress || query == std::string::npos) return Get(std::move(address));
+  std::string form = address.substr(query + 1);
+  address.resize(query);
+  return App::Current()->Service<HttpClient>().Post(std::move(address), std::move(form));
+}
+
 std::string WebServices::CurrentTimeUrl(std::string_view baseUrl) {
   return std::string(baseUrl) + std::string(kWebServicesPath) + std::string(kCurrentTimeFile);
 }

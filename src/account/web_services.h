@@ -53,6 +53,10 @@ class WebServices {
   // Routines build the address first (Query) and await Get(address): a brace list inside a
   // co_await expression does not compile with GCC 12.
   static Future<HttpResult> Get(std::string address);
+  // Get, but an address too long for a request line goes as a POST with its query as the
+  // form body (the backend takes both for the endpoints that change data).
+  static Future<HttpResult> Submit(std::string address);
+  static constexpr size_t kLongestGetAddress = 2000;
   static std::string Query(UrlType urltype, std::initializer_list<std::pair<std::string_view, Value>> pairs) {
     return WithQuery(FetchUrl(urltype), pairs);
   }

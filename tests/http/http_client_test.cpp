@@ -98,6 +98,32 @@ TEST_F(HttpClientTest, RoutineLogsInAndTheSessionCookieIsSentBack) {
   EXPECT_EQ((*rows)[0].Get("Username"), "tom&jerry") << "the \"&\" arrived inside one value";
 }
 
+// 4,000 bytes of Cyrillic feedback percent-encode to 12 KB: over the request line's limit as a
+// GET, within it as a POST's form.
+TEST_F(HttpClientTest, ALongFormGoesAsAPostBody) {
+  StartServer();
+  auto& http = app.Service<HttpClient>();
+  ASSERT_EQ(WebServices::MatchStatus(Await(http.Get(RegisterUrl())).text, {"Registered Successfully"}), 0);
+  const auto id = WebServices::ParseInt(Await(http.Get(LoginUrl())).text);
+  ASSERT_TRUE(id);
+  std::string message;
+  while (message.size() < 4000) message += "\u0436";  // ж, two bytes
+  const std::string url = WebServices::WithQuery(Url(UrlType::FeedBack),
+                                                 {{"UserID", *id}, {"Mail", "t@example.org"}, {"Message", message}});
+  ASSERT_GT(url.size(), WebServices::kLongestGetAddress);
+
+  HttpResult asGet = Await(http.Get(url));
+  EXPECT_EQ(asGet.status, 414) << "as a GET the address is too long: " << asGet.error;
+  HttpResult submitted = Await(WebServices::Submit(url));
+  EXPECT_TRUE(submitted.ok()) << submitted.error;
+  EXPECT_EQ(WebServices::Trim(submitted.text), "Message Sent Successfully");
+
+  // A short one stays a GET, which every endpoint takes.
+  HttpResult version = Await(WebServices::Submit(WebServices::WithQuery(Url(UrlType::CurrentVersion),
+                                                                        {{"Platform", "Android"}})));
+  EXPECT_EQ(version.text, "4.0");
+}
+
 TEST_F(HttpClientTest, HttpAndTransportErrorsAreText) {
   StartServer();
   auto& http = app.Service<HttpClient>();

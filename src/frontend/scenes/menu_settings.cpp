@@ -218,7 +218,8 @@ Routine MenuSettings::FeedBackCall(std::string email, std::string message) {
   const std::string url = WebServices::Query(
       UrlType::FeedBack,
       {{"UserID", std::int64_t{app().Service<PlayerData>().userID}}, {"Mail", email}, {"Message", message}});
-  HttpResult r = co_await WebServices::Get(url);
+  // A long message, non-Latin text above all, outgrows a request line.
+  HttpResult r = co_await WebServices::Submit(url);
   if (!r.ok()) {
     WebServices::LogRequestError(app().log(), "MenuSettings_FeedBackCall", r.error);
   } else {

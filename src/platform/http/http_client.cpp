@@ -132,14 +132,20 @@ void HttpClient::Configure(HttpClientSettings settings) {
   settings_ = std::move(settings);
 }
 
-Future<HttpResult> HttpClient::Get(std::string url) {
-  const std::uint64_t id = ++nextId_;
+Future<HttpResult> HttpClient::Get(std::string url) { return Enqueue({0, std::move(url), std::nullopt}); }
+
+Future<HttpResult> HttpClient::Post(std::string url, std::string form) {
+  return Enqueue({0, std::move(url), std::move(form)});
+}
+
+Future<HttpResult> HttpClient::Enqueue(Job job) {
+  job.id = ++nextId_;
   Promise<HttpResult> promise;
   auto future = promise.future();
-  promises_.emplace(id, std::move(promise));
+  promises_.emplace(job.id, std::move(promise));
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back({id, std::move(url)});
+    jobs_.push_back(std::move(job));
   }
   wake_.notify_one();
   return future;
@@ -170,16 +176,16 @@ void HttpClient::WorkerLoop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    HttpResult result = Fetch(job.url);
+    HttpResult result = Fetch(job);
     std::lock_guard lock(mutex_);
     done_.push_back({job.id, std::move(result)});
   }
 }
 
-HttpResult HttpClient::Fetch(const std::string& url) {
+HttpResult HttpClient::Fetch(const Job& job) {
   HttpResult result;
   ParsedUrl u;
-  if (!ParseUrl(url, u)) {
+  if (!ParseUrl(job.url, u)) {
     result.error = "Malformed URL";
     return result;
   }
@@ -200,7 +206,8 @@ HttpResult HttpClient::Fetch(const std::string& url) {
   std::string path = u.target.substr(0, u.target.find('?'));
   std::string cookie = cookies_.HeaderFor(u.host, path, u.https);
   if (!cookie.empty()) headers.emplace("Cookie", cookie);
-  auto res = client.Get(u.target.c_str(), headers);
+  auto res = job.form ? client.Post(u.target.c_str(), headers, *job.form, "application/x-www-form-urlencoded")
+                      : client.Get(u.target.c_str(), headers);
   if (!res) {
     result.error = httplib::to_string(res.error());
     return result;

@@ -1,5 +1,5 @@
 #pragma once
-// Asynchronous HTTP GET for the game. Requests run on worker threads; their results are
+// Asynchronous HTTP GET (and form POST) for the game. Requests run on worker threads; their results are
 // handed over on the main thread at the start of the next frame, so a routine can
 // simply `HttpResult r = co_await app.Service<HttpClient>().Get(url);`.
 // Cookies set by a server (the backend's session) are kept per host and sent back.
@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,8 @@ class HttpClient : public AppService {
 
   void Configure(HttpClientSettings settings);
   Future<HttpResult> Get(std::string url);
+  // `form` is an application/x-www-form-urlencoded body ("a=1&b=x%20y").
+  Future<HttpResult> Post(std::string url, std::string form);
   void OnFrameBegin() override;
 
   CookieJar& cookies() { return cookies_; }
@@ -67,13 +70,15 @@ class HttpClient : public AppService {
   struct Job {
     std::uint64_t id;
     std::string url;
+    std::optional<std::string> form;  // a POST's body; a GET without
   };
   struct Done {
     std::uint64_t id;
     HttpResult result;
   };
+  Future<HttpResult> Enqueue(Job job);
   void WorkerLoop();
-  HttpResult Fetch(const std::string& url);
+  HttpResult Fetch(const Job& job);
 
   CookieJar cookies_;
   std::map<std::uint64_t, Promise<HttpResult>> promises_;  // main thread only
