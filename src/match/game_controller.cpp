@@ -136,8 +136,9 @@ void GameController::Update() {
   const int humans = RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size());
   if (characters != humans) return;
   isStart = true;
-  RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
+  // The match clock is the master's: the server takes it from nobody else.
   if (RoomLink::IsMasterClient()) {
+    RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
     SpawnAI();
     SpawnBall();
   }
@@ -524,8 +525,8 @@ void GameController::OnEvent(uint8_t code, const wire::Value& content) {
     OnAddPlayerScore(*data);
   } else if (code == Utilit::startGame) {
     if (++readyPlayerCount == RoomLink::MaxPlayers() - static_cast<int>(RoomAIList::aiList().size())) {
-      RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
       if (RoomLink::IsMasterClient()) {
+        RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
         SpawnAI();
         SpawnBall();
       }
