@@ -35,6 +35,10 @@ std::string WebServices::CurrentTimeUrl(std::string_view baseUrl) {
 
 std::string WebServices::CurrentTimeUrl() { return CurrentTimeUrl(BaseUrl()); }
 
+std::string WebServices::RoomTicketUrl() {
+  return BaseUrl() + std::string(kWebServicesPath) + std::string(kRoomTicketFile);
+}
+
 std::string WebServices::EncodeQueryComponent(std::string_view value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

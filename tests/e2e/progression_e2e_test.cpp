@@ -137,7 +137,8 @@ struct Balances {
 class ProgressionEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min"},
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min", "--server-key-file",
+                            test_support::TestServerKeyFile()},
                            dir_.path() + "/web.log"))
         << test::ReadFile(dir_.path() + "/web.log");
     ASSERT_TRUE(realtime_.up()) << "zorvanes-realtime did not start";

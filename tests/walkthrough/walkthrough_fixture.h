@@ -22,6 +22,7 @@
 #include "platform/net/net_client.h"
 #include "rooms/realtime_config.h"
 #include "support/quiet_app.h"
+#include "support/test_server_key.h"
 #include "web/server_process.h"
 
 namespace zv::game::walk {
@@ -108,10 +109,13 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
     windowed_ = GetParam();
     if (windowed_ && !HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
     std::filesystem::create_directories(ZV_SCREENSHOT_DIR);
-    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"}, tmp_.path() + "/web.log"))
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min", "--server-key-file",
+                            test_support::TestServerKeyFile()},
+                           tmp_.path() + "/web.log"))
         << ReadFile(tmp_.path() + "/web.log");
     const std::string rtOut = tmp_.path() + "/rt.out";
-    ASSERT_TRUE(realtime_.Start({ZV_REALTIME_EXE, "--listen", "127.0.0.1:0"}, rtOut));
+    ASSERT_TRUE(realtime_.Start(
+        {ZV_REALTIME_EXE, "--listen", "127.0.0.1:0", "--server-key-file", test_support::TestServerKeyFile()}, rtOut));
     ASSERT_TRUE(WaitForFile(rtOut, "listening ", kStartWaitMs)) << ReadFile(rtOut);
     const std::string line = ReadFile(rtOut);
     const size_t at = line.find("listening ") + 10;
@@ -185,6 +189,7 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
     s.port = static_cast<std::uint16_t>(std::stoi(rtAddress_.substr(rtAddress_.find(':') + 1)));
     s.gameVersion = kGameVersion;
     s.userId = s.nickName = name;
+    s.ticket = test_support::TestTicket(name);  // a watcher logged in elsewhere
     if (!net.ConnectUsingSettings(s)) return false;
     for (int i = 0; i < 2000 && !net.InLobby(); ++i) {
       app_.Step(1.0 / 60.0);

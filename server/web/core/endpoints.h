@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "tickets/room_ticket.h"
 #include "web/core/game_store.h"
 #include "web/core/rate_limiter.h"
 
@@ -57,6 +58,11 @@ struct EndpointSettings {
   // budget is far above one player's pace and far below guessing speed.
   int loginsPerMinute = 30;
   int recoveriesPerHour = 10;
+  // Signs room tickets (RoomTicket.php); without it the endpoint answers 503.
+  std::shared_ptr<const tickets::TicketSigner> roomTickets;
+  // A ticket is fetched right before connecting: minutes are plenty, and a stolen one soon dies.
+  std::int64_t roomTicketSeconds = 300;
+  std::function<std::int64_t()> unixNow;  // tests; the system clock otherwise
 };
 
 class Endpoints {
@@ -108,6 +114,8 @@ class Endpoints {
   WebReply RejectFriendRequest(const WebRequest& r);
   Planned GetFriends(const WebRequest& r);
   Planned GetPendingRequest(const WebRequest& r);
+  // The signed-in player's room ticket (ticket_endpoint.cpp).
+  WebReply RoomTicket(const WebRequest& r);
 
   // The request's session belongs to `userId`.
   bool ActsFor(const WebRequest& r, std::int64_t userId);
