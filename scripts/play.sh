@@ -51,10 +51,18 @@ start() {
 }
 
 mkdir -p "$root/var"
+# The key only the two servers hold: room tickets are signed with it. Made once, kept private.
+key_file=$root/var/server.key
+if [[ ! -s "$key_file" ]]; then
+  (umask 077 && od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$key_file" && echo >>"$key_file")
+fi
+chmod 600 "$key_file"
 start web '^listening on \(.*\)$' \
-  "$build/server/web/zorvanes-web" --listen 127.0.0.1:0 --db "sqlite:$root/var/zorvanes.db" --log-level warn
+  "$build/server/web/zorvanes-web" --listen 127.0.0.1:0 --db "sqlite:$root/var/zorvanes.db" --log-level warn \
+  --server-key-file "$key_file"
 web_url=$found
-start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvanes-realtime" --listen 127.0.0.1:0
+start realtime '^listening \([0-9.]*:[0-9]*\).*$' "$build/server/realtime/zorvanes-realtime" --listen 127.0.0.1:0 \
+  --server-key-file "$key_file"
 rt_addr=$found
 echo "play: web backend on $web_url, room server on $rt_addr"
 
@@ -63,7 +71,32 @@ args=()
 for a in "$@"; do
   if [[ "$a" == --local-match ]]; then start=local-match; else args+=("$a"); fi
 done
+# A local match's two players sign in as any player does (accounts Player1 and Player2 of
+# the local database, whose password is kept under var/) and bring their room tickets.
+local_match_tickets() {
+  local pass_file=$root/var/local-match.pass
+  if [[ ! -s "$pass_file" ]]; then
+    (umask 077 && od -An -tx1 -N12 /dev/urandom | tr -d ' \n' >"$pass_file")
+  fi
+  local pass name jar ticket
+  pass=$(cat "$pass_file")
+  for name in Player1 Player2; do
+    jar="$run/$name.cookies"
+    curl -fsS -G "$web_url/Zorvanes/WebServices/Register.php" --data-urlencode "Username=$name" \
+      --data-urlencode "Password=$pass" --data-urlencode "Email=$name@localhost" >/dev/null
+    curl -fsS -c "$jar" -G "$web_url/Zorvanes/WebServices/Login.php" --data-urlencode "Username=$name" \
+      --data-urlencode "Password=$pass" >/dev/null
+    ticket=$(curl -fsS -b "$jar" "$web_url/Zorvanes/WebServices/RoomTicket.php")
+    if [[ "$ticket" != zt1.* ]]; then
+      echo "play: $name could not sign in for the local match (an account of that name with another password?)" >&2
+      return 1
+    fi
+    printf -- '--room-ticket\n%s\n' "$ticket"
+  done
+}
+
 client=("$build/src/app/zorvanes" --start "$start" --web "$web_url" --realtime "$rt_addr")
+if [[ "$start" == local-match ]]; then mapfile -t tickets < <(local_match_tickets); client+=("${tickets[@]}"); fi
 if [[ -n "${DISPLAY:-}" ]]; then
   "${client[@]}" "${args[@]}"
 else
@@ -71,5 +104,7 @@ else
   [[ "$start" == local-match ]] || echo "play: no display, so no menu; playing a match headless instead"
   echo "play: playing a ${headless_frames}-frame match headless"
   client=("$build/src/app/zorvanes" --start local-match --web "$web_url" --realtime "$rt_addr")
+  mapfile -t tickets < <(local_match_tickets)
+  client+=("${tickets[@]}")
   "${client[@]}" --headless --no-audio --frames "$headless_frames" "${args[@]}"
 fi

@@ -8,6 +8,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "realtime/enet/connect_cookie.h"
+
 namespace zv::realtime {
 
 struct DatagramLimits {
@@ -31,6 +33,7 @@ class DatagramFilter {
     BadCommand,    // unknown command number, or one that may not come here
     BadFragment,   // counts or lengths no honest sender produces
     ConnectFlood,  // more CONNECTs from one address than any client retries
+    NoCookie,      // a CONNECT without the address's connect cookie
     Count
   };
 
@@ -55,6 +58,9 @@ class DatagramFilter {
 
   static const char* Name(Verdict v);
 
+  // The cookie a CONNECT from `host` must carry now.
+  uint32_t CookieFor(uint32_t host, double now) const { return cookies_.Make(host, now); }
+
  private:
   bool AllowConnect(uint32_t host, double now);
 
@@ -65,6 +71,7 @@ class DatagramFilter {
   Limits limits_;
   std::unordered_map<uint32_t, Bucket> connects_;
   uint64_t counts_[size_t(Verdict::Count)] = {};
+  ConnectCookies cookies_;
 };
 
 }  // namespace zv::realtime

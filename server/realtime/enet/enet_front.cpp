@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/net/wire/connect_cookie.h"
 #include "realtime/core/server.h"
 
 namespace zv::realtime {
@@ -45,6 +46,13 @@ int EnetFront::InterceptThunk(ENetHost* host, void*) {
 int EnetFront::Intercept(ENetHost* host) {
   ++receivedThisCall_;
   ++datagrams_;
+  if (wire::IsCookieDatagram(host->receivedData, host->receivedDataLength, wire::kCookieAsk)) {
+    auto answer = wire::CookieAnswer(filter_.CookieFor(host->receivedAddress.host, pollNow_));
+    ENetBuffer buffer{answer.data(), answer.size()};
+    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    ++cookiesGiven_;
+    return 1;
+  }
   auto lookup = [host](uint16_t id) {
     const ENetPeer& p = host->peers[id];
     DatagramFilter::PeerInfo info;

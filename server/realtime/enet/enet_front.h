@@ -72,6 +72,7 @@ class EnetFront : public Outbox {
 
   const DatagramFilter& filter() const { return filter_; }
   uint64_t datagrams() const { return datagrams_; }
+  uint64_t cookiesGiven() const { return cookiesGiven_; }
 
  private:
   void Handle(void* event, double now);
@@ -101,6 +102,7 @@ class EnetFront : public Outbox {
   double pollNow_ = 0;
   size_t receivedThisCall_ = 0;
   uint64_t datagrams_ = 0;
+  uint64_t cookiesGiven_ = 0;
 };
 
 // Turns the peer's packet throttle off: it drops unreliable packets whenever round
