@@ -37,7 +37,7 @@ struct ServerConfig {
   // A client says Hello right after connecting; a peer that has not after this long is dropped.
   double helloTimeout = 2.0;
   // Connections of one address that have not said Hello yet: the rest are refused at once.
-  size_t maxPendingPerOrigin = 8;
+  size_t maxPendingPerOrigin = 16;
   // Outbound budget: a peer with more than this queued and unread is not reading and is dropped.
   size_t maxBacklogBytes = 4 * 1024 * 1024;
   double backlogCheckInterval = 0.25;
