@@ -13,6 +13,7 @@ namespace zv::bench {
 
 inline uint32_t FetchConnectCookie(uint32_t source, const ENetAddress& server, double timeout = 3.0) {
   ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
   ENetAddress local{};
   local.host = source;
   enet_socket_bind(socket, &local);

@@ -41,7 +41,7 @@ TEST(PlayerLimits, AJoinerThatDoesNotReadGetsNoMoreJoinedRooms) {
     f.Send(9, LeaveRoom{});
   }
   // What was queued stays near the bound; the rest was refused with the reason.
-  EXPECT_LE(f.out.All<JoinedRoom>(9).size(), 6u);
+  EXPECT_LE(f.out.All<JoinedRoom>(9).size(), f.server.config().room.maxJoinBacklogBytes / 60000 + 2);
   EXPECT_LT(f.out.unread[9], f.server.config().room.maxJoinBacklogBytes + 200 * 1024);
   auto failed = FailedOf(f, 9, MsgType::JoinRoom);
   ASSERT_FALSE(failed.empty());
@@ -167,6 +167,40 @@ TEST(PlayerLimits, RoomListPagesStayUnderTheirByteBound) {
     for (auto& r : l.rooms) seen.insert(r.name);
   }
   EXPECT_EQ(seen.size(), 400u);
+}
+
+TEST(PlayerLimits, ComingBackToTheLobbyOftenDoesNotMultiplyItsList) {
+  ServerConfig config = ServerFixture::Config();
+  config.replayBurstBytes = 1024 * 1024;
+  config.replayBytesPerSecond = 100 * 1024;
+  ServerFixture f(config);
+  RoomOptions fat = ServerFixture::DefaultOptions();
+  fat.customProperties["Status"] = Value(std::string(12000, 's'));
+  fat.emptyRoomTtlMs = 60000;
+  for (PeerId p = 100; p < 200; ++p) {
+    f.Connect(p, "host" + std::to_string(p));
+    for (int r = 0; r < 4; ++r) {
+      f.Create(p, "room-" + std::to_string(p) + "-" + std::to_string(r), fat);
+      f.Send(p, LeaveRoom{});
+    }
+  }
+  f.Advance(1.0);  // the new rooms' list update goes out before mallory comes
+  f.Connect(1, "mallory");
+  size_t listBytes = 0;
+  for (int i = 0; i < 50; ++i) {  // create, leave, and read the whole list again each time
+    f.Create(1, "m" + std::to_string(i));
+    f.Send(1, LeaveRoom{});
+    f.Advance(0.02);
+    for (auto& m : f.out.Of(1)) {
+      if (std::holds_alternative<RoomList>(m)) listBytes += EncodeMessage(m).size();
+    }
+    f.out.inbox[1].clear();
+    f.out.Read(1);
+  }
+  // 50 full lists would be 50 x 4.8 MB; the budget lets through its burst and refill.
+  const double allowed = config.replayBurstBytes + 50 * 0.02 * config.replayBytesPerSecond + 256 * 1024;
+  EXPECT_LT(double(listBytes), allowed);
+  EXPECT_GT(listBytes, 0u);
 }
 
 TEST(PlayerLimits, SilentPeersAreDroppedOnceAndOneAddressHoldsFewOfThem) {

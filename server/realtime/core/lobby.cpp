@@ -101,6 +101,7 @@ void Lobby::SendPages(PeerId peer, Browser& b) {
   while (!b.synced && out_.Backlog(peer) < limits_.replayWindowBytes) {
     RoomList page;
     page.full = !b.sentFirst;
+    const uint64_t pageStart = b.cursor;
     auto it = rooms_.upper_bound(b.cursor);
     size_t bytes = 0;
     for (; it != rooms_.end() && page.rooms.size() < lobbyLimits_.pageRooms && bytes < lobbyLimits_.pageBytes; ++it) {
@@ -117,6 +118,12 @@ void Lobby::SendPages(PeerId peer, Browser& b) {
     }
     b.synced = it == rooms_.end();
     if (page.rooms.empty() && b.sentFirst) continue;
+    // Leaving a room and coming back asks for the whole list again: that is paid for.
+    if (listBudget_ && !page.rooms.empty() && !listBudget_(peer, bytes)) {
+      b.cursor = pageStart;
+      b.synced = false;
+      return;
+    }
     b.sentFirst = true;
     PeerId one[1] = {peer};
     SendList(one, page);

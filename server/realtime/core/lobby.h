@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ class Lobby {
 
   // Browsing players get the list in pages as they read it, and changes after that.
   void AddMember(PeerId peer);
+  // Says whether a browser may be sent this many more bytes of full list now; a page it
+  // may not have waits for a later tick. Without one, pages go as the browser reads.
+  void SetListBudget(std::function<bool(PeerId, size_t)> budget) { listBudget_ = std::move(budget); }
   void RemoveMember(PeerId peer);
 
   void Tick(double now);
@@ -78,6 +82,7 @@ class Lobby {
   std::map<uint64_t, std::unique_ptr<Room>> rooms_;  // by serial: creation order
   std::unordered_map<std::string, Room*> byName_;
   std::unordered_map<int64_t, size_t>& roomsByPlayer_;  // shared by every lobby
+  std::function<bool(PeerId, size_t)> listBudget_;
   std::unordered_map<PeerId, Browser> members_;
   std::vector<std::string> removed_;  // since the last list update
   double lastListUpdate_ = -1e9;

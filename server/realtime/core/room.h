@@ -39,8 +39,9 @@ struct RoomLimits {
   size_t replayWindowBytes = 256 * 1024;
   // Live traffic held for a joiner still replaying; beyond it the joiner is not reading.
   size_t maxHeldBytes = 2 * 1024 * 1024;
-  // A joiner with more than this unread gets no JoinedRoom yet: it must read first.
-  size_t maxJoinBacklogBytes = 256 * 1024;
+  // A joiner with more than this unread gets no JoinedRoom yet: it must read first (a
+  // browser may have the lobby's list pages in flight).
+  size_t maxJoinBacklogBytes = 1024 * 1024;
   // Actor numbers a room hands out; the next one's view ids would overflow.
   int32_t maxActor = (INT32_MAX - wire::kViewIdsPerActor) / wire::kViewIdsPerActor;
   // How far the match clock may be from the server's time when the master sets it.

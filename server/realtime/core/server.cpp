@@ -67,6 +67,10 @@ Lobby& Server::LobbyFor(const RegionInfo& region, const std::string& version) {
   if (!slot) {
     slot = std::make_unique<Lobby>(region, version, out_, counters_, config_.room, config_.rules, config_.lobby, ledger_,
                                    roomsByPlayer_, config_.roomListInterval);
+    slot->SetListBudget([this](PeerId peer, size_t bytes) {
+      auto it = peers_.find(peer);
+      return it == peers_.end() || ChargeReplay(it->second.player, double(bytes), lastNow_);
+    });
   }
   return *slot;
 }
@@ -154,6 +158,7 @@ void Server::Count(DecodeError e) {
 }
 
 void Server::OnReceive(PeerId peer, Channel ch, std::span<const uint8_t> bytes, double now) {
+  lastNow_ = now;
   ++counters_.received;
   counters_.bytesIn += bytes.size();
   auto it = peers_.find(peer);
@@ -359,12 +364,11 @@ bool Server::ValidOptions(const RoomOptions& o, std::string& why) const {
   return true;
 }
 
-bool Server::ChargeReplay(const Peer& p, const Room& room, double now) {
-  auto [it, fresh] = replayBudgets_.try_emplace(p.player, ReplayBudget{config_.replayBurstBytes, now});
+bool Server::ChargeReplay(int64_t player, double cost, double now) {
+  auto [it, fresh] = replayBudgets_.try_emplace(player, ReplayBudget{config_.replayBurstBytes, now});
   ReplayBudget& b = it->second;
   b.bytes = std::min(config_.replayBurstBytes, b.bytes + std::max(0.0, now - b.last) * config_.replayBytesPerSecond);
   b.last = now;
-  double cost = double(room.storedBytes());
   // A room bigger than the whole burst still gets in with a full budget.
   if (cost > b.bytes && b.bytes < config_.replayBurstBytes) return false;
   b.bytes -= std::min(cost, b.bytes);
@@ -378,7 +382,7 @@ void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
   if (!room) return Fail(p, op, ErrorCode::GameDoesNotExist, Refusal::RoomState, "Game does not exist");
   if (!room->isOpen()) return Fail(p, op, ErrorCode::GameClosed, Refusal::RoomState, "Game closed");
   if (room->full()) return Fail(p, op, ErrorCode::GameFull, Refusal::RoomState, "Game full");
-  if (!ChargeReplay(p, *room, now)) {
+  if (!ChargeReplay(p.player, double(room->storedBytes()), now)) {
     return Fail(p, op, ErrorCode::TooMany, Refusal::ReplayRate, "You rejoined rooms too often; wait a moment.");
   }
   Room::JoinRefusal refusal{};
@@ -440,6 +444,7 @@ void Server::OnStats(Peer& p, double now) {
 }
 
 void Server::Tick(double now) {
+  lastNow_ = now;
   std::vector<PeerId> silent;
   for (auto& [id, p] : peers_) {
     if (!p.welcomed && !p.dropped && now - p.connectedAt >= config_.helloTimeout) silent.push_back(id);

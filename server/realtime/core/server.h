@@ -103,8 +103,9 @@ class Server {
   // Refused, then disconnected with `reason`.
   void Turn(Peer& p, wire::ErrorCode code, Refusal why, const std::string& message);
   Identity IdentityOf(const Peer& p) const { return Identity{p.player, p.userId, p.nickName, p.origin}; }
-  // Takes the replay of `room` from the player's budget; false when it is spent.
-  bool ChargeReplay(const Peer& p, const Room& room, double now);
+  // Takes `bytes` of replay (a room's past, the lobby's list) from the player's budget;
+  // false when it is spent.
+  bool ChargeReplay(int64_t player, double bytes, double now);
   void Dispatch(Peer& p, wire::Message msg, double now);
   void OnHello(Peer& p, wire::Hello& h, double now);
   void OnCreate(Peer& p, wire::CreateRoom& c, double now);
@@ -131,6 +132,7 @@ class Server {
   };
   std::unordered_map<int64_t, ReplayBudget> replayBudgets_;
   double lastBudgetSweep_ = 0;
+  double lastNow_ = 0;
   double lastBacklogCheck_ = -1e9;
   std::unordered_map<PeerId, Peer> peers_;
   std::unordered_multimap<std::string, PeerId> byUserId_;
