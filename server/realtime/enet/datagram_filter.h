@@ -15,9 +15,10 @@ namespace zv::realtime {
 struct DatagramLimits {
   // Largest message a client may send reassembled; the core refuses more than 16 KB.
   uint32_t maxPacketBytes = 64 * 1024;
-  // CONNECTs per address: a client retries a few times; a household may start several.
-  double connectsPerSecond = 20;
-  double connectBurst = 64;
+  // CONNECTs per address: a client retries a few times; a household may start several
+  // at once (a burst as large as the connections one address may hold).
+  double connectsPerSecond = 8;
+  double connectBurst = 32;
   // Addresses remembered for the CONNECT bucket before the table starts afresh.
   size_t maxTrackedAddresses = 65536;
 };
