@@ -45,15 +45,7 @@ fi
 
 # A fresh server; its peak RSS is sampled every 50 ms into $work/peak.
 start_server() {
-  local args=(--listen 127.0.0.1:0 --run-for 600 "${key_args[@]}")
-  [[ -z "$legacy" ]] && args+=(--game-version zv-victim)
-  # The address-space cap turns runaway allocation into a failed test instead of a slow machine.
-  (ulimit -v $((1536 * 1024)); exec "$server_bin" "${args[@]}") >"$work/server.out" 2>"$work/server.err" &
-  server_pid=$!
-  for _ in $(seq 150); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-  port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
-  [[ -n "$port" ]] || { cat "$work/server.out" "$work/server.err"; echo "FAIL: server did not start"; exit 1; }
-  srv=127.0.0.1:$port
+  launch_server || { stop_server; launch_server; } || { cat "$work/server.out" "$work/server.err"; echo "FAIL: server did not start"; exit 1; }
   echo 0 >"$work/peak"
   (
     peak=0
@@ -64,6 +56,17 @@ start_server() {
     done
   ) &
   sampler_pid=$!
+}
+launch_server() {
+  local args=(--listen 127.0.0.1:0 --run-for 600 "${key_args[@]}")
+  [[ -z "$legacy" ]] && args+=(--game-version zv-victim)
+  # The address-space cap turns runaway allocation into a failed test instead of a slow machine.
+  (ulimit -v $((1536 * 1024)); exec "$server_bin" "${args[@]}") >"$work/server.out" 2>"$work/server.err" &
+  server_pid=$!
+  for _ in $(seq 150); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
+  [[ -n "$port" ]] || return 1
+  srv=127.0.0.1:$port
 }
 
 attack() { "$attack_bin" "$@" --server "$srv" "${key_args[@]}"; }

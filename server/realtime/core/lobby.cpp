@@ -153,6 +153,14 @@ void Lobby::Tick(double now) {
   if (changes.empty()) return;
   lastListUpdate_ = now;
   if (members_.empty()) return;
+  size_t bytes = 0;
+  for (auto& c : changes) bytes += EntryBytes(c);
+  if (bytes > lobbyLimits_.pageBytes) {
+    // More change than a page: every browser takes the list afresh, paged as it reads
+    // and out of its budget, instead of all of it at once.
+    for (auto& [peer, b] : members_) b = Browser{};
+    return;
+  }
   std::vector<PeerId> to;
   to.reserve(members_.size());
   for (auto& [peer, b] : members_) to.push_back(peer);
