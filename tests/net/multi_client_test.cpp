@@ -1,4 +1,5 @@
 #include <set>
+
 #include <gtest/gtest.h>
 
 #include "net/net_fleet.h"
