@@ -150,8 +150,12 @@ hellos=$(sed -n 's/.*hellos=\([0-9]*\).*/\1/p' "$work/attack.out")
 run rooms 6 rooms --addresses 50 --per-address 2 --count 20
 expect rooms "refused=[1-9].*as many rooms alive as a player may"
 summary rooms
-run roomlist 8 roomlist --count 400
-expect roomlist "created=400 browser_saw=400"
+# A 12 KB lobby property is refused; 900 bytes is allowed, and 400 rooms of it outgrow a page.
+run roomlist 6 roomlist --count 400 --bytes 12000
+expect roomlist "browser_saw=0 "
+summary roomlist
+run roomlist 8 roomlist --count 400 --bytes 900
+expect roomlist "browser_saw=400 "
 summary roomlist
 run replay 8 replay --bytes 8000000 --seconds 5
 # A replay burst of 8 MB and 1 MB a second after it: far below what rejoining asks for.

@@ -226,7 +226,9 @@ TEST(RoomLimits, RoomCreationIsBoundedPerPlayerOverEveryLobbyAndChecked) {
     const char* what;
     RoomOptions options;
   };
-  std::vector<Case> bad(3, Case{"", ServerFixture::DefaultOptions()});
+  std::vector<Case> bad(4, Case{"", ServerFixture::DefaultOptions()});
+  bad[3].what = "a lobby property every browser would get 12 KB of";
+  bad[3].options.customProperties["Status"] = Value(std::string(12000, 's'));
   bad[0].what = "negative time to live";
   bad[0].options.emptyRoomTtlMs = -1;
   bad[1].what = "a day's time to live";

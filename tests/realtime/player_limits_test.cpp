@@ -137,7 +137,9 @@ TEST(PlayerLimits, FriendLookupsAnswerEachNameOnceAndAtMostTheCap) {
 }
 
 TEST(PlayerLimits, RoomListPagesStayUnderTheirByteBound) {
-  ServerFixture f;
+  ServerConfig config = ServerFixture::Config();
+  config.room.maxLobbyPropertyBytes = 16 * 1024;  // so that 400 rooms outgrow a page many times
+  ServerFixture f(config);
   RoomOptions fat = ServerFixture::DefaultOptions();
   fat.customProperties["Status"] = Value(std::string(12000, 's'));
   for (PeerId p = 100; p < 200; ++p) {
@@ -173,6 +175,7 @@ TEST(PlayerLimits, ComingBackToTheLobbyOftenDoesNotMultiplyItsList) {
   ServerConfig config = ServerFixture::Config();
   config.replayBurstBytes = 1024 * 1024;
   config.replayBytesPerSecond = 100 * 1024;
+  config.room.maxLobbyPropertyBytes = 16 * 1024;
   ServerFixture f(config);
   RoomOptions fat = ServerFixture::DefaultOptions();
   fat.customProperties["Status"] = Value(std::string(12000, 's'));

@@ -116,6 +116,15 @@ RoomInfo Room::Info() const {
   return info;
 }
 
+bool Room::LobbyPartFits(const RoomOptions& options, const Map& properties, const RoomLimits& limits) {
+  Map shown;
+  for (auto& key : options.lobbyProperties) {
+    auto it = properties.find(key);
+    if (it != properties.end()) shown[key] = it->second;
+  }
+  return EncodeValue(Value(shown)).size() <= limits.maxLobbyPropertyBytes;
+}
+
 bool Room::TakeListChanged() { return std::exchange(listChanged_, false); }
 
 void Room::Hold(Member& m, const Bytes& bytes) {
@@ -357,6 +366,9 @@ bool Room::SetProperties(int32_t sender, wire::SetProperties msg, double serverT
   Merge(merged, msg.properties);
   if (merged.size() > limits_.maxProperties || EncodeValue(Value(merged)).size() > limits_.maxPropertyBytes) {
     return fail(ErrorCode::TooLarge, Refusal::BadRequest, "property set too large");
+  }
+  if (msg.actor == 0 && !LobbyPartFits(options_, merged, limits_)) {
+    return fail(ErrorCode::TooLarge, Refusal::BadRequest, "lobby properties too large");
   }
   *target = std::move(merged);
   if (msg.actor == 0) {

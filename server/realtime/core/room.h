@@ -31,6 +31,9 @@ struct RoomLimits {
   // Encoded size of one property set; a room's JoinedRoom then stays far below one
   // message's bound even with every player's set full.
   size_t maxPropertyBytes = 64 * 1024;
+  // Encoded size of the properties a room shows in the lobby's list: every browser gets
+  // them, for every room (the game's are a few short values).
+  size_t maxLobbyPropertyBytes = 1024;
   // The game's rooms hold at most 8 players; bigger rooms need a setting.
   int32_t playerCap = 8;
   // What one message to a client may weigh (ENet refuses more than 1 MB).
@@ -110,6 +113,8 @@ class Room {
 
   // The lobby's view of the room (lobby-visible properties only).
   wire::RoomInfo Info() const;
+  // Whether `properties` shows no more in the lobby than a room may.
+  static bool LobbyPartFits(const wire::RoomOptions& options, const wire::Map& properties, const RoomLimits& limits);
 
   struct JoinRefusal {
     Refusal kind;

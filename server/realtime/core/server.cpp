@@ -361,6 +361,10 @@ bool Server::ValidOptions(const RoomOptions& o, std::string& why) const {
     why = "room properties too large";
     return false;
   }
+  if (!Room::LobbyPartFits(o, o.customProperties, config_.room)) {
+    why = "lobby properties too large";
+    return false;
+  }
   return true;
 }
 
