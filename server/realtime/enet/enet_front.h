@@ -77,6 +77,8 @@ class EnetFront : public Outbox {
  private:
   void Handle(void* event, double now);
   void SendPending();
+  // Hands one peer's queued messages to ENet (before it is told to go).
+  void SendPendingOf(ENetPeer* peer);
   void ApplyTimeouts();
   int Intercept(ENetHost* host);
   static int InterceptThunk(ENetHost* host, void* event);
