@@ -51,8 +51,8 @@ start() {
 }
 
 mkdir -p "$root/var"
-# The key both servers share (the room server signs match records with it); never in the
-# repository and never given to a client.
+# The key only the two servers hold: room tickets and match records are signed with it.
+# Made once, kept private; never in the repository and never given to a client.
 key="$root/var/server.key"
 if [[ ! -s "$key" ]]; then
   (umask 077 && od -An -N32 -tx1 /dev/urandom | tr -d ' \n' > "$key" && echo >> "$key")
@@ -72,7 +72,32 @@ args=()
 for a in "$@"; do
   if [[ "$a" == --local-match ]]; then start=local-match; else args+=("$a"); fi
 done
+# A local match's two players sign in as any player does (accounts Player1 and Player2 of
+# the local database, whose password is kept under var/) and bring their room tickets.
+local_match_tickets() {
+  local pass_file=$root/var/local-match.pass
+  if [[ ! -s "$pass_file" ]]; then
+    (umask 077 && od -An -tx1 -N12 /dev/urandom | tr -d ' \n' >"$pass_file")
+  fi
+  local pass name jar ticket
+  pass=$(cat "$pass_file")
+  for name in Player1 Player2; do
+    jar="$run/$name.cookies"
+    curl -fsS -G "$web_url/Zorvanes/WebServices/Register.php" --data-urlencode "Username=$name" \
+      --data-urlencode "Password=$pass" --data-urlencode "Email=$name@localhost" >/dev/null
+    curl -fsS -c "$jar" -G "$web_url/Zorvanes/WebServices/Login.php" --data-urlencode "Username=$name" \
+      --data-urlencode "Password=$pass" >/dev/null
+    ticket=$(curl -fsS -b "$jar" "$web_url/Zorvanes/WebServices/RoomTicket.php")
+    if [[ "$ticket" != zt1.* ]]; then
+      echo "play: $name could not sign in for the local match (an account of that name with another password?)" >&2
+      return 1
+    fi
+    printf -- '--room-ticket\n%s\n' "$ticket"
+  done
+}
+
 client=("$build/src/app/zorvanes" --start "$start" --web "$web_url" --realtime "$rt_addr")
+if [[ "$start" == local-match ]]; then mapfile -t tickets < <(local_match_tickets); client+=("${tickets[@]}"); fi
 if [[ -n "${DISPLAY:-}" ]]; then
   "${client[@]}" "${args[@]}"
 else
@@ -80,5 +105,7 @@ else
   [[ "$start" == local-match ]] || echo "play: no display, so no menu; playing a match headless instead"
   echo "play: playing a ${headless_frames}-frame match headless"
   client=("$build/src/app/zorvanes" --start local-match --web "$web_url" --realtime "$rt_addr")
+  mapfile -t tickets < <(local_match_tickets)
+  client+=("${tickets[@]}")
   "${client[@]}" --headless --no-audio --frames "$headless_frames" "${args[@]}"
 fi

@@ -24,7 +24,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "connect_cookie_fetch.h"
 #include "platform/net/wire/message_codec.h"
+#include "tickets/room_ticket.h"
 
 using namespace zv::wire;
 
@@ -49,6 +51,9 @@ struct Options {
   double setupTimeout = 60;
   std::string tag;
   std::string gameVersion = "zv-loadgen";
+  // The bench's server key: the load generator signs its clients' tickets as the web
+  // backend would at login (empty: Hellos without tickets, for servers that take none).
+  std::string keyFile;
   std::string mode = "stream";  // or "lobby"
   int humansPerRoom = 0;         // lobby mode: humans a room takes (0: half of it)
 };
@@ -111,6 +116,26 @@ void Send(Client& c, const Message& m, Channel ch) {
 class LoadGen {
  public:
   explicit LoadGen(Options o) : opt_(std::move(o)), rng_(std::random_device{}()) {}
+
+  bool LoadKey() {
+    if (opt_.keyFile.empty()) return true;
+    std::string error;
+    auto key = zv::tickets::ServerKey::LoadFile(opt_.keyFile, error);
+    if (!key) {
+      std::fprintf(stderr, "loadgen: %s\n", error.c_str());
+      return false;
+    }
+    signer_ = std::make_unique<zv::tickets::TicketSigner>(*key);
+    return true;
+  }
+
+  std::string TicketFor(const std::string& name) const {
+    if (!signer_) return {};
+    int64_t id = int64_t(std::hash<std::string>{}(name) & 0x7fffffffffffLL) + 1;
+    int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    return signer_->Sign({id, name, -1, now + 600});
+  }
 
   int Run() {
     if (enet_initialize() != 0) return Fail("enet_initialize failed");
@@ -325,7 +350,13 @@ class LoadGen {
   }
 
   void Connect(Client& c) {
-    c.peer = enet_host_connect(c.host, &server_, kChannelCount, 0);
+    // One cookie serves every client of a socket's address while its window lasts.
+    auto& [cookie, at] = cookies_[c.host];
+    if (cookie == 0 || Now() - at > 5.0) {
+      cookie = zv::bench::FetchConnectCookie(c.host->address.host, server_);
+      at = Now();
+    }
+    c.peer = enet_host_connect(c.host, &server_, kChannelCount, cookie);
     c.peer->data = &c;
     c.state = State::Connecting;
   }
@@ -377,9 +408,10 @@ class LoadGen {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
         enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-        Send(c, Hello{kProtocolVersion, opt_.gameVersion, "lg" + opt_.tag + "-" + std::to_string(c.index),
-                      "lg" + std::to_string(c.index), -1},
-             Channel::Reliable);
+      {
+        std::string name = "lg" + opt_.tag + "-" + std::to_string(c.index);
+        Send(c, Hello{kProtocolVersion, opt_.gameVersion, name, name, -1, TicketFor(name)}, Channel::Reliable);
+      }
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         if (c.state != State::Failed) std::fprintf(stderr, "loadgen: client %d disconnected\n", c.index);
@@ -527,6 +559,8 @@ class LoadGen {
   }
 
   Options opt_;
+  std::unique_ptr<zv::tickets::TicketSigner> signer_;
+  std::unordered_map<ENetHost*, std::pair<uint32_t, double>> cookies_;
   std::mt19937 rng_;
   ENetAddress server_{};
   std::vector<ENetHost*> hosts_;
@@ -559,10 +593,13 @@ int main(int argc, char** argv) {
   cli.add_option("--mode", o.mode, "stream: rooms made at once, streams only; lobby: the lobby's road first")
       ->check(CLI::IsMember({"stream", "lobby"}));
   cli.add_option("--humans-per-room", o.humansPerRoom, "lobby mode: humans per room, bots fill the rest");
+  cli.add_option("--server-key-file", o.keyFile, "the bench's server key: each client gets a signed room ticket");
   CLI11_PARSE(cli, argc, argv);
   if (o.clients <= 0 || o.roomSize <= 0 || o.hz <= 0 || o.seconds <= 0) {
     std::fprintf(stderr, "loadgen: clients, room size, hz and seconds must be positive\n");
     return 2;
   }
-  return LoadGen(o).Run();
+  LoadGen gen(o);
+  if (!gen.LoadKey()) return 2;
+  return gen.Run();
 }

@@ -20,14 +20,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$work/bench.key"
 
 for mode in lobby stream; do
-  "$server_bin" --listen 127.0.0.1:0 --stats --run-for 400 >"$work/server.out" 2>"$work/server.err" &
+  "$server_bin" --listen 127.0.0.1:0 --stats --run-for 400 --server-key-file "$work/bench.key" \
+    --game-version zv-loadgen >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
   "$loadgen_bin" --server "127.0.0.1:$port" --mode "$mode" --clients "$clients" --room-size 8 \
-    --connect-rate "$rate" --seconds "$seconds" || echo "mode=$mode failed"
+    --connect-rate "$rate" --seconds "$seconds" --server-key-file "$work/bench.key" || echo "mode=$mode failed"
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=""

@@ -4,12 +4,13 @@
 # spreads the clients over several load-generator processes, and stops at the first
 # step that fails. Bounded: at most STEPS steps of about SECONDS+10 s each.
 #   bench/realtime/run.sh [build-dir]   (env: START, STEP, STEPS, SECONDS_PER_STEP, PER_PROC, HZ,
-#   PIN_SERVER: a core for the server, PIN_LOADGEN: cores for the load generators)
+#   PIN_SERVER: a core for the server, PIN_LOADGEN: cores for the load generators,
+#   SERVER_BIN, LOADGEN_BIN: other builds' programs; KEYLESS=1 for builds before room tickets)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
-server_bin=$build/server/realtime/zorvanes-realtime
-loadgen_bin=$build/bench/realtime/zorvanes-loadgen
+server_bin=${SERVER_BIN:-$build/server/realtime/zorvanes-realtime}
+loadgen_bin=${LOADGEN_BIN:-$build/bench/realtime/zorvanes-loadgen}
 start=${START:-400}
 step=${STEP:-400}
 steps=${STEPS:-10}
@@ -25,13 +26,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The bench's own server key: the load generator signs its clients' tickets with it.
+server_args=()
+loadgen_args=()
+if [[ -z "${KEYLESS:-}" ]]; then
+  od -An -tx1 -N32 /dev/urandom | tr -d ' \n' >"$work/bench.key"
+  server_args=(--server-key-file "$work/bench.key" --game-version zv-loadgen)
+  loadgen_args=(--server-key-file "$work/bench.key")
+fi
+
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
 
 best=""
 for ((i = 0; i < steps; i++)); do
   clients=$((start + i * step))
   clients=$(((clients + 7) / 8 * 8))
-  ${PIN_SERVER:+taskset -c "$PIN_SERVER"} "$server_bin" --listen 127.0.0.1:0 --stats --run-for $((seconds + 120)) >"$work/server.out" 2>"$work/server.err" &
+  ${PIN_SERVER:+taskset -c "$PIN_SERVER"} "$server_bin" --listen 127.0.0.1:0 --stats --run-for $((seconds + 120)) "${server_args[@]}" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 50); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/^listening [0-9.]*:\([0-9]*\).*/\1/p' "$work/server.out")
@@ -44,7 +54,7 @@ for ((i = 0; i < steps; i++)); do
     n=$each
     if ((p == procs - 1)); then n=$((clients - each * (procs - 1))); fi
     ${PIN_LOADGEN:+taskset -c "$PIN_LOADGEN"} "$loadgen_bin" --server "127.0.0.1:$port" --clients "$n" --hz "$hz" --seconds "$seconds" --warmup 3 \
-      --connect-rate 400 --tag "s${i}p${p}" --source-base $((p * (per_proc / 32 + 1))) \
+      --connect-rate 400 --tag "s${i}p${p}" --source-base $((p * (per_proc / 32 + 1))) "${loadgen_args[@]}" \
       >"$work/lg$p.out" 2>"$work/lg$p.err" &
     pids+=($!)
   done

@@ -19,6 +19,7 @@
 #include "realtime/clock.h"
 #include "realtime/metrics/metrics_endpoint.h"
 #include "realtime/metrics/room_server_metrics.h"
+#include "tickets/room_ticket.h"
 
 using namespace zv::realtime;
 
@@ -82,6 +83,33 @@ bool ParseRegions(const std::vector<std::string>& args, std::vector<zv::wire::Re
   return true;
 }
 
+void PrintSummary(const Server& server, const EnetFront& front) {
+  auto& c = server.counters();
+  auto& f = front.filter();
+  std::fprintf(stderr, "zorvanes-realtime: datagrams %llu, filtered %llu (", (unsigned long long)front.datagrams(),
+               (unsigned long long)f.dropped());
+  for (int v = 1; v < int(DatagramFilter::Verdict::Count); ++v) {
+    auto verdict = DatagramFilter::Verdict(v);
+    std::fprintf(stderr, "%s%s %llu", v > 1 ? ", " : "", DatagramFilter::Name(verdict),
+                 (unsigned long long)f.count(verdict));
+  }
+  std::fprintf(stderr, "), slow peers %llu, hello time-outs %llu, taken over %llu, send failures %llu\n",
+               (unsigned long long)c.slowPeers, (unsigned long long)c.helloTimeouts,
+               (unsigned long long)c.takenOver, (unsigned long long)c.sendFailures);
+  std::fprintf(stderr,
+               "zorvanes-realtime: received %llu, dropped %llu (malformed %llu, oversized %llu, mistyped %llu, "
+               "unknown %llu, refused %llu, flooded %llu), streams relayed %llu, stored bytes %zu\n",
+               (unsigned long long)c.received, (unsigned long long)c.dropped(), (unsigned long long)c.malformed,
+               (unsigned long long)c.oversized, (unsigned long long)c.mistyped, (unsigned long long)c.unknown,
+               (unsigned long long)c.refused, (unsigned long long)c.flooded, (unsigned long long)c.streamsRelayed,
+               server.ledger().total());
+  std::fprintf(stderr, "zorvanes-realtime: refusals");
+  for (size_t r = 0; r < size_t(Refusal::Count); ++r) {
+    if (c.refusals[r]) std::fprintf(stderr, " %s %llu", RefusalName(Refusal(r)), (unsigned long long)c.refusals[r]);
+  }
+  std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +121,9 @@ int main(int argc, char** argv) {
   size_t maxPeersPerAddress = EnetFront::Options{}.maxPeersPerAddress;
   int maxRoomSize = RoomLimits{}.playerCap;
   double runFor = 0;
+  std::string keyFile;
+  // The released client's version; a new build's is added with --game-version.
+  std::vector<std::string> gameVersions{"Tormivale_v4.0"};
   // Datagrams, not bytes, are what a UDP server pays for; handling traffic in ticks lets
   // the relays bound for one peer share a datagram. 10 ms keeps the added delay far
   // below a 20 Hz stream's period.
@@ -108,10 +139,12 @@ int main(int argc, char** argv) {
   std::string metricsListen;
   cli.add_option("--metrics-listen", metricsListen, "address:port of the /metrics and /healthz page (off unless given)");
   cli.add_option("--run-for", runFor, "stop after this many seconds (0: until SIGINT/SIGTERM)");
-  std::string serverKeyFile, backendUrl;
-  cli.add_option("--server-key-file", serverKeyFile, "file with the 64 hex characters both servers share");
-  cli.add_option("--backend-url", backendUrl, "the web backend that pays matches, e.g. http://127.0.0.1:8080")
-      ->needs(cli.get_option("--server-key-file"));
+  std::string backendUrl;
+  cli.add_option("--server-key-file", keyFile,
+                 "file of 64 hex characters both servers share: room tickets and match records are signed with it")
+      ->required();
+  cli.add_option("--backend-url", backendUrl, "the web backend that pays matches, e.g. http://127.0.0.1:8080");
+  cli.add_option("--game-version", gameVersions, "a game version served (repeatable; others are refused)");
   zv::server::AddConfigFile(cli);
   if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
 
@@ -124,10 +157,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (stats) config.processStats = FillProcessStats;
-  // Without both, matches are played but never recorded, so the backend pays none.
+  auto key = zv::tickets::ServerKey::LoadFile(keyFile, err);
+  if (!key) {
+    std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
+    return 2;
+  }
+  config.tickets = std::make_shared<zv::tickets::TicketSigner>(*key);
+  config.gameVersions = gameVersions;
+  // Without a backend, matches are played but never recorded, so the backend pays none.
   std::unique_ptr<MatchRecordPoster> records;
   if (!backendUrl.empty()) {
-    auto channel = zv::server::MatchChannel::FromKeyFile(serverKeyFile, &err);
+    auto channel = zv::server::MatchChannel::FromKeyFile(keyFile, &err);
     if (!channel) {
       std::fprintf(stderr, "zorvanes-realtime: %s\n", err.c_str());
       return 2;
@@ -184,6 +224,7 @@ int main(int argc, char** argv) {
 
   const double tick = tickMs / 1000.0;
   double next = clock.Now();
+  double lastSummary = next;
   timespec zero{0, 0};
   for (;;) {
     double now = clock.Now();
@@ -193,6 +234,10 @@ int main(int argc, char** argv) {
     metrics.Poll(now, metricsPage);
     if (sigtimedwait(&stopSignals, nullptr, &zero) > 0) break;
     if (runFor > 0 && server.ServerTime(now) >= runFor) break;
+    if (stats && now - lastSummary >= 10.0) {
+      lastSummary = now;
+      PrintSummary(server, front);
+    }
     next += tick;
     double wait = next - clock.Now();
     if (wait > 0) {
@@ -203,23 +248,6 @@ int main(int argc, char** argv) {
     }
   }
   front.Shutdown(1.0);
-  auto& c = server.counters();
-  auto& f = front.filter();
-  std::fprintf(stderr, "zorvanes-realtime: datagrams %llu, filtered %llu (", (unsigned long long)front.datagrams(),
-               (unsigned long long)f.dropped());
-  for (int v = 1; v < int(DatagramFilter::Verdict::Count); ++v) {
-    auto verdict = DatagramFilter::Verdict(v);
-    std::fprintf(stderr, "%s%s %llu", v > 1 ? ", " : "", DatagramFilter::Name(verdict),
-                 (unsigned long long)f.count(verdict));
-  }
-  std::fprintf(stderr, "), slow peers %llu, hello time-outs %llu, send failures %llu\n",
-               (unsigned long long)c.slowPeers, (unsigned long long)c.helloTimeouts,
-               (unsigned long long)c.sendFailures);
-  std::fprintf(stderr,
-               "zorvanes-realtime: received %llu, dropped %llu (malformed %llu, oversized %llu, mistyped %llu, "
-               "unknown %llu, refused %llu, flooded %llu), streams relayed %llu\n",
-               (unsigned long long)c.received, (unsigned long long)c.dropped(), (unsigned long long)c.malformed,
-               (unsigned long long)c.oversized, (unsigned long long)c.mistyped, (unsigned long long)c.unknown,
-               (unsigned long long)c.refused, (unsigned long long)c.flooded, (unsigned long long)c.streamsRelayed);
+  PrintSummary(server, front);
   return 0;
 }

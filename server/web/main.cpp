@@ -188,8 +188,20 @@ int main(int argc, char** argv) {
   cli.add_option("--smtp-retry-seconds", smtpRetry, "first wait after a temporary failure (doubles, up to an hour)")
       ->capture_default_str()
       ->needs(smtpHost);
+  std::string serverKeyFile;
+  cli.add_option("--server-key-file", serverKeyFile,
+                 "file of 64 hex characters shared with zorvanes-realtime: signs room tickets");
   zv::server::AddConfigFile(cli);
   if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
+  if (!serverKeyFile.empty()) {
+    std::string keyError;
+    auto key = zv::tickets::ServerKey::LoadFile(serverKeyFile, keyError);
+    if (!key) {
+      std::fprintf(stderr, "zorvanes-web: %s\n", keyError.c_str());
+      return 2;
+    }
+    endpoints.roomTickets = std::make_shared<zv::tickets::TicketSigner>(*key);
+  }
 
   spdlog::set_level(spdlog::level::from_str(logLevel));
   // Only the "listening on" line goes to stdout; the log goes to stderr.

@@ -43,6 +43,10 @@ std::string WebServices::CurrentTimeUrl(std::string_view baseUrl) {
 
 std::string WebServices::CurrentTimeUrl() { return CurrentTimeUrl(BaseUrl()); }
 
+std::string WebServices::RoomTicketUrl() {
+  return BaseUrl() + std::string(kWebServicesPath) + std::string(kRoomTicketFile);
+}
+
 std::string WebServices::LogOutUrl(std::string_view baseUrl) {
   return std::string(baseUrl) + std::string(kWebServicesPath) + std::string(kLogOutFile);
 }

@@ -32,6 +32,8 @@ class WebServices {
   // Tests and tools may aim at another server; the game uses the build setting.
   static std::string FetchUrl(std::string_view baseUrl, int urltype);
   static std::string CurrentTimeUrl(std::string_view baseUrl);
+  // The room ticket of the session's player.
+  static std::string RoomTicketUrl();
   // Ends the session on the backend.
   static std::string LogOutUrl();
   static std::string LogOutUrl(std::string_view baseUrl);

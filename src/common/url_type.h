@@ -38,6 +38,8 @@ inline constexpr int kUrlTypeCount = 24;  // values 0 to 23, the reserved 20 inc
 inline constexpr std::string_view kWebServicesPath = "/Zorvanes/WebServices/";
 // The backend clock: an endpoint of the same base without a UrlType.
 inline constexpr std::string_view kCurrentTimeFile = "CurrentTime.php";
+// The signed-in player's room ticket, fetched before each connection to the room server.
+inline constexpr std::string_view kRoomTicketFile = "RoomTicket.php";
 // Ends the session of the request's cookie on the backend; no UrlType either.
 inline constexpr std::string_view kLogOutFile = "LogOut.php";
 

@@ -136,8 +136,9 @@ void GameController::Update() {
   }
   if (characters < HumansExpected()) return;
   isStart = true;
-  RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
+  // The match clock is the master's: the server takes it from nobody else.
   if (RoomLink::IsMasterClient()) {
+    RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
     SpawnAI();
     SpawnBall();
   }
@@ -559,8 +560,8 @@ void GameController::OnEvent(uint8_t code, const wire::Value& content) {
     OnAddPlayerScore(*data);
   } else if (code == Utilit::startGame) {
     if (++readyPlayerCount == HumansExpected()) {
-      RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
       if (RoomLink::IsMasterClient()) {
+        RoomLink::SetRoomProperties({Prop(vocab::room::StartTime, RoomLink::ServerTime())});
         SpawnAI();
         SpawnBall();
       }

@@ -12,10 +12,10 @@ const net::NetRoom* CurrentRoom() {
   return app ? app->Service<net::NetClient>().room() : nullptr;
 }
 
-// The master now, or an actor who has left: a cached event or buffered call replayed
-// to a late joiner may come from a master who is gone.
+// The master now, or one before: a cached event or buffered call replayed to a late
+// joiner may come from a master who is gone. Any other leaver was never master.
 bool IsOrWasMaster(const net::NetRoom& room, int actor) {
-  return actor == room.masterClientId || !room.Player(actor);
+  return actor == room.masterClientId || room.formerMasters.count(actor) != 0;
 }
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "match/game_controller.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
+#include "support/test_server_key.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST(ClientHeadlessMatch, PlaysAndSaysWhatHappened) {
 // The same client against a room server process on loopback.
 TEST(ClientHeadlessMatch, PlaysOverARealRoomServer) {
   const std::string out = "/tmp/zv-client-rt-" + std::to_string(getpid());
-  const std::string start = std::string("\"") + ZV_REALTIME_EXE + "\" --listen 127.0.0.1:0 --run-for 60 > " + out +
+  const std::string start = std::string("\"") + ZV_REALTIME_EXE + "\" --listen 127.0.0.1:0 --run-for 60 --server-key-file " +
+                            zv::test_support::TestServerKeyFile() + " > " + out +
                             " 2>/dev/null & echo $!";
   auto [src, pidText] = Capture(start);
   ASSERT_EQ(src, 0);
@@ -131,7 +133,9 @@ TEST(ClientHeadlessMatch, PlaysOverARealRoomServer) {
   for (int launch = 1; launch <= 2; ++launch) {
     SCOPED_TRACE("launch " + std::to_string(launch));
     auto [rc, summary] = Capture(std::string("env -u DISPLAY \"") + ZV_CLIENT_EXE +
-                                 "\" --start local-match --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port));
+                                 "\" --start local-match --headless --no-audio --frames 180 --realtime 127.0.0.1:" + std::to_string(port) +
+                                 " --room-ticket " + zv::test_support::TestTicket("Player1") + " --room-ticket " +
+                                 zv::test_support::TestTicket("Player2"));
     EXPECT_EQ(rc, 0) << summary;
     EXPECT_NE(summary.find("\"players\":[{\"name\":\"Player"), std::string::npos) << summary;
     EXPECT_NE(summary.find("{\"name\":\"Player2\""), std::string::npos) << "both players in the match: " << summary;

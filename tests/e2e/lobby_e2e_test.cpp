@@ -41,7 +41,8 @@ class Realtime : public test_support::RealtimeProcess {
 class LobbyEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min"},
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min", "--server-key-file",
+                            test_support::TestServerKeyFile()},
                            dir_.path() + "/web.log"))
         << test::ReadFile(dir_.path() + "/web.log");
     ASSERT_TRUE(realtime_.up()) << "zorvanes-realtime did not start";
@@ -49,14 +50,20 @@ class LobbyEndToEnd : public ::testing::Test {
     matchSeconds_ = s ? std::atof(s) : 20.0;
   }
 
-  // Registers and logs in over HTTP; the login's reply is the bare user id.
+  // Registers and logs in over HTTP (the login's reply is the bare user id), then takes
+  // the session's room ticket, which the player's client connects with.
   bool LogIn(const std::string& name) {
     httplib::Client http("127.0.0.1", web_.port());
     const std::string q = "Username=" + name + "&Password=secret1&Email=" + name + "%40example.org";
     auto reg = http.Get("/Zorvanes/WebServices/Register.php?" + q);
     if (!reg || reg->body != "Registered Successfully") return false;
     auto login = http.Get("/Zorvanes/WebServices/Login.php?Username=" + name + "&Password=secret1");
-    return login && std::regex_match(login->body, std::regex("[1-9][0-9]*"));
+    if (!login || !std::regex_match(login->body, std::regex("[1-9][0-9]*"))) return false;
+    std::string cookie = login->get_header_value("Set-Cookie");
+    auto ticket = http.Get("/Zorvanes/WebServices/RoomTicket.php", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    if (!ticket || ticket->status != 200) return false;
+    tickets_.push_back(ticket->body);
+    return true;
   }
 
   HarnessOptions Options(int humans, int bots, std::vector<std::string> names) {
@@ -65,6 +72,7 @@ class LobbyEndToEnd : public ::testing::Test {
     o.bots = bots;
     o.server = realtime_.address();
     o.names = std::move(names);
+    o.tickets = tickets_;
     return o;
   }
 
@@ -109,6 +117,7 @@ class LobbyEndToEnd : public ::testing::Test {
   test::ServerProcess web_;
   Realtime realtime_;
   double matchSeconds_ = 20.0;
+  std::vector<std::string> tickets_;  // of the players logged in, in order
 };
 
 TEST_F(LobbyEndToEnd, TwoPlayersPickDuoAndPlayWithTwoBots) {

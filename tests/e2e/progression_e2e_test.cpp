@@ -138,15 +138,13 @@ struct Balances {
 class ProgressionEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Both servers share the test key: the room server's match records are what pay.
-    const std::vector<std::string> key = test::ServerKeyArgs(dir_.path());
+    // Both servers share the test key: the room server's tickets and match records are what count.
     std::vector<std::string> webArgs = {"--db", "sqlite:" + dir_.path() + "/zv.db", "--pwhash-cost", "min",
-                                        "--leaderboard-cache-ms", "0"};
-    webArgs.insert(webArgs.end(), key.begin(), key.end());
+                                        "--leaderboard-cache-ms", "0", "--server-key-file",
+                                        test_support::TestServerKeyFile()};
     ASSERT_TRUE(web_.Start(webArgs, dir_.path() + "/web.log")) << test::ReadFile(dir_.path() + "/web.log");
-    std::vector<std::string> realtimeArgs = key;
-    realtimeArgs.insert(realtimeArgs.end(), {"--backend-url", web_.url()});
-    realtime_ = std::make_unique<test_support::RealtimeProcess>(ZV_REALTIME_BIN, realtimeArgs);
+    realtime_ = std::make_unique<test_support::RealtimeProcess>(ZV_REALTIME_BIN,
+                                                                std::vector<std::string>{"--backend-url", web_.url()});
     ASSERT_TRUE(realtime_->up()) << "zorvanes-realtime did not start";
   }
 

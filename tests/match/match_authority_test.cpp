@@ -60,7 +60,9 @@ TEST_F(AuthorityTest, ACallOnSomeoneElsesCharacterRunsNowhere) {
   });
   h_->Advance(0.3);
   EXPECT_FALSE(InDashAnywhere(master_)) << "a client dashed a character it does not control";
-  EXPECT_GE(Refused(0) + Refused(1), before + 2) << "both copies should refuse it";
+  // The server refuses it before anyone hears of it; the sender's own copy refused it too.
+  EXPECT_GE(Refused(0) + Refused(1), before + 1) << "the sender's copy should refuse it";
+  EXPECT_EQ(h_->hub()->server().counters().refusedFor(realtime::Refusal::NotController), 1u);
 
   // The owner's own call still runs everywhere.
   h_->With(master_, [&] {

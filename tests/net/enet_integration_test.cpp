@@ -44,6 +44,7 @@ struct RealClient {
     s.port = port;
     s.gameVersion = kVersion;
     s.userId = name;
+    s.ticket = test_support::TestTicket(name);
     s.nickName = name;
     s.preferredRegion = 1;
     s.backgroundTimeout = timeout;
@@ -156,7 +157,7 @@ TEST(EnetIntegration, AFullServerAnswersServerFull) {
     close(out[0]);
     close(out[1]);
     execl(ZV_REALTIME_BIN, ZV_REALTIME_BIN, "--listen", "127.0.0.1:0", "--max-peers", "1", "--run-for", "30",
-          static_cast<char*>(nullptr));
+          "--server-key-file", test_support::TestServerKeyFile().c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

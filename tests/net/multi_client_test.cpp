@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "net/net_fleet.h"
@@ -137,6 +139,26 @@ TEST(MultiClient, MasterClientIsHandedOnWhenItLeaves) {
   EXPECT_FALSE(cid.View(botId)->isMine());
   EXPECT_TRUE(ann.net->InLobby());
   EXPECT_EQ(ann.View(botId), nullptr);
+}
+
+TEST(MultiClient, OnlyADepartedMasterCountsAsAFormerMaster) {
+  Fleet f;
+  Client& ann = f.Add("ann");
+  Client& bob = f.Add("bob");
+  Client& cid = f.Add("cid");
+  f.CreateAndJoin(ann, "r", {&bob, &cid});
+  const int32_t annActor = ann.net->localActor(), cidActor = cid.net->localActor();
+  ann.net->LeaveRoom();  // the master goes: bob takes over
+  ASSERT_TRUE(f.StepUntil([&] { return bob.net->IsMasterClient(); }));
+  cid.net->LeaveRoom();  // cid was never master
+  f.Step(5);
+  EXPECT_EQ(bob.net->room()->formerMasters, std::set<int32_t>{annActor});
+  // A late joiner learns it from the server, not from who happens to be gone.
+  Client& dan = f.Add("dan");
+  dan.net->JoinRoom("r");
+  ASSERT_TRUE(f.StepUntil([&] { return dan.net->InRoom(); }));
+  EXPECT_EQ(dan.net->room()->formerMasters.count(annActor), 1u);
+  EXPECT_EQ(dan.net->room()->formerMasters.count(cidActor), 0u);
 }
 
 TEST(MultiClient, PropertyWritesMergeAndEveryoneSeesTheSameSet) {

@@ -1,9 +1,12 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "realtime/fake_outbox.h"
 
 using namespace zv::wire;
 using zv::realtime::PeerId;
+using zv::realtime::Refusal;
 using zv::realtime::testing::ServerFixture;
 
 namespace {
@@ -74,10 +77,10 @@ TEST(RoomAuthority, WritesOnlyTheirRightfulWriterMayMakeAreRefusedAndTheWriterIs
   }
 }
 
-TEST(RoomAuthority, OwnWritesTheClockAndTheMastersSpawnIndexesGoThrough) {
+TEST(RoomAuthority, OwnWritesTheMastersClockAndSpawnIndexesGoThrough) {
   RoomOfThree f;
   f.Send(2, SetProperties{2, {{"team", Value(Byte{2})}, {"PlayerPing", Value(40)}}});
-  f.Send(3, SetProperties{0, {{"StartTime", Value(12.5)}}});
+  f.Send(1, SetProperties{0, {{"StartTime", Value(12.5)}}});
   f.Send(1, SetProperties{3, {{"SpawnIndex", Value(2)}}});
   f.Send(1, SetProperties{0, {{"RedTeamScore", Value(1)}}});
   EXPECT_EQ(f.out.All<PropertiesChanged>(2).size(), 4u);
@@ -161,6 +164,113 @@ TEST(RoomAuthority, WelcomeNamesTheTakeableTemplates) {
   auto w = f.out.All<Welcome>(1);
   ASSERT_EQ(w.size(), 1u);
   EXPECT_EQ(w[0].takeableTemplates, std::vector<std::string>{"Ball"});
+}
+
+TEST(RoomAuthority, MasterOnlyEventsFromAMemberAreRefusedNeitherRelayedNorCached) {
+  for (uint8_t code : {uint8_t(1), uint8_t(2), uint8_t(3)}) {  // addPlayerScore, startGame, addAI
+    RoomOfThree f;
+    f.Send(2, RaiseEvent{Byte{code}, Value(Array{Value(1)}), int32_t(ReceiverGroup::All), 1});
+    EXPECT_TRUE(f.out.All<Event>(1).empty()) << int(code);
+    EXPECT_EQ(f.room().cachedEventCount(), 0u) << int(code);
+    ASSERT_EQ(f.out.All<OpFailed>(2).size(), 1u) << int(code);
+    EXPECT_EQ(f.out.All<OpFailed>(2)[0].code, int32_t(ErrorCode::NotAllowed));
+    EXPECT_EQ(f.server.counters().refusedFor(Refusal::NotMaster), 1u);
+    // The master's goes through, and a member's chat line too.
+    f.Send(1, RaiseEvent{Byte{code}, Value(Array{Value(1)}), int32_t(ReceiverGroup::All), 1});
+    f.Send(2, RaiseEvent{Byte{4}, Value("hi"), int32_t(ReceiverGroup::All), 0});
+    EXPECT_EQ(f.out.All<Event>(3).size(), 2u) << int(code);
+  }
+}
+
+TEST(RoomAuthority, TheMatchClockIsTheMastersADoubleNearTheServersTime) {
+  // The fixture's server time is 0 at the start.
+  struct Case {
+    const char* what;
+    PeerId sender;
+    Value value;
+    bool taken;
+  };
+  std::vector<Case> cases = {
+      {"the master, now", 1, Value(1.5), true},
+      {"the master, clearing it", 1, Value(), true},
+      {"a member, now", 2, Value(1.5), false},
+      {"the master, an int", 1, Value(1), false},
+      {"the master, a string", 1, Value("1.5"), false},
+      {"the master, five minutes ago (ends the match at once)", 1, Value(-299.0), false},
+      {"the master, far ahead (never ends)", 1, Value(1e12), false},
+      {"the master, not a number", 1, Value(std::nan("")), false},
+      {"the master, infinity", 1, Value(INFINITY), false},
+  };
+  for (auto& c : cases) {
+    RoomOfThree f;
+    f.Send(c.sender, SetProperties{0, {{"StartTime", c.value}}});
+    EXPECT_EQ(f.out.All<PropertiesChanged>(3).size(), c.taken ? 1u : 0u) << c.what;
+    EXPECT_EQ(f.out.All<OpFailed>(c.sender).size(), c.taken ? 0u : 1u) << c.what;
+    EXPECT_EQ(f.server.counters().refusedFor(Refusal::StartTime), c.taken ? 0u : 1u) << c.what;
+  }
+}
+
+TEST(RoomAuthority, CallsOnlyOnObjectsTheSenderControlsAndNothingOfAnotherBuffered) {
+  struct Case {
+    const char* what;
+    int32_t viewId;
+    const char* method;
+  };
+  std::vector<Case> cases = {
+      {"ann's character", 1001, "ApplySkin"},
+      {"the master's bot", 100, "ApplySkin"},
+      {"the goalpost's scene view", 5, "Goal"},
+  };
+  for (auto& c : cases) {
+    RoomOfThree f;
+    f.Send(2, Rpc{c.viewId, c.method, {Value(1), Value("Red")}, int32_t(RpcTarget::AllBuffered)});
+    EXPECT_TRUE(f.out.All<RpcCall>(1).empty()) << c.what;
+    EXPECT_EQ(f.room().bufferedCallCount(), 0u) << c.what;
+    ASSERT_EQ(f.out.All<OpFailed>(2).size(), 1u) << c.what;
+    EXPECT_EQ(f.server.counters().refusedFor(Refusal::NotController), 1u) << c.what;
+    // Its controller's call passes and is kept for late joiners.
+    PeerId controller = c.viewId == 2001 ? 2 : 1;
+    f.Send(controller, Rpc{c.viewId, c.method, {Value(1), Value("Red")}, int32_t(RpcTarget::AllBuffered)});
+    EXPECT_EQ(f.out.All<RpcCall>(3).size(), 1u) << c.what;
+    EXPECT_EQ(f.room().bufferedCallCount(), 1u) << c.what;
+  }
+  // The ball takes anyone's calls, but a late joiner replays only its controller's.
+  RoomOfThree f;
+  f.Send(2, Rpc{101, "ChangeBallOwner", {Value(2001)}, int32_t(RpcTarget::AllBuffered)});
+  EXPECT_EQ(f.out.All<RpcCall>(3).size(), 1u);
+  EXPECT_EQ(f.room().bufferedCallCount(), 0u);
+  f.Send(1, Rpc{101, "ChangeBallOwner", {Value(1001)}, int32_t(RpcTarget::AllBuffered)});
+  EXPECT_EQ(f.room().bufferedCallCount(), 1u);
+  f.Connect(4, "dan");
+  f.Join(4, "r");
+  auto replayed = f.out.All<RpcCall>(4);
+  ASSERT_EQ(replayed.size(), 1u);
+  EXPECT_EQ(replayed[0].sender, 1);
+}
+
+TEST(RoomAuthority, ATakenBallIsRemovedOnlyByTheMaster) {
+  RoomOfThree f;
+  f.Send(2, TransferOwnership{101, 2});
+  f.Send(2, Destroy{101});
+  EXPECT_TRUE(f.out.All<Destroyed>(1).empty());
+  EXPECT_EQ(f.room().objectCount(), 4u);
+  ASSERT_EQ(f.out.All<OpFailed>(2).size(), 1u);
+  EXPECT_EQ(f.server.counters().refusedFor(Refusal::BallDestroy), 1u);
+  f.Send(1, Destroy{101});
+  EXPECT_EQ(f.out.All<Destroyed>(2).size(), 1u);
+  EXPECT_EQ(f.room().objectCount(), 3u);
+}
+
+TEST(RoomAuthority, JoinedRoomNamesTheFormerMastersOnly) {
+  RoomOfThree f;
+  f.Send(1, LeaveRoom{});  // ann, the master, goes: bob takes over
+  f.Send(3, LeaveRoom{});  // cid was never master
+  f.Connect(4, "dan");
+  f.Join(4, "r");
+  auto joined = f.out.All<JoinedRoom>(4);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].master, 2);
+  EXPECT_EQ(joined[0].formerMasters, std::vector<int32_t>{1});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/net/wire/message_codec.h"
 #include "realtime/core/outbox.h"
 #include "realtime/core/server.h"
+#include "tickets/room_ticket.h"
 
 namespace zv::realtime::testing {
 
@@ -64,18 +65,43 @@ class FakeOutbox : public Outbox {
   }
 };
 
+// The tests' signing key and clock: tickets are made as the web backend makes them.
+inline constexpr int64_t kTestUnixNow = 1'800'000'000;
+inline std::shared_ptr<const tickets::TicketSigner> TestSigner() {
+  std::string error;
+  static const auto signer = std::make_shared<const tickets::TicketSigner>(
+      *tickets::ServerKey::FromHex(std::string(64, '7'), error));
+  return signer;
+}
+
 // A server core with a hand-driven clock and helpers that speak for peers.
 struct ServerFixture {
   FakeOutbox out;
   double now = 100.0;
+  int64_t unixNow = kTestUnixNow;
   Server server;
-  explicit ServerFixture(ServerConfig config = Config()) : server(std::move(config), out, now) {}
+  explicit ServerFixture(ServerConfig config = Config()) : server(WithClock(std::move(config)), out, now) {}
 
   static ServerConfig Config() {
     ServerConfig c;
     c.regions = {{"eu", 0}, {"us", 1}};
+    c.tickets = TestSigner();
+    c.gameVersions = {"Tormivale_v4.0", "Tormivale_v4.1", "v"};
     return c;
   }
+  ServerConfig WithClock(ServerConfig c) {
+    c.unixNow = [this] { return unixNow; };
+    return c;
+  }
+  // One account per name, as the backend keeps them.
+  int64_t AccountOf(const std::string& user) {
+    auto [it, fresh] = accounts.try_emplace(user, int64_t(accounts.size()) + 1);
+    return it->second;
+  }
+  std::string Ticket(const std::string& user, int64_t validFor = 300) {
+    return TestSigner()->Sign({AccountOf(user), user, -1, unixNow + validFor});
+  }
+  std::map<std::string, int64_t> accounts;
 
   void Send(PeerId p, const wire::Message& m, Channel ch = Channel::Reliable) {
     auto b = wire::EncodeMessage(m);
@@ -85,7 +111,7 @@ struct ServerFixture {
   void Connect(PeerId p, const std::string& user, const std::string& version = "Tormivale_v4.0", int32_t region = 0,
                uint32_t origin = 0) {
     server.OnConnect(p, now, origin ? origin : p);
-    Send(p, wire::Hello{wire::kProtocolVersion, version, user, user, region});
+    Send(p, wire::Hello{wire::kProtocolVersion, version, user, user, region, Ticket(user)});
   }
   void Create(PeerId p, const std::string& room, wire::RoomOptions opts = DefaultOptions()) {
     Send(p, wire::CreateRoom{room, std::move(opts), {}});

@@ -5,6 +5,7 @@
 #include "realtime/fake_outbox.h"
 
 using namespace zv::wire;
+using zv::realtime::Refusal;
 using zv::realtime::ServerConfig;
 using zv::realtime::PeerId;
 using zv::realtime::testing::ServerFixture;
@@ -45,7 +46,7 @@ TEST(RoomLimits, AHostileMemberFillsOnlyItsShareAndHonestCallsStillGoThrough) {
   auto& limits = f.server.config().room;
   for (int i = 0; i < 21000; ++i) {
     f.Send(9, Buffered(2001, "SpeedRPC", i));
-    f.Send(9, RaiseEvent{Byte{3}, Value(Array{Value(i)}), int32_t(ReceiverGroup::Others), 2});
+    f.Send(9, RaiseEvent{Byte{4}, Value(Array{Value(i)}), int32_t(ReceiverGroup::Others), 2});
     if (i % 200 == 0) f.Advance(1.0);  // stay under the flood limit
   }
   auto* room = f.server.FindRoom(kVersion, "r");
@@ -58,7 +59,7 @@ TEST(RoomLimits, AHostileMemberFillsOnlyItsShareAndHonestCallsStillGoThrough) {
   EXPECT_EQ(room->bufferedCallCount(), limits.maxBufferedCallsPerSender + 1);
 }
 
-TEST(RoomLimits, AFullRoomGivesUpTheLargestHoldersCallsNotTheHonestOnes) {
+TEST(RoomLimits, ARejoiningPlayerKeepsOneShareAndTheHonestCallsStay) {
   ServerConfig config = ServerFixture::Config();
   config.room.maxBufferedCalls = 50;
   config.room.maxBufferedCallsPerSender = 20;
@@ -67,7 +68,8 @@ TEST(RoomLimits, AFullRoomGivesUpTheLargestHoldersCallsNotTheHonestOnes) {
   f.Create(1, "r");
   SpawnCharacter(f, 1, 1001);
   for (int i = 0; i < 5; ++i) f.Send(1, Buffered(1001, "ApplySkin", i));
-  // Mallory joins, fills her share, leaves (her calls stay), and comes back as a new actor.
+  // Mallory joins, fills her share, leaves (her calls stay), and comes back as a new actor:
+  // the share is the player's, so the new actor adds nothing.
   for (int round = 0; round < 4; ++round) {
     f.Connect(9, "mallory");
     f.Join(9, "r");
@@ -78,7 +80,7 @@ TEST(RoomLimits, AFullRoomGivesUpTheLargestHoldersCallsNotTheHonestOnes) {
     f.Advance(1.0);
   }
   auto* room = f.server.FindRoom(kVersion, "r");
-  EXPECT_EQ(room->bufferedCallCount(), 50u);
+  EXPECT_EQ(room->bufferedCallCount(), 5u + 20u);
   // Ann's five survive, and her next one is still taken.
   f.Send(1, Buffered(1001, "SpeedRPC", 99));
   f.Connect(2, "bob");
@@ -192,23 +194,27 @@ TEST(RoomLimits, PropertySetsStopAtTheirSizeAndTheWriterIsTold) {
   EXPECT_EQ(f.server.FindRoom(kVersion, "r")->FindMember(1)->properties.size(), 4u);
 }
 
-TEST(RoomLimits, RoomCreationIsBoundedPerAddressAndChecked) {
+TEST(RoomLimits, RoomCreationIsBoundedPerPlayerOverEveryLobbyAndChecked) {
   ServerFixture f;
+  const size_t cap = f.server.config().lobby.maxRoomsPerPlayer;
   RoomOptions lingering = ServerFixture::DefaultOptions();
   lingering.emptyRoomTtlMs = 60000;
   f.Connect(1, "ann", kVersion, 0, 77);
-  for (int i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < cap + 2; ++i) {
     f.Create(1, "r" + std::to_string(i), lingering);
     f.Send(1, LeaveRoom{});
   }
   auto failed = f.out.All<OpFailed>(1);
+  std::erase_if(failed, [](const OpFailed& o) { return o.op != int32_t(MsgType::CreateRoom); });
   ASSERT_EQ(failed.size(), 2u);
   EXPECT_EQ(failed[0].code, int32_t(ErrorCode::TooMany));
-  // The same address from another connection is still bounded; another address is not.
-  f.Connect(2, "ann2", kVersion, 0, 77);
+  EXPECT_EQ(f.server.counters().refusedFor(Refusal::RoomsPerPlayer), 2u);
+  // The same player in another lobby (version, region) is still bounded; another
+  // player on the same address is not.
+  f.Connect(2, "ann", "Tormivale_v4.1", 1, 79);
   f.Create(2, "x");
   EXPECT_EQ(f.out.All<OpFailed>(2).size(), 1u);
-  f.Connect(3, "bob", kVersion, 0, 78);
+  f.Connect(3, "bob", kVersion, 0, 77);
   f.Create(3, "y");
   EXPECT_EQ(f.out.All<JoinedRoom>(3).size(), 1u);
   // Rooms that time out free their places.
@@ -220,7 +226,9 @@ TEST(RoomLimits, RoomCreationIsBoundedPerAddressAndChecked) {
     const char* what;
     RoomOptions options;
   };
-  std::vector<Case> bad(3, Case{"", ServerFixture::DefaultOptions()});
+  std::vector<Case> bad(4, Case{"", ServerFixture::DefaultOptions()});
+  bad[3].what = "a lobby property every browser would get 12 KB of";
+  bad[3].options.customProperties["Status"] = Value(std::string(12000, 's'));
   bad[0].what = "negative time to live";
   bad[0].options.emptyRoomTtlMs = -1;
   bad[1].what = "a day's time to live";

@@ -137,8 +137,8 @@ TEST(RoomServer, CleanupOnLeaveRemovesTheLeaversTraces) {
   o.viewId = 2001;
   o.templateName = "Player";
   f.Send(2, Instantiate{o});
-  f.Send(2, RaiseEvent{Byte{1}, Value(1), int32_t(ReceiverGroup::All), 1});  // room cache, not global
-  f.Send(2, RaiseEvent{Byte{3}, Value(2), int32_t(ReceiverGroup::All), 2});  // global: stays
+  f.Send(2, RaiseEvent{Byte{0}, Value(1), int32_t(ReceiverGroup::All), 1});  // room cache, not global
+  f.Send(2, RaiseEvent{Byte{4}, Value(2), int32_t(ReceiverGroup::All), 2});  // global: stays
   f.Send(2, LeaveRoom{});
   auto* room = f.server.FindRoom(kVersion, "r");
   EXPECT_EQ(room->objectCount(), 0u);

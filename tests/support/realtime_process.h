@@ -10,13 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/test_server_key.h"
+
 namespace zv::test_support {
 
 class RealtimeProcess {
  public:
   // `binary` started with "--listen 127.0.0.1:0" and then `args`.
   RealtimeProcess(const char* binary, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {binary, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> all = {binary, "--listen", "127.0.0.1:0", "--server-key-file", TestServerKeyFile()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

@@ -23,6 +23,7 @@
 #include "rooms/realtime_config.h"
 #include "support/quiet_app.h"
 #include "web/backend_seed.h"
+#include "support/test_server_key.h"
 #include "web/server_process.h"
 
 namespace zv::game::walk {
@@ -109,15 +110,15 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
     windowed_ = GetParam();
     if (windowed_ && !HaveDisplay()) GTEST_SKIP() << "no X display: scripts/test.sh starts Xvfb for this test";
     std::filesystem::create_directories(ZV_SCREENSHOT_DIR);
-    // Both servers share the test key, so the room server's match records pay.
-    const std::vector<std::string> key = test::ServerKeyArgs(tmp_.path());
-    std::vector<std::string> webArgs = {"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min"};
-    webArgs.insert(webArgs.end(), key.begin(), key.end());
-    ASSERT_TRUE(web_.Start(webArgs, tmp_.path() + "/web.log")) << ReadFile(tmp_.path() + "/web.log");
+    // Both servers share the test key, so the room server's tickets and match records count.
+    ASSERT_TRUE(web_.Start({"--db", "sqlite:" + tmp_.path() + "/web.db", "--pwhash-cost", "min", "--server-key-file",
+                            test_support::TestServerKeyFile()},
+                           tmp_.path() + "/web.log"))
+        << ReadFile(tmp_.path() + "/web.log");
     const std::string rtOut = tmp_.path() + "/rt.out";
-    std::vector<std::string> rtArgs = {ZV_REALTIME_EXE, "--listen", "127.0.0.1:0", "--backend-url", web_.url()};
-    rtArgs.insert(rtArgs.end(), key.begin(), key.end());
-    ASSERT_TRUE(realtime_.Start(rtArgs, rtOut));
+    ASSERT_TRUE(realtime_.Start({ZV_REALTIME_EXE, "--listen", "127.0.0.1:0", "--server-key-file",
+                                 test_support::TestServerKeyFile(), "--backend-url", web_.url()},
+                                rtOut));
     ASSERT_TRUE(WaitForFile(rtOut, "listening ", kStartWaitMs)) << ReadFile(rtOut);
     const std::string line = ReadFile(rtOut);
     const size_t at = line.find("listening ") + 10;
@@ -209,6 +210,7 @@ class Walkthrough : public ::testing::TestWithParam<bool> {
     s.port = static_cast<std::uint16_t>(std::stoi(rtAddress_.substr(rtAddress_.find(':') + 1)));
     s.gameVersion = kGameVersion;
     s.userId = s.nickName = name;
+    s.ticket = test_support::TestTicket(name);  // a watcher logged in elsewhere
     if (!net.ConnectUsingSettings(s)) return false;
     for (int i = 0; i < 2000 && !net.InLobby(); ++i) {
       app_.Step(1.0 / 60.0);

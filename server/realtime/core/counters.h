@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
+
+#include "realtime/core/refusal.h"
 
 namespace zv::realtime {
 
@@ -19,6 +22,14 @@ struct Counters {
   uint64_t sendFailures = 0;     // messages the transport would not take (the peer is then dropped)
   uint64_t slowPeers = 0;        // peers dropped for not reading what they were sent
   uint64_t helloTimeouts = 0;    // peers dropped for never saying Hello
+  uint64_t takenOver = 0;        // connections replaced by the same player's newer one
+  std::array<uint64_t, size_t(Refusal::Count)> refusals{};
+
+  void Refuse(Refusal why) {
+    ++refused;
+    ++refusals[size_t(why)];
+  }
+  uint64_t refusedFor(Refusal why) const { return refusals[size_t(why)]; }
 
   uint64_t dropped() const { return malformed + oversized + mistyped + unknown + refused + flooded; }
 };

@@ -9,6 +9,9 @@ namespace zv::realtime {
 using namespace wire;
 
 namespace {
+// What an entry adds to a list message, near enough to keep pages under their bound.
+size_t EntryBytes(const RoomInfo& info) { return info.name.size() + EncodeValue(Value(info.properties)).size() + 16; }
+
 RoomInfo RemovedEntry(const std::string& name) {
   RoomInfo info;
   info.name = name;
@@ -18,7 +21,8 @@ RoomInfo RemovedEntry(const std::string& name) {
 }  // namespace
 
 Lobby::Lobby(RegionInfo region, std::string gameVersion, Outbox& out, Counters& counters, const RoomLimits& limits,
-             const RoomRules& rules, const LobbyLimits& lobbyLimits, Ledger& ledger, double listInterval)
+             const RoomRules& rules, const LobbyLimits& lobbyLimits, Ledger& ledger,
+             std::unordered_map<int64_t, size_t>& roomsByPlayer, double listInterval)
     : region_(std::move(region)),
       gameVersion_(std::move(gameVersion)),
       out_(out),
@@ -27,27 +31,29 @@ Lobby::Lobby(RegionInfo region, std::string gameVersion, Outbox& out, Counters& 
       rules_(rules),
       lobbyLimits_(lobbyLimits),
       ledger_(ledger),
-      listInterval_(listInterval) {}
+      listInterval_(listInterval),
+      roomsByPlayer_(roomsByPlayer) {}
 
 Room* Lobby::Find(const std::string& name) {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
-bool Lobby::MayCreate(uint32_t origin) const {
-  if (byName_.size() >= lobbyLimits_.maxRooms) return false;
-  auto it = roomsByOrigin_.find(origin);
-  return it == roomsByOrigin_.end() || it->second < lobbyLimits_.maxRoomsPerOrigin;
+Lobby::CreateCheck Lobby::MayCreate(int64_t player) const {
+  if (byName_.size() >= lobbyLimits_.maxRooms) return CreateCheck::LobbyFull;
+  auto it = roomsByPlayer_.find(player);
+  if (it != roomsByPlayer_.end() && it->second >= lobbyLimits_.maxRoomsPerPlayer) return CreateCheck::PlayerFull;
+  return CreateCheck::Ok;
 }
 
-Room* Lobby::Create(std::string name, RoomOptions options, uint32_t origin) {
-  if (!MayCreate(origin)) return nullptr;
+Room* Lobby::Create(std::string name, RoomOptions options, int64_t player) {
+  if (MayCreate(player) != CreateCheck::Ok) return nullptr;
   uint64_t serial = nextSerial_++;
-  auto room = std::make_unique<Room>(name, std::move(options), out_, counters_, limits_, rules_, ledger_, serial, origin);
+  auto room = std::make_unique<Room>(name, std::move(options), out_, counters_, limits_, rules_, ledger_, serial, player);
   Room* ref = room.get();
   byName_[name] = ref;
   rooms_.emplace(serial, std::move(room));
-  ++roomsByOrigin_[origin];
+  ++roomsByPlayer_[player];
   std::erase(removed_, name);
   return ref;
 }
@@ -63,8 +69,8 @@ std::string Lobby::UniqueRoomName() {
 void Lobby::Erase(Room& room) {
   removed_.push_back(room.name());
   byName_.erase(room.name());
-  auto o = roomsByOrigin_.find(room.creatorOrigin());
-  if (o != roomsByOrigin_.end() && --o->second == 0) roomsByOrigin_.erase(o);
+  auto o = roomsByPlayer_.find(room.creator());
+  if (o != roomsByPlayer_.end() && --o->second == 0) roomsByPlayer_.erase(o);
   rooms_.erase(room.serial());
 }
 
@@ -95,13 +101,29 @@ void Lobby::SendPages(PeerId peer, Browser& b) {
   while (!b.synced && out_.Backlog(peer) < limits_.replayWindowBytes) {
     RoomList page;
     page.full = !b.sentFirst;
+    const uint64_t pageStart = b.cursor;
     auto it = rooms_.upper_bound(b.cursor);
-    for (; it != rooms_.end() && page.rooms.size() < lobbyLimits_.pageRooms; ++it) {
+    size_t bytes = 0;
+    for (; it != rooms_.end() && page.rooms.size() < lobbyLimits_.pageRooms && bytes < lobbyLimits_.pageBytes; ++it) {
+      if (!it->second->isVisible()) {
+        b.cursor = it->first;
+        continue;
+      }
+      RoomInfo info = it->second->Info();
+      size_t size = EntryBytes(info);
+      if (!page.rooms.empty() && bytes + size > lobbyLimits_.pageBytes) break;
       b.cursor = it->first;
-      if (it->second->isVisible()) page.rooms.push_back(it->second->Info());
+      bytes += size;
+      page.rooms.push_back(std::move(info));
     }
     b.synced = it == rooms_.end();
     if (page.rooms.empty() && b.sentFirst) continue;
+    // Leaving a room and coming back asks for the whole list again: that is paid for.
+    if (listBudget_ && !page.rooms.empty() && !listBudget_(peer, bytes)) {
+      b.cursor = pageStart;
+      b.synced = false;
+      return;
+    }
     b.sentFirst = true;
     PeerId one[1] = {peer};
     SendList(one, page);
@@ -131,15 +153,34 @@ void Lobby::Tick(double now) {
   if (changes.empty()) return;
   lastListUpdate_ = now;
   if (members_.empty()) return;
+  size_t bytes = 0;
+  for (auto& c : changes) bytes += EntryBytes(c);
+  if (bytes > lobbyLimits_.pageBytes) {
+    // More change than a page: every browser takes the list afresh, paged as it reads
+    // and out of its budget, instead of all of it at once.
+    for (auto& [peer, b] : members_) b = Browser{};
+    return;
+  }
   std::vector<PeerId> to;
   to.reserve(members_.size());
   for (auto& [peer, b] : members_) to.push_back(peer);
-  for (size_t i = 0; i < changes.size(); i += lobbyLimits_.pageRooms) {
-    RoomList delta;
-    size_t end = std::min(changes.size(), i + lobbyLimits_.pageRooms);
-    delta.rooms.assign(std::make_move_iterator(changes.begin() + i), std::make_move_iterator(changes.begin() + end));
-    SendList(to, delta);
+  SendPaged(to, changes);
+}
+
+void Lobby::SendPaged(std::span<const PeerId> to, std::vector<RoomInfo>& changes) {
+  RoomList delta;
+  size_t bytes = 0;
+  for (auto& info : changes) {
+    size_t size = EntryBytes(info);
+    if (!delta.rooms.empty() && (delta.rooms.size() >= lobbyLimits_.pageRooms || bytes + size > lobbyLimits_.pageBytes)) {
+      SendList(to, delta);
+      delta.rooms.clear();
+      bytes = 0;
+    }
+    bytes += size;
+    delta.rooms.push_back(std::move(info));
   }
+  if (!delta.rooms.empty()) SendList(to, delta);
 }
 
 }  // namespace zv::realtime

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,10 +13,13 @@ namespace zv::realtime {
 struct LobbyLimits {
   // Rooms in one lobby: well above what a full server's players fill (4095 / 2).
   size_t maxRooms = 2048;
-  // Rooms one address keeps alive at once (its own plus some a household shares).
-  size_t maxRoomsPerOrigin = 8;
+  // Rooms one player keeps alive at once, over every lobby (a player is in one room;
+  // a few more wait out their time to live).
+  size_t maxRoomsPerPlayer = 4;
   // Rooms per room-list message: a page stays a few tens of KB.
   size_t pageRooms = 200;
+  // And bytes: lobby properties may be large, and ENet refuses a message over 1 MB.
+  size_t pageBytes = 200 * 1024;
 };
 
 // The rooms of one region for one game version, and the players browsing them.
@@ -23,15 +27,17 @@ struct LobbyLimits {
 class Lobby {
  public:
   Lobby(wire::RegionInfo region, std::string gameVersion, Outbox& out, Counters& counters, const RoomLimits& limits,
-        const RoomRules& rules, const LobbyLimits& lobbyLimits, Ledger& ledger, double listInterval);
+        const RoomRules& rules, const LobbyLimits& lobbyLimits, Ledger& ledger,
+        std::unordered_map<int64_t, size_t>& roomsByPlayer, double listInterval);
 
   const wire::RegionInfo& region() const { return region_; }
   const std::string& gameVersion() const { return gameVersion_; }
 
   Room* Find(const std::string& name);
-  // Null when the lobby or the origin holds as many rooms as it may.
-  Room* Create(std::string name, wire::RoomOptions options, uint32_t origin);
-  bool MayCreate(uint32_t origin) const;
+  enum class CreateCheck : uint8_t { Ok, LobbyFull, PlayerFull };
+  CreateCheck MayCreate(int64_t player) const;
+  // Null when MayCreate says no.
+  Room* Create(std::string name, wire::RoomOptions options, int64_t player);
   // Drops the room now if it is empty and keeps no time to live.
   void RemoveIfDone(Room& room, double now);
   // Drops a room nobody ever entered (its creator's join was refused).
@@ -45,6 +51,9 @@ class Lobby {
 
   // Browsing players get the list in pages as they read it, and changes after that.
   void AddMember(PeerId peer);
+  // Says whether a browser may be sent this many more bytes of full list now; a page it
+  // may not have waits for a later tick. Without one, pages go as the browser reads.
+  void SetListBudget(std::function<bool(PeerId, size_t)> budget) { listBudget_ = std::move(budget); }
   void RemoveMember(PeerId peer);
 
   void Tick(double now);
@@ -58,6 +67,8 @@ class Lobby {
   void SendPages(PeerId peer, Browser& b);
   void Erase(Room& room);
   void SendList(std::span<const PeerId> to, const wire::RoomList& list);
+  // Sends `changes` in pages bounded by count and bytes.
+  void SendPaged(std::span<const PeerId> to, std::vector<wire::RoomInfo>& changes);
 
   wire::RegionInfo region_;
   std::string gameVersion_;
@@ -70,7 +81,8 @@ class Lobby {
   double listInterval_;
   std::map<uint64_t, std::unique_ptr<Room>> rooms_;  // by serial: creation order
   std::unordered_map<std::string, Room*> byName_;
-  std::unordered_map<uint32_t, size_t> roomsByOrigin_;
+  std::unordered_map<int64_t, size_t>& roomsByPlayer_;  // shared by every lobby
+  std::function<bool(PeerId, size_t)> listBudget_;
   std::unordered_map<PeerId, Browser> members_;
   std::vector<std::string> removed_;  // since the last list update
   double lastListUpdate_ = -1e9;

@@ -1,6 +1,7 @@
 #include "realtime/core/room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/net/wire/message_codec.h"
@@ -34,7 +35,7 @@ SharedBytes Share(Bytes b) { return std::make_shared<const Bytes>(std::move(b));
 }  // namespace
 
 Room::Room(std::string name, RoomOptions options, Outbox& out, Counters& counters, const RoomLimits& limits,
-           const RoomRules& rules, Ledger& ledger, uint64_t serial, uint32_t creatorOrigin)
+           const RoomRules& rules, Ledger& ledger, uint64_t serial, int64_t creator)
     : name_(std::move(name)),
       options_(std::move(options)),
       out_(out),
@@ -43,14 +44,14 @@ Room::Room(std::string name, RoomOptions options, Outbox& out, Counters& counter
       rules_(rules),
       ledger_(ledger),
       serial_(serial),
-      creatorOrigin_(creatorOrigin) {
+      creator_(creator) {
   options_.customProperties = WithoutNulls(std::move(options_.customProperties));
 }
 
 Room::~Room() {
-  for (auto& e : cache_) ledger_.Release(e.origin, e.encoded->size());
-  for (auto& c : buffered_) ledger_.Release(c.origin, c.encoded->size());
-  for (auto& o : objects_) ledger_.Release(o.origin, o.bytes);
+  for (auto& e : cache_) ledger_.Release(e.player, e.encoded->size());
+  for (auto& c : buffered_) ledger_.Release(c.player, c.encoded->size());
+  for (auto& o : objects_) ledger_.Release(o.player, o.bytes);
 }
 
 bool Room::Unlocks(const std::string& password) const {
@@ -82,9 +83,32 @@ Room::Object* Room::FindObject(int32_t viewId) {
 
 int32_t Room::Controller(const ObjectInfo& obj) const { return obj.owner != 0 ? obj.owner : master_; }
 
-bool Room::Refuse() {
-  ++counters_.refused;
+bool Room::Refuse(Refusal why) {
+  counters_.Refuse(why);
   return false;
+}
+
+bool Room::Fail(int32_t sender, MsgType op, ErrorCode code, Refusal why, const char* reason) {
+  if (Member* self = FindMemberMut(sender)) {
+    SendTo(*self, Channel::Reliable, EncodeMessage(OpFailed{int32_t(op), int32_t(code), reason}));
+  }
+  return Refuse(why);
+}
+
+bool Room::Store(int32_t sender, int64_t player, size_t bytes, MsgType op) {
+  switch (ledger_.Charge(player, bytes)) {
+    case Ledger::Charged::Ok: stored_ += bytes; return true;
+    case Ledger::Charged::PlayerFull:
+      return Fail(sender, op, ErrorCode::TooMany, Refusal::PlayerStore, "You have stored as much as a player may.");
+    case Ledger::Charged::ServerFull:
+      return Fail(sender, op, ErrorCode::TooMany, Refusal::ServerStore, "The server's room store is full.");
+  }
+  return false;
+}
+
+void Room::Unstore(int64_t player, size_t bytes) {
+  ledger_.Release(player, bytes);
+  stored_ -= std::min(stored_, bytes);
 }
 
 RoomInfo Room::Info() const {
@@ -98,6 +122,15 @@ RoomInfo Room::Info() const {
     if (it != options_.customProperties.end()) info.properties[key] = it->second;
   }
   return info;
+}
+
+bool Room::LobbyPartFits(const RoomOptions& options, const Map& properties, const RoomLimits& limits) {
+  Map shown;
+  for (auto& key : options.lobbyProperties) {
+    auto it = properties.find(key);
+    if (it != properties.end()) shown[key] = it->second;
+  }
+  return EncodeValue(Value(shown)).size() <= limits.maxLobbyPropertyBytes;
 }
 
 bool Room::TakeListChanged() { return std::exchange(listChanged_, false); }
@@ -154,10 +187,20 @@ void Room::PickMaster() {
   master_ = lowest;
 }
 
-int32_t Room::Join(PeerId peer, uint32_t origin, std::string userId, std::string nickName, Map properties,
-                   bool created, double serverTime) {
+int32_t Room::Join(PeerId peer, const Identity& who, Map properties, bool created, double serverTime,
+                   JoinRefusal& refusal) {
+  if (nextActor_ > limits_.maxActor) {
+    refusal = {Refusal::ActorNumbers, ErrorCode::GameClosed, "This room has had too many players; make a new one."};
+    return 0;
+  }
+  // JoinedRoom and the replay would queue behind what the joiner has not read yet.
+  if (out_.Backlog(peer) > limits_.maxJoinBacklogBytes) {
+    refusal = {Refusal::JoinBacklog, ErrorCode::TooMany, "Read what the server sent before joining again."};
+    return 0;
+  }
   const int32_t actor = nextActor_;
-  Member joiner{peer, actor, origin, std::move(userId), std::move(nickName), WithoutNulls(std::move(properties)), {}, 0};
+  Member joiner{peer, actor, who.origin, who.player, who.userId, who.nickName, WithoutNulls(std::move(properties)),
+                {}, 0};
   JoinedRoom j;
   j.name = name_;
   j.created = created;
@@ -169,15 +212,20 @@ int32_t Room::Join(PeerId peer, uint32_t origin, std::string userId, std::string
   j.lobbyProperties = options_.lobbyProperties;
   j.properties = options_.customProperties;
   j.serverTime = serverTime;
+  j.formerMasters = formerMasters_;
   for (auto& m : members_) {
     j.players.push_back(PlayerInfo{m.actor, options_.publishUserId ? m.userId : std::string(), m.nickName, m.properties});
   }
   j.players.push_back(PlayerInfo{actor, joiner.userId, joiner.nickName, joiner.properties});
   Bytes joined = EncodeMessage(j);
   // What cannot travel in one message is refused before anyone hears of the joiner.
-  if (joined.size() > limits_.maxMessageBytes) return 0;
+  if (joined.size() > limits_.maxMessageBytes) {
+    refusal = {Refusal::RoomState, ErrorCode::TooLarge, "The room's state is too large to join."};
+    return 0;
+  }
   if (!out_.Send(peer, Channel::Reliable, joined)) {
     ++counters_.sendFailures;
+    refusal = {Refusal::RoomState, ErrorCode::TooLarge, "The room's state is too large to join."};
     return 0;
   }
   ++counters_.sent;
@@ -242,6 +290,8 @@ void Room::Leave(int32_t actor, double now) {
   Broadcast(PlayerLeft{actor});
 
   if (master_ == actor) {
+    formerMasters_.push_back(actor);
+    if (formerMasters_.size() > 64) formerMasters_.erase(formerMasters_.begin());
     PickMaster();
     if (master_ != 0) Broadcast(MasterChanged{master_});
   }
@@ -249,8 +299,8 @@ void Room::Leave(int32_t actor, double now) {
   if (options_.cleanupCacheOnLeave) {
     std::erase_if(cache_, [&](const CachedEvent& e) {
       if (e.sender != actor || e.global) return false;
-      ledger_.Release(e.origin, e.encoded->size());
-      --cachePerSender_[e.sender];
+      Unstore(e.player, e.encoded->size());
+      --cachePerPlayer_[e.player];
       return true;
     });
     std::vector<int32_t> gone;
@@ -263,8 +313,8 @@ void Room::Leave(int32_t actor, double now) {
     }
     for (auto b = buffered_.begin(); b != buffered_.end();) {
       if (b->sender == actor) {
-        ledger_.Release(b->origin, b->encoded->size());
-        --bufferedPerSender_[b->sender];
+        Unstore(b->player, b->encoded->size());
+        --bufferedPerPlayer_[b->player];
         b = buffered_.erase(b);
       } else {
         ++b;
@@ -292,11 +342,20 @@ bool Room::MayWriteProperties(int32_t sender, const wire::SetProperties& msg) co
   return sender == master_ && AllKeysIn(msg.properties, rules_.masterPlayerKeys);
 }
 
-bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
-  Member* self = FindMemberMut(sender);
-  auto fail = [&](ErrorCode code, const char* why) {
-    if (self) SendTo(*self, Channel::Reliable, EncodeMessage(OpFailed{int32_t(MsgType::SetProperties), int32_t(code), why}));
-    return Refuse();
+bool Room::ValidStartTime(int32_t sender, const wire::SetProperties& msg, double serverTime) const {
+  if (msg.actor != 0) return true;
+  auto it = msg.properties.find(rules_.startTimeKey);
+  if (it == msg.properties.end()) return true;
+  if (sender != master_) return false;
+  if (it->second.isNull()) return true;
+  // A clock far from now would end the match at once or never.
+  const double* t = it->second.get<double>();
+  return t && std::isfinite(*t) && std::abs(*t - serverTime) <= limits_.startTimeWindow;
+}
+
+bool Room::SetProperties(int32_t sender, wire::SetProperties msg, double serverTime) {
+  auto fail = [&](ErrorCode code, Refusal why, const char* reason) {
+    return Fail(sender, MsgType::SetProperties, code, why, reason);
   };
   Map* target = nullptr;
   if (msg.actor == 0) {
@@ -304,13 +363,21 @@ bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
   } else if (Member* m = FindMemberMut(msg.actor)) {
     target = &m->properties;
   } else {
-    return fail(ErrorCode::InvalidOperation, "no such player");
+    return fail(ErrorCode::InvalidOperation, Refusal::BadRequest, "no such player");
   }
-  if (!MayWriteProperties(sender, msg)) return fail(ErrorCode::NotAllowed, "not allowed to write these properties");
+  if (!ValidStartTime(sender, msg, serverTime)) {
+    return fail(ErrorCode::NotAllowed, Refusal::StartTime, "the match clock is the master's, a time near the server's");
+  }
+  if (!MayWriteProperties(sender, msg)) {
+    return fail(ErrorCode::NotAllowed, Refusal::PropertyRights, "not allowed to write these properties");
+  }
   Map merged = *target;
   Merge(merged, msg.properties);
   if (merged.size() > limits_.maxProperties || EncodeValue(Value(merged)).size() > limits_.maxPropertyBytes) {
-    return fail(ErrorCode::TooLarge, "property set too large");
+    return fail(ErrorCode::TooLarge, Refusal::BadRequest, "property set too large");
+  }
+  if (msg.actor == 0 && !LobbyPartFits(options_, merged, limits_)) {
+    return fail(ErrorCode::TooLarge, Refusal::BadRequest, "lobby properties too large");
   }
   *target = std::move(merged);
   if (msg.actor == 0) {
@@ -330,13 +397,7 @@ bool Room::SetProperties(int32_t sender, wire::SetProperties msg) {
 }
 
 bool Room::SetFlags(int32_t sender, const SetRoomFlags& msg) {
-  if (sender != master_) {
-    if (Member* self = FindMemberMut(sender)) {
-      SendTo(*self, Channel::Reliable,
-             EncodeMessage(OpFailed{int32_t(MsgType::SetRoomFlags), int32_t(ErrorCode::NotAllowed), "master only"}));
-    }
-    return Refuse();
-  }
+  if (sender != master_) return Fail(sender, MsgType::SetRoomFlags, ErrorCode::NotAllowed, Refusal::NotMaster, "master only");
   options_.isOpen = msg.isOpen;
   options_.isVisible = msg.isVisible;
   listChanged_ = true;
@@ -345,21 +406,21 @@ bool Room::SetFlags(int32_t sender, const SetRoomFlags& msg) {
 }
 
 template <class Q>
-bool Room::MakeRoom(Q& queue, std::unordered_map<int32_t, size_t>& perSender, int32_t sender, size_t roomCap,
-                    size_t senderCap) {
-  if (perSender[sender] >= senderCap) return false;
+bool Room::MakeRoom(Q& queue, std::unordered_map<int64_t, size_t>& perPlayer, int64_t player, size_t roomCap,
+                    size_t playerCap) {
+  if (perPlayer[player] >= playerCap) return false;
   if (queue.size() < roomCap) return true;
   // Full: the largest holder (a leaver's share stays) gives up its oldest entry.
-  int32_t largest = 0;
+  int64_t largest = 0;
   size_t most = 0;
-  for (auto& [actor, n] : perSender) {
-    if (n > most) largest = actor, most = n;
+  for (auto& [holder, n] : perPlayer) {
+    if (n > most) largest = holder, most = n;
   }
-  if (largest == sender || most == 0) return false;
-  auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& e) { return e.sender == largest; });
+  if (largest == player || most == 0) return false;
+  auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& e) { return e.player == largest; });
   if (it == queue.end()) return false;
-  ledger_.Release(it->origin, it->encoded->size());
-  --perSender[largest];
+  Unstore(it->player, it->encoded->size());
+  --perPlayer[largest];
   queue.erase(it);
   return true;
 }
@@ -367,31 +428,37 @@ bool Room::MakeRoom(Q& queue, std::unordered_map<int32_t, size_t>& perSender, in
 bool Room::RaiseEvent(int32_t sender, wire::RaiseEvent msg) {
   auto receivers = static_cast<ReceiverGroup>(msg.receivers);
   auto caching = static_cast<EventCaching>(msg.caching);
-  if (msg.receivers < 0 || msg.receivers > 2 || msg.caching < 0 || msg.caching > 2) return Refuse();
   const Member* from = FindMember(sender);
-  if (!from) return Refuse();
+  if (!from) return Refuse(Refusal::NotInRoom);
+  if (msg.receivers < 0 || msg.receivers > 2 || msg.caching < 0 || msg.caching > 2) {
+    return Fail(sender, MsgType::RaiseEvent, ErrorCode::InvalidOperation, Refusal::BadRequest, "no such receivers or caching");
+  }
+  if (sender != master_ &&
+      std::find(rules_.masterEvents.begin(), rules_.masterEvents.end(), msg.code.value) != rules_.masterEvents.end()) {
+    return Fail(sender, MsgType::RaiseEvent, ErrorCode::NotAllowed, Refusal::NotMaster, "only the master raises this event");
+  }
   if (msg.code.value == rules_.matchReportEvent) {
     // For the server alone: no other client learns what one reported.
     const Array* content = msg.content.get<Array>();
-    if (!content || !recorder_.Report(sender, sender == master_, *content)) return Refuse();
+    if (!content || !recorder_.Report(sender, sender == master_, *content)) return Refuse(Refusal::BadRequest);
     FinishMatch(false);
     return true;
   }
-  uint32_t origin = from->origin;
+  const int64_t player = from->player;
   if (caching != EventCaching::None &&
-      !MakeRoom(cache_, cachePerSender_, sender, limits_.maxCachedEvents, limits_.maxCachedEventsPerSender)) {
-    return Refuse();
+      !MakeRoom(cache_, cachePerPlayer_, player, limits_.maxCachedEvents, limits_.maxCachedEventsPerSender)) {
+    return Fail(sender, MsgType::RaiseEvent, ErrorCode::TooMany, Refusal::SenderShare, "your share of the room's events is full");
   }
   SharedBytes encoded = Share(EncodeMessage(Event{msg.code, sender, std::move(msg.content)}));
   if (caching != EventCaching::None) {
-    if (!ledger_.Charge(origin, encoded->size())) return Refuse();
+    if (!Store(sender, player, encoded->size(), MsgType::RaiseEvent)) return false;
     CachedEvent e;
     e.sender = sender;
-    e.origin = origin;
+    e.player = player;
     e.encoded = encoded;
     e.global = caching == EventCaching::AddToRoomCacheGlobal;
     cache_.push_back(std::move(e));
-    ++cachePerSender_[sender];
+    ++cachePerPlayer_[player];
   }
   switch (receivers) {
     case ReceiverGroup::All: Broadcast(Channel::Reliable, *encoded); break;
@@ -403,18 +470,34 @@ bool Room::RaiseEvent(int32_t sender, wire::RaiseEvent msg) {
   return true;
 }
 
+int32_t Room::CallController(int32_t viewId, const Object* obj) const {
+  if (obj) return Controller(obj->info);
+  return IsSceneView(viewId) ? master_ : 0;
+}
+
 bool Room::CallRpc(int32_t sender, Rpc msg, double serverTime) {
-  if (msg.target < 0 || msg.target > 4) return Refuse();
   const Member* from = FindMember(sender);
-  if (!from) return Refuse();
-  uint32_t origin = from->origin;
+  if (!from) return Refuse(Refusal::NotInRoom);
+  if (msg.target < 0 || msg.target > 4) {
+    return Fail(sender, MsgType::Rpc, ErrorCode::InvalidOperation, Refusal::BadRequest, "no such call target");
+  }
+  const int64_t player = from->player;
   Object* obj = FindObject(msg.viewId);
-  if (!IsSceneView(msg.viewId) && !obj) return Refuse();
+  if (!IsSceneView(msg.viewId) && !obj) {
+    return Fail(sender, MsgType::Rpc, ErrorCode::InvalidOperation, Refusal::BadRequest, "no such view");
+  }
   auto target = static_cast<RpcTarget>(msg.target);
-  bool buffered = IsBuffered(target);
+  const bool controls = CallController(msg.viewId, obj) == sender;
+  // A shared object (the ball) takes calls from every member; the rest only from their controller.
+  const bool shared = obj && obj->takeable;
+  if (!controls && !shared) {
+    return Fail(sender, MsgType::Rpc, ErrorCode::NotAllowed, Refusal::NotController, "not your object");
+  }
+  // What a late joiner replays stays the controller's: another's call on it is relayed only.
+  bool buffered = IsBuffered(target) && controls;
   if (buffered &&
-      !MakeRoom(buffered_, bufferedPerSender_, sender, limits_.maxBufferedCalls, limits_.maxBufferedCallsPerSender)) {
-    return Refuse();
+      !MakeRoom(buffered_, bufferedPerPlayer_, player, limits_.maxBufferedCalls, limits_.maxBufferedCallsPerSender)) {
+    return Fail(sender, MsgType::Rpc, ErrorCode::TooMany, Refusal::SenderShare, "your share of the room's calls is full");
   }
   int32_t viewId = msg.viewId;
   if (sender == master_ && msg.method == rules_.goalCall && !msg.args.empty()) {
@@ -425,18 +508,18 @@ bool Room::CallRpc(int32_t sender, Rpc msg, double serverTime) {
   SharedBytes encoded =
       Share(EncodeMessage(RpcCall{msg.viewId, sender, std::move(msg.method), std::move(msg.args), serverTime}));
   if (buffered) {
-    if (!ledger_.Charge(origin, encoded->size())) return Refuse();
+    if (!Store(sender, player, encoded->size(), MsgType::Rpc)) return false;
     BufferedCall c;
     c.sender = sender;
-    c.origin = origin;
+    c.player = player;
     c.encoded = encoded;
     c.viewId = viewId;
     buffered_.push_back(std::move(c));
-    ++bufferedPerSender_[sender];
+    ++bufferedPerPlayer_[player];
   }
   if (target == RpcTarget::MasterClient) {
     if (Member* m = FindMemberMut(master_)) SendTo(*m, Channel::Reliable, *encoded);
-  } else if (obj && obj->takeable && (target == RpcTarget::All || target == RpcTarget::AllBuffered)) {
+  } else if (shared && (target == RpcTarget::All || target == RpcTarget::AllBuffered)) {
     // Calls on a shared object run everywhere in the order they reach the server.
     Broadcast(Channel::Reliable, *encoded);
   } else {
@@ -448,22 +531,28 @@ bool Room::CallRpc(int32_t sender, Rpc msg, double serverTime) {
 
 bool Room::Instantiate(int32_t sender, ObjectInfo obj) {
   const Member* from = FindMember(sender);
-  if (!from) return Refuse();
-  if (objects_.size() >= limits_.maxObjects || obj.viewId <= 0 || FindObject(obj.viewId)) return Refuse();
+  if (!from) return Refuse(Refusal::NotInRoom);
+  auto fail = [&](ErrorCode code, Refusal why, const char* reason) {
+    return Fail(sender, MsgType::Instantiate, code, why, reason);
+  };
+  if (objects_.size() >= limits_.maxObjects) return fail(ErrorCode::TooMany, Refusal::RoomObjects, "the room holds as many objects as it may");
+  if (obj.viewId <= 0 || FindObject(obj.viewId)) return fail(ErrorCode::InvalidOperation, Refusal::BadRequest, "view id taken or invalid");
   if (obj.roomObject) {
-    if (sender != master_) return Refuse();
-    if (obj.viewId <= kMaxSceneViewId || obj.viewId >= kViewIdsPerActor) return Refuse();
+    if (sender != master_) return fail(ErrorCode::NotAllowed, Refusal::NotMaster, "room objects are the master's");
+    if (obj.viewId <= kMaxSceneViewId || obj.viewId >= kViewIdsPerActor) {
+      return fail(ErrorCode::InvalidOperation, Refusal::BadRequest, "not a room object's view id");
+    }
   } else if (obj.viewId / kViewIdsPerActor != sender || obj.viewId % kViewIdsPerActor == 0) {
-    return Refuse();
+    return fail(ErrorCode::NotAllowed, Refusal::NotController, "not one of your view ids");
   }
   obj.owner = obj.roomObject ? 0 : sender;
   obj.creator = sender;
   Object entry;
-  entry.origin = from->origin;
+  entry.player = from->player;
   entry.takeable = Contains(rules_.takeableTemplates, obj.templateName);
   entry.spawned = Share(EncodeMessage(Spawned{obj}));
   entry.bytes = entry.spawned->size();
-  if (!ledger_.Charge(entry.origin, entry.bytes)) return Refuse();
+  if (!Store(sender, entry.player, entry.bytes, MsgType::Instantiate)) return false;
   entry.info = std::move(obj);
   objects_.push_back(std::move(entry));
   auto it = std::prev(objects_.end());
@@ -473,22 +562,22 @@ bool Room::Instantiate(int32_t sender, ObjectInfo obj) {
 }
 
 void Room::DropBuffered(std::deque<BufferedCall>::iterator it) {
-  ledger_.Release(it->origin, it->encoded->size());
-  --bufferedPerSender_[it->sender];
+  Unstore(it->player, it->encoded->size());
+  --bufferedPerPlayer_[it->player];
   buffered_.erase(it);
 }
 
 void Room::RemoveObject(int32_t viewId) {
   auto idx = objectIndex_.find(viewId);
   if (idx != objectIndex_.end()) {
-    ledger_.Release(idx->second->origin, idx->second->bytes);
+    Unstore(idx->second->player, idx->second->bytes);
     objects_.erase(idx->second);
     objectIndex_.erase(idx);
   }
   for (auto b = buffered_.begin(); b != buffered_.end();) {
     if (b->viewId == viewId) {
-      ledger_.Release(b->origin, b->encoded->size());
-      --bufferedPerSender_[b->sender];
+      Unstore(b->player, b->encoded->size());
+      --bufferedPerPlayer_[b->player];
       b = buffered_.erase(b);
     } else {
       ++b;
@@ -497,10 +586,17 @@ void Room::RemoveObject(int32_t viewId) {
 }
 
 bool Room::Destroy(int32_t sender, int32_t viewId) {
+  if (!FindMember(sender)) return Refuse(Refusal::NotInRoom);
   if (Object* o = FindObject(viewId)) {
-    if (sender != o->info.owner && sender != o->info.creator && sender != master_) return Refuse();
+    // A shared object's owner is whoever touched it last: only the master ends it.
+    if (o->takeable && sender != master_) {
+      return Fail(sender, MsgType::Destroy, ErrorCode::NotAllowed, Refusal::BallDestroy, "only the master removes this object");
+    }
+    if (sender != o->info.owner && sender != o->info.creator && sender != master_) {
+      return Fail(sender, MsgType::Destroy, ErrorCode::NotAllowed, Refusal::NotController, "not your object");
+    }
   } else if (!(IsSceneView(viewId) && sender == master_)) {
-    return Refuse();
+    return Fail(sender, MsgType::Destroy, ErrorCode::NotAllowed, Refusal::NotController, "not your object");
   }
   RemoveObject(viewId);
   Broadcast(Destroyed{viewId}, sender);
@@ -509,8 +605,8 @@ bool Room::Destroy(int32_t sender, int32_t viewId) {
 
 bool Room::TransferOwnership(int32_t sender, int32_t viewId, int32_t newOwner) {
   Object* o = FindObject(viewId);
-  if (!o) return Refuse();
-  if (newOwner != 0 && !FindMember(newOwner)) return Refuse();
+  if (!o) return Refuse(Refusal::BadRequest);
+  if (newOwner != 0 && !FindMember(newOwner)) return Refuse(Refusal::BadRequest);
   // The controller hands its object on; a takeable one may also be taken by the toucher.
   bool allowed = sender == Controller(o->info) || (o->takeable && newOwner == sender);
   if (!allowed) {
@@ -518,7 +614,7 @@ bool Room::TransferOwnership(int32_t sender, int32_t viewId, int32_t newOwner) {
     if (Member* self = FindMemberMut(sender)) {
       SendTo(*self, Channel::Reliable, EncodeMessage(OwnerChanged{viewId, o->info.owner, o->info.owner}));
     }
-    return Refuse();
+    return Refuse(Refusal::NotController);
   }
   int32_t previous = o->info.owner;
   o->info.owner = newOwner;

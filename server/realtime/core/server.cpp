@@ -1,5 +1,9 @@
 #include "realtime/core/server.h"
 
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+
 #include "platform/net/wire/message_codec.h"
 
 namespace zv::realtime {
@@ -11,16 +15,40 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+int64_t SystemUnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Refusal RefusalOf(tickets::TicketCheck c) {
+  switch (c) {
+    case tickets::TicketCheck::Missing: return Refusal::NoTicket;
+    case tickets::TicketCheck::Forged: return Refusal::ForgedTicket;
+    case tickets::TicketCheck::Expired: return Refusal::ExpiredTicket;
+    default: return Refusal::MalformedTicket;
+  }
+}
+
+// The message type a client's bytes announce, read without decoding them: a msgpack
+// array whose first element is a small code.
+int32_t PeekType(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 2) return 0;
+  uint8_t a = bytes[0];
+  size_t at = (a & 0xF0) == 0x90 ? 1 : a == 0xDC ? 3 : a == 0xDD ? 5 : 0;
+  if (at == 0 || bytes.size() <= at || bytes[at] > 0x7F) return 0;
+  return bytes[at];
+}
 }  // namespace
 
 Server::Server(ServerConfig config, Outbox& out, double now)
     : config_(std::move(config)),
       out_(out),
       start_(now),
-      ledger_(config_.storedBytesPerOrigin),
+      ledger_(config_.storedBytesPerPlayer, config_.storedBytesTotal),
+      lastBudgetSweep_(now),
       passwordTries_(config_.passwordTriesPerMinute, 60.0),
       lastTriesPrune_(now) {
   if (config_.regions.empty()) config_.regions.push_back(RegionInfo{"eu", 0});
+  if (!config_.unixNow) config_.unixNow = SystemUnixNow;
 }
 
 Server::~Server() = default;
@@ -40,7 +68,11 @@ Lobby& Server::LobbyFor(const RegionInfo& region, const std::string& version) {
   auto& slot = lobbies_[{region.number, version}];
   if (!slot) {
     slot = std::make_unique<Lobby>(region, version, out_, counters_, config_.room, config_.rules, config_.lobby, ledger_,
-                                   config_.roomListInterval);
+                                   roomsByPlayer_, config_.roomListInterval);
+    slot->SetListBudget([this](PeerId peer, size_t bytes) {
+      auto it = peers_.find(peer);
+      return it == peers_.end() || ChargeReplay(it->second.player, double(bytes), lastNow_);
+    });
   }
   return *slot;
 }
@@ -56,26 +88,41 @@ void Server::Reply(const Peer& p, const M& msg) {
   ++counters_.sent;
 }
 
-void Server::Fail(const Peer& p, MsgType op, ErrorCode code, const std::string& message) {
+void Server::Fail(const Peer& p, MsgType op, ErrorCode code, Refusal why, const std::string& message) {
+  counters_.Refuse(why);
   Reply(p, OpFailed{int32_t(op), int32_t(code), message});
+}
+
+void Server::Turn(Peer& p, ErrorCode code, Refusal why, const std::string& message) {
+  counters_.Refuse(why);
+  Reply(p, Refused{int32_t(code), message});
+  p.dropped = true;
+  out_.Disconnect(p.id, DisconnectReason::Refused);
 }
 
 void Server::OnConnect(PeerId peer, double now, uint32_t origin) {
   if (peers_.count(peer)) OnDisconnect(peer, now);
-  if (peers_.size() >= config_.maxPeers) {
-    out_.Send(peer, Channel::Reliable,
-              EncodeMessage(Refused{int32_t(ErrorCode::ServerFull), "The server is full. Try again in a moment."}));
+  auto refuse = [&](Refusal why, const char* message) {
+    out_.Send(peer, Channel::Reliable, EncodeMessage(Refused{int32_t(ErrorCode::ServerFull), message}));
     out_.Disconnect(peer, DisconnectReason::Refused);
-    ++counters_.refused;
-    return;
+    counters_.Refuse(why);
+  };
+  if (peers_.size() >= config_.maxPeers) return refuse(Refusal::ServerFull, "The server is full. Try again in a moment.");
+  // Connections that never say Hello hold slots: one address may hold only a few.
+  size_t& pending = pendingByOrigin_[origin];
+  if (pending >= config_.maxPendingPerOrigin) {
+    return refuse(Refusal::PendingPerAddress, "Too many connections from this address are still starting.");
   }
-  Peer p{peer, origin, now, false, {}, {}, nullptr, nullptr, 0, FloodGuard(config_.flood, now)};
+  ++pending;
+  Peer p{peer, origin, now, false, false, 0, {}, {}, nullptr, nullptr, 0, FloodGuard(config_.flood, now)};
   peers_.emplace(peer, std::move(p));
 }
 
 void Server::Drop(const std::vector<PeerId>& peers, DisconnectReason reason) {
   for (PeerId id : peers) {
-    if (!peers_.count(id)) continue;
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second.dropped) continue;
+    it->second.dropped = true;
     if (reason == DisconnectReason::NotReading) ++counters_.slowPeers;
     out_.Disconnect(id, reason);
   }
@@ -87,6 +134,12 @@ void Server::OnDisconnect(PeerId peer, double now) {
   Peer& p = it->second;
   if (p.room) LeaveRoom(p, now);
   if (p.lobby) p.lobby->RemoveMember(peer);
+  if (!p.welcomed) {
+    auto pending = pendingByOrigin_.find(p.origin);
+    if (pending != pendingByOrigin_.end() && --pending->second == 0) pendingByOrigin_.erase(pending);
+  }
+  auto owner = byPlayer_.find(p.player);
+  if (owner != byPlayer_.end() && owner->second == peer) byPlayer_.erase(owner);
   auto range = byUserId_.equal_range(p.userId);
   for (auto u = range.first; u != range.second; ++u) {
     if (u->second == peer) {
@@ -107,20 +160,27 @@ void Server::Count(DecodeError e) {
 }
 
 void Server::OnReceive(PeerId peer, Channel ch, std::span<const uint8_t> bytes, double now) {
+  lastNow_ = now;
   ++counters_.received;
   counters_.bytesIn += bytes.size();
   auto it = peers_.find(peer);
   if (it == peers_.end()) {
-    ++counters_.refused;
+    counters_.Refuse(Refusal::UnknownPeer);
     return;
   }
   Peer& p = it->second;
+  if (p.dropped) return;
   if (!p.guard.Allow(bytes.size(), now)) {
     ++counters_.flooded;
     return;
   }
   if (bytes.size() > config_.maxInboundBytes) {
     ++counters_.oversized;
+    // Say so to a client in the lobby or a room, so that it does not wait for an answer.
+    if (p.welcomed) {
+      Fail(p, MsgType(PeekType(bytes)), ErrorCode::TooLarge, Refusal::Oversized,
+           "The message is larger than " + std::to_string(config_.maxInboundBytes / 1024) + " KB.");
+    }
     return;
   }
   DecodeLimits limits;
@@ -140,13 +200,13 @@ void Server::Dispatch(Peer& p, Message msg, double now) {
     return;
   }
   if (!p.welcomed && type != MsgType::Hello && type != MsgType::Ping) {
-    ++counters_.refused;
+    counters_.Refuse(Refusal::NotWelcomed);
     return;
   }
   const double st = ServerTime(now);
   auto inRoom = [&]() {
     if (p.room) return true;
-    ++counters_.refused;
+    Fail(p, type, ErrorCode::InvalidOperation, Refusal::NotInRoom, "not in a room");
     return false;
   };
   std::visit(Overload{
@@ -158,7 +218,7 @@ void Server::Dispatch(Peer& p, Message msg, double now) {
                    if (inRoom()) LeaveRoom(p, now);
                  },
                  [&](wire::SetProperties& m) {
-                   if (inRoom()) p.room->SetProperties(p.actor, std::move(m));
+                   if (inRoom()) p.room->SetProperties(p.actor, std::move(m), st);
                  },
                  [&](SetRoomFlags& m) {
                    if (inRoom()) p.room->SetFlags(p.actor, m);
@@ -195,53 +255,88 @@ void Server::Dispatch(Peer& p, Message msg, double now) {
 
 void Server::OnHello(Peer& p, Hello& h, double now) {
   if (p.welcomed) {
-    ++counters_.refused;
+    counters_.Refuse(Refusal::SecondHello);
     return;
   }
   if (h.protocol != kProtocolVersion) {
-    Reply(p, Refused{int32_t(ErrorCode::ProtocolMismatch),
-                     "protocol " + std::to_string(h.protocol) + ", server speaks " + std::to_string(kProtocolVersion)});
-    out_.Disconnect(p.id, DisconnectReason::Refused);
-    return;
+    return Turn(p, ErrorCode::ProtocolMismatch, Refusal::BadHello,
+                "protocol " + std::to_string(h.protocol) + ", server speaks " + std::to_string(kProtocolVersion));
   }
   if (h.gameVersion.empty() || h.gameVersion.size() > config_.maxNameLength ||
-      h.userId.size() > config_.maxNameLength || h.nickName.size() > config_.maxNameLength) {
-    Reply(p, Refused{int32_t(ErrorCode::BadHello), "bad game version, user id or nick name"});
-    out_.Disconnect(p.id, DisconnectReason::Refused);
-    return;
+      h.userId.size() > config_.maxNameLength || h.nickName.size() > config_.maxNameLength ||
+      h.ticket.size() > tickets::TicketSigner::MaxTextBytes(config_.maxNameLength)) {
+    return Turn(p, ErrorCode::BadHello, Refusal::BadHello, "bad game version, user id, nick name or ticket");
+  }
+  if (!config_.anyGameVersion &&
+      std::find(config_.gameVersions.begin(), config_.gameVersions.end(), h.gameVersion) == config_.gameVersions.end()) {
+    return Turn(p, ErrorCode::BadHello, Refusal::UnservedVersion,
+                "This server does not serve game version " + h.gameVersion + ". Update the game.");
+  }
+  if (!config_.tickets) return Turn(p, ErrorCode::BadTicket, Refusal::NoTicket, "This server takes no players.");
+  tickets::RoomTicket ticket;
+  auto check = config_.tickets->Verify(h.ticket, config_.unixNow(), ticket);
+  if (check != tickets::TicketCheck::Ok) {
+    return Turn(p, ErrorCode::BadTicket, RefusalOf(check), tickets::TicketCheckReason(check));
+  }
+  // The typed name is only a cross-check: a client showing someone else's ticket is refused.
+  if (!h.userId.empty() && h.userId != ticket.userName) {
+    return Turn(p, ErrorCode::BadTicket, Refusal::OthersTicket, "The room ticket belongs to another player.");
   }
   const RegionInfo* region = &config_.regions.front();
+  const int32_t wanted = ticket.region >= 0 ? ticket.region : h.region;
   for (auto& r : config_.regions) {
-    if (r.number == h.region) region = &r;
+    if (r.number == wanted) region = &r;
   }
+  // One connection per player: the newer one takes over, the older is told why.
+  if (auto old = byPlayer_.find(ticket.userId); old != byPlayer_.end()) {
+    PeerId oldId = old->second;
+    ++counters_.takenOver;
+    counters_.Refuse(Refusal::TakenOver);
+    out_.Disconnect(oldId, DisconnectReason::TakenOver);
+    OnDisconnect(oldId, now);
+  }
+  auto pending = pendingByOrigin_.find(p.origin);
+  if (pending != pendingByOrigin_.end() && --pending->second == 0) pendingByOrigin_.erase(pending);
   p.welcomed = true;
-  p.userId = std::move(h.userId);
-  p.nickName = std::move(h.nickName);
+  p.player = ticket.userId;
+  p.userId = ticket.userName;
+  p.nickName = ticket.userName;
+  byPlayer_[p.player] = p.id;
   p.lobby = &LobbyFor(*region, h.gameVersion);
-  if (!p.userId.empty()) byUserId_.emplace(p.userId, p.id);
+  byUserId_.emplace(p.userId, p.id);
   Reply(p, Welcome{kProtocolVersion, ServerTime(now), config_.regions, region->number, config_.rules.takeableTemplates});
   p.lobby->AddMember(p.id);
 }
 
 void Server::OnCreate(Peer& p, CreateRoom& c, double now) {
-  if (p.room) return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "already in a room");
+  constexpr MsgType op = MsgType::CreateRoom;
+  if (p.room) return Fail(p, op, ErrorCode::InvalidOperation, Refusal::BadRequest, "already in a room");
   if (c.name.size() > config_.maxNameLength) {
-    return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room name too long");
+    return Fail(p, op, ErrorCode::InvalidOperation, Refusal::BadRequest, "room name too long");
   }
   if (c.password.size() > config_.maxPasswordLength) {
-    return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, "room password too long");
+    return Fail(p, op, ErrorCode::InvalidOperation, Refusal::BadRequest, "room password too long");
   }
   std::string why;
-  if (!ValidOptions(c.options, why)) return Fail(p, MsgType::CreateRoom, ErrorCode::InvalidOperation, why);
+  if (!ValidOptions(c.options, why)) return Fail(p, op, ErrorCode::InvalidOperation, Refusal::BadRequest, why);
   if (c.name.empty()) c.name = p.lobby->UniqueRoomName();
-  if (p.lobby->Find(c.name)) return Fail(p, MsgType::CreateRoom, ErrorCode::GameIdAlreadyExists, "A game with the specified id already exist.");
-  Room* room = p.lobby->Create(c.name, std::move(c.options), p.origin);
-  if (!room) return Fail(p, MsgType::CreateRoom, ErrorCode::TooMany, "too many rooms; try again later");
+  if (p.lobby->Find(c.name)) {
+    return Fail(p, op, ErrorCode::GameIdAlreadyExists, Refusal::RoomState, "A game with the specified id already exist.");
+  }
+  switch (p.lobby->MayCreate(p.player)) {
+    case Lobby::CreateCheck::Ok: break;
+    case Lobby::CreateCheck::LobbyFull:
+      return Fail(p, op, ErrorCode::TooMany, Refusal::LobbyRooms, "too many rooms; try again later");
+    case Lobby::CreateCheck::PlayerFull:
+      return Fail(p, op, ErrorCode::TooMany, Refusal::RoomsPerPlayer, "You keep as many rooms alive as a player may.");
+  }
+  Room* room = p.lobby->Create(c.name, std::move(c.options), p.player);
   room->Lock(std::move(c.password));
-  int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(c.playerProperties), true, ServerTime(now));
+  Room::JoinRefusal refusal{};
+  int32_t actor = room->Join(p.id, IdentityOf(p), std::move(c.playerProperties), true, ServerTime(now), refusal);
   if (actor == 0) {
     p.lobby->Discard(*room);
-    return Fail(p, MsgType::CreateRoom, ErrorCode::TooLarge, "the room is too large to send");
+    return Fail(p, op, refusal.code, refusal.kind, refusal.reason);
   }
   p.lobby->RemoveMember(p.id);
   p.room = room;
@@ -272,30 +367,49 @@ bool Server::ValidOptions(const RoomOptions& o, std::string& why) const {
     why = "room properties too large";
     return false;
   }
+  if (!Room::LobbyPartFits(o, o.customProperties, config_.room)) {
+    why = "lobby properties too large";
+    return false;
+  }
+  return true;
+}
+
+bool Server::ChargeReplay(int64_t player, double cost, double now) {
+  auto [it, fresh] = replayBudgets_.try_emplace(player, ReplayBudget{config_.replayBurstBytes, now});
+  ReplayBudget& b = it->second;
+  b.bytes = std::min(config_.replayBurstBytes, b.bytes + std::max(0.0, now - b.last) * config_.replayBytesPerSecond);
+  b.last = now;
+  // A room bigger than the whole burst still gets in with a full budget.
+  if (cost > b.bytes && b.bytes < config_.replayBurstBytes) return false;
+  b.bytes -= std::min(cost, b.bytes);
   return true;
 }
 
 void Server::OnJoin(Peer& p, JoinRoom& j, double now) {
-  if (p.room) return Fail(p, MsgType::JoinRoom, ErrorCode::InvalidOperation, "already in a room");
+  constexpr MsgType op = MsgType::JoinRoom;
+  if (p.room) return Fail(p, op, ErrorCode::InvalidOperation, Refusal::BadRequest, "already in a room");
   Room* room = p.lobby->Find(j.name);
-  if (!room) return Fail(p, MsgType::JoinRoom, ErrorCode::GameDoesNotExist, "Game does not exist");
-  if (!room->isOpen()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameClosed, "Game closed");
-  if (room->full()) return Fail(p, MsgType::JoinRoom, ErrorCode::GameFull, "Game full");
+  if (!room) return Fail(p, op, ErrorCode::GameDoesNotExist, Refusal::RoomState, "Game does not exist");
+  if (!room->isOpen()) return Fail(p, op, ErrorCode::GameClosed, Refusal::RoomState, "Game closed");
+  if (room->full()) return Fail(p, op, ErrorCode::GameFull, Refusal::RoomState, "Game full");
   if (room->locked()) {
-    // A player without a user id is counted by connection.
-    const std::string who = p.userId.empty() ? "#" + std::to_string(p.id) : p.userId;
+    // Tries are the player's (the ticket's), whatever connection or address they come from.
+    const std::string who = std::to_string(p.player);
     if (!passwordTries_.MayTry(who, now)) {
-      ++counters_.refused;
-      return Fail(p, MsgType::JoinRoom, ErrorCode::WrongPassword, "Too many wrong passwords; try again in a minute.");
+      return Fail(p, op, ErrorCode::WrongPassword, Refusal::PasswordTries,
+                  "Too many wrong passwords; try again in a minute.");
     }
     if (!room->Unlocks(j.password)) {
       passwordTries_.CountWrong(who, now);
-      ++counters_.refused;
-      return Fail(p, MsgType::JoinRoom, ErrorCode::WrongPassword, "Wrong password");
+      return Fail(p, op, ErrorCode::WrongPassword, Refusal::WrongPassword, "Wrong password");
     }
   }
-  int32_t actor = room->Join(p.id, p.origin, p.userId, p.nickName, std::move(j.playerProperties), false, ServerTime(now));
-  if (actor == 0) return Fail(p, MsgType::JoinRoom, ErrorCode::TooLarge, "The room's state is too large to join.");
+  if (!ChargeReplay(p.player, double(room->storedBytes()), now)) {
+    return Fail(p, op, ErrorCode::TooMany, Refusal::ReplayRate, "You rejoined rooms too often; wait a moment.");
+  }
+  Room::JoinRefusal refusal{};
+  int32_t actor = room->Join(p.id, IdentityOf(p), std::move(j.playerProperties), false, ServerTime(now), refusal);
+  if (actor == 0) return Fail(p, op, refusal.code, refusal.kind, refusal.reason);
   p.lobby->RemoveMember(p.id);
   p.room = room;
   p.actor = actor;
@@ -315,10 +429,13 @@ void Server::LeaveRoom(Peer& p, double now) {
 
 void Server::OnFindFriends(Peer& p, const FindFriends& f) {
   FriendList list;
-  size_t n = std::min(f.userIds.size(), config_.maxFriendsPerLookup);
-  for (size_t i = 0; i < n; ++i) {
-    FriendInfo info{f.userIds[i], false, {}};
-    auto range = byUserId_.equal_range(f.userIds[i]);
+  // Each name answered once: repeats would only multiply the reply.
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& id : f.userIds) {
+    if (list.friends.size() >= config_.maxFriendsPerLookup) break;
+    if (id.size() > config_.maxNameLength || !seen.insert(id).second) continue;
+    FriendInfo info{id, false, {}};
+    auto range = byUserId_.equal_range(id);
     for (auto it = range.first; it != range.second; ++it) {
       auto pit = peers_.find(it->second);
       if (pit == peers_.end()) continue;
@@ -335,7 +452,7 @@ void Server::OnFindFriends(Peer& p, const FindFriends& f) {
 
 void Server::OnStats(Peer& p, double now) {
   if (!config_.processStats) {
-    ++counters_.refused;
+    counters_.Refuse(Refusal::Stats);
     return;
   }
   Stats s;
@@ -353,12 +470,21 @@ void Server::Tick(double now) {
     lastTriesPrune_ = now;
     passwordTries_.Prune(now);
   }
+  lastNow_ = now;
   std::vector<PeerId> silent;
   for (auto& [id, p] : peers_) {
-    if (!p.welcomed && now - p.connectedAt >= config_.helloTimeout) silent.push_back(id);
+    if (!p.welcomed && !p.dropped && now - p.connectedAt >= config_.helloTimeout) silent.push_back(id);
   }
   counters_.helloTimeouts += silent.size();
+  counters_.refusals[size_t(Refusal::HelloTimeout)] += silent.size();
   Drop(silent, DisconnectReason::NoHello);
+  // Budgets back at their burst say nothing a fresh one would not.
+  if (now - lastBudgetSweep_ >= 10.0) {
+    lastBudgetSweep_ = now;
+    std::erase_if(replayBudgets_, [&](const auto& kv) {
+      return kv.second.bytes + (now - kv.second.last) * config_.replayBytesPerSecond >= config_.replayBurstBytes;
+    });
+  }
 
   std::vector<PeerId> stopped;
   for (auto& [k, lobby] : lobbies_) {

@@ -44,6 +44,7 @@ const char* DatagramFilter::Name(Verdict v) {
     case Verdict::BadCommand: return "bad-command";
     case Verdict::BadFragment: return "bad-fragment";
     case Verdict::ConnectFlood: return "connect-flood";
+    case Verdict::NoCookie: return "no-cookie";
     case Verdict::Count: break;
   }
   return "?";
@@ -97,6 +98,8 @@ DatagramFilter::Verdict DatagramFilter::Check(const uint8_t* data, size_t size, 
     // Without a peer only CONNECT means anything; a peer never sends CONNECT again.
     if (connecting != (number == kConnect)) return verdict(Verdict::BadCommand);
     if (number == kVerifyConnect) return verdict(Verdict::BadCommand);  // only servers send it
+    // The address proved it receives what is sent to it; a spoofed one never sees its cookie.
+    if (number == kConnect && !cookies_.Valid(fromHost, Be32(c + 44), now)) return verdict(Verdict::NoCookie);
     size_t payload = 0;
     switch (number) {
       case kSendReliable: payload = Be16(c + 4); break;

@@ -8,14 +8,17 @@
 #include <functional>
 #include <unordered_map>
 
+#include "realtime/enet/connect_cookie.h"
+
 namespace zv::realtime {
 
 struct DatagramLimits {
   // Largest message a client may send reassembled; the core refuses more than 16 KB.
   uint32_t maxPacketBytes = 64 * 1024;
-  // CONNECTs per address: a client retries a few times; a household may start several.
-  double connectsPerSecond = 20;
-  double connectBurst = 64;
+  // CONNECTs per address: a client retries a few times; a household may start several
+  // at once (a burst as large as the connections one address may hold).
+  double connectsPerSecond = 8;
+  double connectBurst = 32;
   // Addresses remembered for the CONNECT bucket before the table starts afresh.
   size_t maxTrackedAddresses = 65536;
 };
@@ -31,6 +34,7 @@ class DatagramFilter {
     BadCommand,    // unknown command number, or one that may not come here
     BadFragment,   // counts or lengths no honest sender produces
     ConnectFlood,  // more CONNECTs from one address than any client retries
+    NoCookie,      // a CONNECT without the address's connect cookie
     Count
   };
 
@@ -55,6 +59,9 @@ class DatagramFilter {
 
   static const char* Name(Verdict v);
 
+  // The cookie a CONNECT from `host` must carry now.
+  uint32_t CookieFor(uint32_t host, double now) const { return cookies_.Make(host, now); }
+
  private:
   bool AllowConnect(uint32_t host, double now);
 
@@ -65,6 +72,7 @@ class DatagramFilter {
   Limits limits_;
   std::unordered_map<uint32_t, Bucket> connects_;
   uint64_t counts_[size_t(Verdict::Count)] = {};
+  ConnectCookies cookies_;
 };
 
 }  // namespace zv::realtime

@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/net/wire/connect_cookie.h"
 #include "realtime/core/server.h"
 
 namespace zv::realtime {
@@ -45,6 +46,13 @@ int EnetFront::InterceptThunk(ENetHost* host, void*) {
 int EnetFront::Intercept(ENetHost* host) {
   ++receivedThisCall_;
   ++datagrams_;
+  if (wire::IsCookieDatagram(host->receivedData, host->receivedDataLength, wire::kCookieAsk)) {
+    auto answer = wire::CookieAnswer(filter_.CookieFor(host->receivedAddress.host, pollNow_));
+    ENetBuffer buffer{answer.data(), answer.size()};
+    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    ++cookiesGiven_;
+    return 1;
+  }
   auto lookup = [host](uint16_t id) {
     const ENetPeer& p = host->peers[id];
     DatagramFilter::PeerInfo info;
@@ -151,6 +159,17 @@ void EnetFront::SendPending() {
   queuedCache_.clear();
 }
 
+void EnetFront::SendPendingOf(ENetPeer* peer) {
+  std::erase_if(pending_, [&](Pending& p) {
+    if (p.peer != peer) return false;
+    auto* packet = static_cast<ENetPacket*>(p.packet);
+    --packet->referenceCount;
+    if (peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_send(peer, p.channel, packet);
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    return true;
+  });
+}
+
 void EnetFront::Poll(double now) {
   if (!host_) return;
   pollNow_ = now;
@@ -243,7 +262,10 @@ void EnetFront::Disconnect(PeerId peer, DisconnectReason reason) {
     enet_peer_disconnect(it->second, uint32_t(reason));
     return;
   }
-  Flush();  // what was said before the refusal goes first
+  // What was said before the refusal goes first. Only this peer's: flushing the whole host
+  // for each of a few thousand silent peers dropped in one tick stalled every room.
+  if (pendingBytes_.count(peer)) SendPendingOf(it->second);
+  pendingBytes_.erase(peer);
   enet_peer_disconnect_later(it->second, uint32_t(reason));
 }
 

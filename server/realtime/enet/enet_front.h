@@ -72,10 +72,13 @@ class EnetFront : public Outbox {
 
   const DatagramFilter& filter() const { return filter_; }
   uint64_t datagrams() const { return datagrams_; }
+  uint64_t cookiesGiven() const { return cookiesGiven_; }
 
  private:
   void Handle(void* event, double now);
   void SendPending();
+  // Hands one peer's queued messages to ENet (before it is told to go).
+  void SendPendingOf(ENetPeer* peer);
   void ApplyTimeouts();
   int Intercept(ENetHost* host);
   static int InterceptThunk(ENetHost* host, void* event);
@@ -101,6 +104,7 @@ class EnetFront : public Outbox {
   double pollNow_ = 0;
   size_t receivedThisCall_ = 0;
   uint64_t datagrams_ = 0;
+  uint64_t cookiesGiven_ = 0;
 };
 
 // Turns the peer's packet throttle off: it drops unreliable packets whenever round

@@ -1,6 +1,9 @@
 #include "realtime/inprocess/in_process_hub.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "platform/net/wire/message_codec.h"
 
 namespace zv::realtime {
 
@@ -16,6 +19,11 @@ class InProcessTransport : public net::Transport {
   void Disconnect() override { hub_.Close(*link_); }
   void Send(wire::Channel ch, std::span<const uint8_t> bytes) override {
     if (link_->closedByClient || link_->closedByServer) return;
+    if (!link_->helloSeen) {
+      wire::Bytes signedIn = hub_.SignIn(*link_, bytes);
+      hub_.Enqueue(*link_, true, ch, signedIn);
+      return;
+    }
     hub_.Enqueue(*link_, true, ch, bytes);
   }
   void Flush() override { hub_.Pump(); }
@@ -58,7 +66,41 @@ class InProcessTransport : public net::Transport {
 
 }  // namespace
 
-InProcessHub::InProcessHub(ServerConfig config) : config_(config), server_(std::move(config), *this, 0.0) {}
+namespace {
+// The hub stands in for the login as well: its clients get tickets under a key of its own.
+ServerConfig WithSignIn(ServerConfig config) {
+  if (!config.tickets) config.tickets = std::make_shared<tickets::TicketSigner>(tickets::ServerKey::Random());
+  if (config.gameVersions.empty()) config.anyGameVersion = true;
+  return config;
+}
+}  // namespace
+
+InProcessHub::InProcessHub(ServerConfig config)
+    : config_(WithSignIn(std::move(config))), server_(config_, *this, 0.0) {}
+
+std::string InProcessHub::Ticket(const std::string& userName, double validFor) {
+  auto [it, fresh] = accounts_.try_emplace(userName, int64_t(accounts_.size()) + 1);
+  tickets::RoomTicket t{it->second, userName, -1, config_.unixNow ? config_.unixNow() + int64_t(validFor) : 0};
+  if (!config_.unixNow) {
+    t.expiresAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                      .count() +
+                  int64_t(validFor);
+  }
+  return config_.tickets->Sign(t);
+}
+
+wire::Bytes InProcessHub::SignIn(Link& link, std::span<const uint8_t> bytes) {
+  wire::Bytes out(bytes.begin(), bytes.end());
+  wire::DecodeLimits limits;
+  auto decoded = wire::DecodeMessage(bytes, limits);
+  if (!decoded) return out;
+  auto* hello = std::get_if<wire::Hello>(&*decoded.value);
+  if (!hello) return out;
+  link.helloSeen = true;
+  if (!hello->ticket.empty() || hello->userId.empty()) return out;
+  hello->ticket = Ticket(hello->userId);
+  return wire::EncodeMessage(*hello);
+}
 
 InProcessHub::~InProcessHub() = default;
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
 
 #include "platform/net/net_client.h"
@@ -42,6 +43,9 @@ class InProcessHub : public Outbox {
   void SetLinkDown(PeerId peer, bool down);
 
   Server& server() { return server_; }
+  // A ticket under the hub's key for that name (one account id per name), as a login gives.
+  std::string Ticket(const std::string& userName, double validFor = 300);
+
 
   bool Send(PeerId to, Channel ch, std::span<const uint8_t> bytes) override;
   bool Multicast(std::span<const PeerId> to, Channel ch, std::span<const uint8_t> bytes) override;
@@ -64,6 +68,7 @@ class InProcessHub : public Outbox {
     bool closedByServer = false;
     bool serverToldOfClose = false;
     bool down = false;
+    bool helloSeen = false;
     double downSince = 0;
     DisconnectReason reason = DisconnectReason::None;
     std::deque<Datagram> toServer, toClient;
@@ -76,6 +81,9 @@ class InProcessHub : public Outbox {
   // Queues one datagram on a link in one direction, applying delay, jitter and loss.
   void Enqueue(Link& link, bool toServer, Channel ch, std::span<const uint8_t> bytes);
   void Close(Link& link);
+  // A client's first Hello without a ticket gets one for the name it says: the hub's
+  // clients never signed in anywhere.
+  wire::Bytes SignIn(Link& link, std::span<const uint8_t> bytes);
   // Largest message the transport carries, as ENet's packet limit.
   static constexpr size_t kMaxMessageBytes = 1024 * 1024;
 
@@ -86,6 +94,7 @@ class InProcessHub : public Outbox {
   PeerId nextPeer_ = 1;
   std::unordered_map<PeerId, std::shared_ptr<Link>> links_;
   bool pumping_ = false;
+  std::unordered_map<std::string, int64_t> accounts_;
 };
 
 }  // namespace zv::realtime

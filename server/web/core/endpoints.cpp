@@ -166,6 +166,7 @@ Endpoints::Endpoints(GameStore& store, EndpointSettings settings)
       {"RejectFriendRequest.php", {&Endpoints::RejectFriendRequest, kChanges}},
       {"GetFriends.php", {nullptr, kReads, &Endpoints::GetFriends}},
       {"GetPendingRequest.php", {nullptr, kReads, &Endpoints::GetPendingRequest}},
+      {"RoomTicket.php", {&Endpoints::RoomTicket, kReads}},
   };
 }
 

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "shared/match_channel.h"
+#include "tickets/room_ticket.h"
 #include "web/core/game_store.h"
 #include "web/core/rate_limiter.h"
 
@@ -82,6 +83,11 @@ struct EndpointSettings {
   std::chrono::milliseconds loginWait{3000};
   // The room servers' key for match records; without it no match is recorded, so none is paid.
   std::optional<zv::server::MatchChannel> matchChannel;
+  // Signs room tickets (RoomTicket.php); without it the endpoint answers 503.
+  std::shared_ptr<const tickets::TicketSigner> roomTickets;
+  // A ticket is fetched right before connecting: minutes are plenty, and a stolen one soon dies.
+  std::int64_t roomTicketSeconds = 300;
+  std::function<std::int64_t()> unixNow;  // tests; the system clock otherwise
 };
 
 class Endpoints {
@@ -145,6 +151,8 @@ class Endpoints {
   WebReply RejectFriendRequest(const WebRequest& r);
   Planned GetFriends(const WebRequest& r);
   Planned GetPendingRequest(const WebRequest& r);
+  // The signed-in player's room ticket (ticket_endpoint.cpp).
+  WebReply RoomTicket(const WebRequest& r);
 
   // The request's session belongs to `userId`.
   bool ActsFor(const WebRequest& r, std::int64_t userId);

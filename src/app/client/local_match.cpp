@@ -21,6 +21,7 @@ game::HarnessOptions HarnessFor(const LocalMatchOptions& o) {
   game::HarnessOptions h;
   h.humans = kLocalPlayers;
   h.server = o.server;
+  h.tickets = o.tickets;
   h.quiet = o.quiet;
   // A room of its own each launch: the server keeps an emptied room for a while.
   h.roomName = "LocalMatch-" + std::to_string(std::random_device{}());

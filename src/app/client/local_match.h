@@ -2,6 +2,7 @@
 // A match played in this process: player 1 is the person at the window (keyboard, stick),
 // player 2 a scripted opponent app, over an in-process room server or a real one.
 #include <string>
+#include <vector>
 
 #include "app/common/match_harness.h"
 
@@ -10,6 +11,8 @@ namespace zv::client {
 struct LocalMatchOptions {
   // Empty: an in-process room server; "host:port": a running zorvanes-realtime.
   std::string server;
+  // Room tickets of Player1 and Player2 for a running server.
+  std::vector<std::string> tickets;
   // Runs on each app before the match is registered (the client's pictures and sounds).
   std::function<void(App&)> setup;
   bool quiet = true;

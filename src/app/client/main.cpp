@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
   cli.add_option("--fire", fire, "weapon presses WEAPON@SECONDS[@PLAYER],... (pictures of weapons in play)");
   cli.add_option("--url-opener", urlOpener, "program a window hands links to (default: xdg-open)");
   cli.add_option("--realtime", realtime, "room server HOST:PORT (a local match without it runs one in this process)");
+  std::vector<std::string> roomTickets;
+  cli.add_option("--room-ticket", roomTickets, "a local match's players' room tickets, in order (with --realtime)");
   cli.add_option("--weather", weather, "the local match's weather")->check(CLI::IsMember({zv::game::vocab::room::kMorning, zv::game::vocab::room::kEvening, zv::game::vocab::room::kNight}));
   CLI11_PARSE(cli, argc, argv);
 
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
   if (start == kLocalMatchStart) {
     zv::client::LocalMatchOptions mo;
     mo.server = realtime;
+    mo.tickets = roomTickets;
     mo.weather = weather;
     mo.setup = [](zv::App& a) { zv::client::RegisterClientContent(a); };
     match = std::make_unique<zv::client::LocalMatch>(mo);

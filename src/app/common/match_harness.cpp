@@ -109,6 +109,7 @@ HarnessPlayer& MatchHarness::Add(const std::string& name) {
   s.gameVersion = kGameVersion;
   s.userId = name;
   s.nickName = name;
+  if (players_.size() < options_.tickets.size()) s.ticket = options_.tickets[players_.size()];
   if (!hub_) {
     const size_t colon = options_.server.rfind(':');
     s.host = options_.server.substr(0, colon);
@@ -127,6 +128,7 @@ HarnessPlayer& MatchHarness::AddMenuClient(const std::string& name, bool spectat
   AppScope scope(app);
   LocalLobbyData data;
   data.userName = name;
+  if (players_.size() < options_.tickets.size()) data.roomTicket = options_.tickets[players_.size()];
   data.characterIndex = static_cast<int>(players_.size() % 12);
   data.characterLevel = 1;
   if (!hub_) app.Service<RealtimeConfig>().SetAddress(options_.server);

@@ -51,6 +51,9 @@ struct HarnessOptions {
   realtime::LinkOptions link;
   // Empty: an in-process room server; "host:port": a real one over ENet.
   std::string server;
+  // The humans' room tickets, in order, as their logins gave them (a real server takes
+  // no player without one; the in-process one signs its own).
+  std::vector<std::string> tickets;
   std::string roomName = "HarnessRoom";
   // The room's "Weather" ("Morning", "Evening", "Night"); empty: the room has none.
   std::string weather = vocab::room::kMorning;

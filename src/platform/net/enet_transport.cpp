@@ -4,6 +4,8 @@
 
 #include <enet/enet.h>
 
+#include "platform/net/wire/connect_cookie.h"
+
 namespace zv::net {
 
 struct EnetTransport::Impl {
@@ -14,6 +16,10 @@ struct EnetTransport::Impl {
   ENetPeer* peer = nullptr;
   bool connected = false;
   bool closing = false;  // this side asked to disconnect
+  // Before the CONNECT: the server's cookie is asked for until it comes or time runs out.
+  bool askingCookie = false;
+  ENetAddress server{};
+  enet_uint32 askedAt = 0, firstAsked = 0;
 
   void Close() {
     if (client) enet_host_destroy(client);
@@ -21,6 +27,36 @@ struct EnetTransport::Impl {
     peer = nullptr;
     connected = false;
     closing = false;
+    askingCookie = false;
+  }
+
+  void AskCookie() {
+    auto ask = wire::CookieRequest();
+    ENetBuffer buffer{ask.data(), ask.size()};
+    enet_socket_send(client->socket, &server, &buffer, 1);
+    askedAt = enet_time_get();
+  }
+
+  // The cookie's answer, if it came; then the CONNECT that carries it.
+  bool TakeCookie() {
+    uint8_t data[64];
+    ENetBuffer buffer{data, sizeof data};
+    ENetAddress from{};
+    for (;;) {
+      int n = enet_socket_receive(client->socket, &from, &buffer, 1);
+      if (n <= 0) return false;
+      if (from.host != server.host || from.port != server.port) continue;
+      auto cookie = wire::CookieOf(data, size_t(n));
+      if (!cookie) continue;
+      peer = enet_host_connect(client, &server, wire::kChannelCount, *cookie);
+      if (!peer) return false;
+      // Connecting and connected alike: no answer for this long ends the connection. ENet
+      // pings twice a second, so a live server always answers well within it.
+      auto ms = static_cast<enet_uint32>(timeoutSeconds * 1000.0);
+      enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, std::min<enet_uint32>(ms, 5000), ms);
+      askingCookie = false;
+      return true;
+    }
   }
 };
 
@@ -52,20 +88,19 @@ bool EnetTransport::Connect(std::string& error) {
     error = "cannot open a UDP socket";
     return false;
   }
-  impl_->peer = enet_host_connect(impl_->client, &address, wire::kChannelCount, 0);
-  if (!impl_->peer) {
-    error = "no free ENet peer";
-    impl_->Close();
-    return false;
-  }
-  // Connecting and connected alike: no answer for this long ends the connection. ENet
-  // pings twice a second, so a live server always answers well within it.
-  auto ms = static_cast<enet_uint32>(impl_->timeoutSeconds * 1000.0);
-  enet_peer_timeout(impl_->peer, ENET_PEER_TIMEOUT_LIMIT, std::min<enet_uint32>(ms, 5000), ms);
+  impl_->server = address;
+  impl_->askingCookie = true;
+  impl_->AskCookie();
+  impl_->firstAsked = impl_->askedAt;
   return true;
 }
 
 void EnetTransport::Disconnect() {
+  if (impl_->askingCookie) {
+    impl_->Close();
+    pendingLocalClose_ = true;
+    return;
+  }
   if (!impl_->peer) return;
   impl_->closing = true;
   enet_peer_disconnect(impl_->peer, uint32_t(wire::DisconnectReason::Local));
@@ -83,7 +118,28 @@ void EnetTransport::Flush() {
 }
 
 void EnetTransport::Poll(std::vector<TransportEvent>& out) {
+  if (pendingLocalClose_) {
+    pendingLocalClose_ = false;
+    TransportEvent e{TransportEvent::Kind::Disconnected};
+    e.code = wire::DisconnectReason::Local;
+    e.reason = "could not connect";
+    out.push_back(std::move(e));
+    return;
+  }
   if (!impl_->client) return;
+  if (impl_->askingCookie && !impl_->TakeCookie()) {
+    enet_uint32 now = enet_time_get();
+    if (now - impl_->firstAsked >= enet_uint32(impl_->timeoutSeconds * 1000.0)) {
+      impl_->Close();
+      TransportEvent e{TransportEvent::Kind::Disconnected};
+      e.code = wire::DisconnectReason::TimedOut;
+      e.reason = "could not connect";
+      out.push_back(std::move(e));
+    } else if (now - impl_->askedAt >= 250) {
+      impl_->AskCookie();  // a lost datagram: ask again
+    }
+    return;
+  }
   ENetEvent ev;
   while (impl_->client && enet_host_service(impl_->client, &ev, 0) > 0) {
     switch (ev.type) {

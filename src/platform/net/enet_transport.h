@@ -21,6 +21,7 @@ class EnetTransport : public Transport {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool pendingLocalClose_ = false;  // closed while still asking for the cookie
 };
 
 }  // namespace zv::net

@@ -140,6 +140,7 @@ std::string NetClient::DescribeDisconnect(const TransportEvent& e) const {
     case DisconnectReason::NotReading: return "The server dropped this client: it fell too far behind.";
     case DisconnectReason::NoHello: return "The server dropped the connection: the client did not introduce itself.";
     case DisconnectReason::Refused: return "The server refused the connection.";
+    case DisconnectReason::TakenOver: return "This account connected from elsewhere.";
     case DisconnectReason::TimedOut:
       if (!everConnected_) {
         return "Could not reach the server at " + settings_.host + ":" + std::to_string(settings_.port) +
@@ -188,7 +189,7 @@ void NetClient::PollTransport() {
         everConnected_ = true;
         Notify([](NetCallbacks& c) { c.OnConnected(); });
         Queue(Hello{kProtocolVersion, settings_.gameVersion, settings_.userId, settings_.nickName,
-                    settings_.preferredRegion});
+                    settings_.preferredRegion, settings_.ticket});
         SendPing();
         break;
       case TransportEvent::Kind::Disconnected:
@@ -327,6 +328,9 @@ void NetClient::Handle(Message& msg) {
                  },
                  [&](MasterChanged& m) {
                    if (!room_) return;
+                   if (room_->masterClientId != 0 && room_->masterClientId != m.actor) {
+                     room_->formerMasters.insert(room_->masterClientId);
+                   }
                    room_->masterClientId = m.actor;
                    for (auto& [a, p] : room_->players) p.isMasterClient = a == m.actor;
                    if (const NetPlayer* p = room_->Player(m.actor)) {
@@ -412,6 +416,7 @@ void NetClient::HandleJoined(JoinedRoom& m) {
   r.isOpen = m.isOpen;
   r.isVisible = m.isVisible;
   r.masterClientId = m.master;
+  r.formerMasters.insert(m.formerMasters.begin(), m.formerMasters.end());
   r.propertiesListedInLobby = m.lobbyProperties;
   r.customProperties = m.properties;
   for (auto& p : m.players) {

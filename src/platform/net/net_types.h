@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct NetSettings {
   std::string gameVersion;
   std::string userId;
   std::string nickName;
-  Map authValues;            // sent nowhere yet: the server does no authentication
+  // The room ticket the web backend signed for this player: the server believes it, not userId.
+  std::string ticket;
+  Map authValues;            // sent nowhere: the ticket is the player's proof
   int32_t preferredRegion = 0;
   bool useAlternativeUdpPorts = true;  // ENet needs one port; kept for the settings' sake
   int sendRate = 60;             // outgoing flushes per second
@@ -73,6 +76,8 @@ struct NetRoom {
   bool isOpen = true;
   bool isVisible = true;
   int32_t masterClientId = 0;
+  // Actors who were master before: what they cached or buffered may be master-only.
+  std::set<int32_t> formerMasters;
   std::vector<std::string> propertiesListedInLobby;
   Map customProperties;
   std::map<int32_t, NetPlayer> players;  // by actor number, so in join order

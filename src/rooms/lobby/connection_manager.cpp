@@ -1,5 +1,6 @@
 #include "rooms/lobby/connection_manager.h"
 
+#include "account/web_services.h"
 #include "frontend/audio_manager.h"
 #include "frontend/level_manager.h"
 #include "platform/core/app.h"
@@ -109,6 +110,7 @@ void ConnectionManager::InitNetwork() {
   s.backgroundTimeout = 120;
   s.authValues = {{"UserID", wire::Value(lobbyData.userName)}};
   s.userId = lobbyData.userName;
+  s.ticket = lobbyData.roomTicket;
   s.nickName = lobbyData.userName;
   s.gameVersion = kGameVersion;
   s.preferredRegion = app().Service<PreferencesStore>().GetInt(kRegionKey, 0);
@@ -121,7 +123,13 @@ void ConnectionManager::Connect() {
   if (!net.IsConnected()) {
     if (net.state() == net::ClientState::Connecting) return;
     ShowWaiting(TextOf(waitingScreenText, "Loading..."));
-    net.ConnectUsingSettings(pendingSettings_);
+    StopRoutine(connecting_);
+    // A signed-in player brings a ticket; anyone else is told by the server to sign in.
+    if (lobbyData.roomTicket.empty() && app().Service<PlayerData>().userID > 0) {
+      connecting_ = StartRoutine(ConnectWithTicket());
+    } else {
+      net.ConnectUsingSettings(pendingSettings_);
+    }
   } else if (net.InRoom()) {
     net.LeaveRoom();
   }
@@ -169,6 +177,19 @@ void ConnectionManager::Host(int type) {
   if (type <= 2) SetActive(matchMakingLoading, true);
   StopRoutine(searchRooms);
   searchRooms = StartRoutine(SearchRooms());
+}
+
+Routine ConnectionManager::ConnectWithTicket() {
+  const std::string url = WebServices::RoomTicketUrl() + "?Region=" + std::to_string(pendingSettings_.preferredRegion);
+  HttpResult r = co_await WebServices::Get(url);
+  std::string_view ticket = WebServices::Trim(r.text);
+  // Without a ticket the room server refuses the connection with its reason, which the
+  // player is shown: a connection that is never tried would say nothing.
+  pendingSettings_.ticket = r.ok() && ticket.starts_with("zt1.") ? std::string(ticket) : std::string();
+  if (!r.ok()) WebServices::LogRequestError(app().log(), "ConnectionManager_RoomTicket", r.error);
+  net::NetClient& net = Net();
+  if (net.IsConnected() || net.state() == net::ClientState::Connecting) co_return;
+  net.ConnectUsingSettings(pendingSettings_);
 }
 
 Routine ConnectionManager::SearchRooms() {

@@ -47,6 +47,8 @@ class RoomListItem;
 // then (and in tools) the caller sets it.
 struct LocalLobbyData {
   std::string userName;
+  // A room ticket from a login elsewhere (tools, tests); empty: the signed-in player fetches one.
+  std::string roomTicket;
   int rank = 0;
   int characterIndex = 0;
   int characterLevel = 1;
@@ -186,6 +188,8 @@ class ConnectionManager : public Component, public net::NetCallbacks {
  private:
   net::NetClient& Net();
   Routine SearchRooms();
+  // Fetches a fresh room ticket from the backend, then connects.
+  Routine ConnectWithTicket();
   Routine WrongPasswordFade();
   Routine ResetListToTop();
   void ShowWaiting(const std::string& text);
@@ -223,6 +227,7 @@ class ConnectionManager : public Component, public net::NetCallbacks {
   std::optional<StartPlan> myPlan_;
   int shownStep_ = -1;
   net::NetSettings pendingSettings_;
+  RoutineId connecting_;
   bool lobbyRefreshing_ = false;
   bool userLimitReached_ = false;
   bool addAIPending_ = false;

@@ -12,7 +12,7 @@
 namespace zv::wire {
 
 // Bumped whenever a message's layout changes; the server refuses other versions.
-inline constexpr int32_t kProtocolVersion = 2;
+inline constexpr int32_t kProtocolVersion = 3;
 
 // Which ENet channel (or in-process queue) a message rides on.
 enum class Channel : uint8_t { Reliable = 0, Stream = 1 };
@@ -34,6 +34,7 @@ enum class ErrorCode : int32_t {
   Ok = 0,
   ProtocolMismatch = 1,
   BadHello = 2,
+  BadTicket = 3,  // no room ticket, or one that is forged, expired or someone else's
   GameDoesNotExist = 32758,  // no room of that name
   GameFull = 32765,
   GameClosed = 32764,
@@ -55,6 +56,7 @@ enum class DisconnectReason : uint32_t {
   NotReading = 2,  // the client left too much unread
   Refused = 3,     // after a Refused message (server full, wrong protocol, bad Hello)
   NoHello = 4,     // connected but never said Hello
+  TakenOver = 5,   // the same player connected again elsewhere
   TimedOut = 100,  // no answer from the other side
   Local = 101,     // this side asked to disconnect
 };
@@ -176,7 +178,8 @@ struct Hello {
   std::string userId;
   std::string nickName;
   int32_t region = -1;  // code number; -1: the server's first region
-  auto Fields() { return std::tie(protocol, gameVersion, userId, nickName, region); }
+  std::string ticket;   // signed by the web backend at login: who the player is
+  auto Fields() { return std::tie(protocol, gameVersion, userId, nickName, region, ticket); }
 };
 struct Ping {
   static constexpr MsgType kType = MsgType::Ping;
@@ -314,9 +317,11 @@ struct JoinedRoom {
   Map properties;
   std::vector<PlayerInfo> players;
   double serverTime = 0;
+  // Actors who were the room's master (gone or not): what they cached may be master-only.
+  std::vector<int32_t> formerMasters;
   auto Fields() {
     return std::tie(name, created, actor, master, maxPlayers, isOpen, isVisible, lobbyProperties, properties,
-                    players, serverTime);
+                    players, serverTime, formerMasters);
   }
 };
 struct LeftRoom {
