@@ -5,9 +5,12 @@ Checks that every family parses with its type, that the figures follow the load 
 clients are connected, messages and relays growing), and that scrapers that never send a
 request hold neither the page nor the server.
 """
+import os
+import secrets
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.request
 
@@ -21,6 +24,8 @@ EXPECTED = {
     "zorvanes_realtime_messages_sent": "counter",
     "zorvanes_realtime_streams_relayed": "counter",
     "zorvanes_realtime_refusals": "counter",
+    "zorvanes_realtime_refused": "counter",
+    "zorvanes_realtime_stored_bytes": "gauge",
     "zorvanes_realtime_datagrams": "counter",
     "zorvanes_realtime_datagrams_filtered": "counter",
     "process_cpu_seconds": "counter",
@@ -58,8 +63,13 @@ def value(families, name, **labels):
 
 def main():
     server_exe, loadgen_exe = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="zv-metrics-")
+    key_file = os.path.join(work, "test.key")
+    with open(key_file, "w") as f:
+        f.write(secrets.token_hex(32) + "\n")
     server = subprocess.Popen([server_exe, "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0",
-                               "--run-for", "60"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                               "--server-key-file", key_file, "--run-for", "60"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         listening = server.stdout.readline().split()
         metrics_line = server.stdout.readline().split()
@@ -80,7 +90,8 @@ def main():
         for s in silent:
             s.close()
 
-        load = subprocess.Popen([loadgen_exe, "--server", address, "--clients", "32", "--room-size", "4",
+        load = subprocess.Popen([loadgen_exe, "--server", address, "--server-key-file", key_file,
+                                 "--clients", "32", "--room-size", "4",
                                  "--warmup", "1", "--seconds", "3"], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         peak = 0
@@ -107,6 +118,8 @@ def main():
     finally:
         server.terminate()
         server.wait(timeout=10)
+        os.remove(key_file)
+        os.rmdir(work)
 
 
 if __name__ == "__main__":

@@ -18,9 +18,11 @@ for f in bin/zorvanes-web bin/zorvanes-realtime lib/systemd/system/zorvanes-web.
 done
 [[ ! -e "$work/root/bin/zorvanes" ]] || fail "the client was installed with the servers"
 
-# The example settings are what the units start with: both servers must take them as they are.
+# The example settings are what the units start with: both servers must take them as they are
+# (with a test key in place of the one the package makes).
+od -An -N32 -tx1 /dev/urandom | tr -d ' \n' > "$work/test.key"
 "$work/root/bin/zorvanes-realtime" --config "$work/root/share/doc/zorvanes-servers/examples/realtime-1.toml" \
-  --listen 127.0.0.1:0 --run-for 0.2 > "$work/realtime.log" 2>&1 || fail "realtime-1.toml refused: $(cat "$work/realtime.log")"
+  --server-key-file "$work/test.key" --listen 127.0.0.1:0 --run-for 0.2 > "$work/realtime.log" 2>&1 || fail "realtime-1.toml refused: $(cat "$work/realtime.log")"
 "$work/root/bin/zorvanes-web" --config "$work/root/share/doc/zorvanes-servers/examples/web.toml" --help > /dev/null \
   || fail "web.toml refused"
 

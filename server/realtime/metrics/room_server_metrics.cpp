@@ -33,6 +33,14 @@ std::string RoomServerMetrics(const Server& server, const EnetFront& front, cons
   w.Family("zorvanes_realtime_refusals_total", "Messages dropped and peers cut off, by reason.", Type::Counter);
   for (auto& [kind, n] : refusals) w.Sample(double(n), {{"kind", kind}});
 
+  w.Single("zorvanes_realtime_taken_over_total", "Connections replaced by the same player's newer one.",
+           Type::Counter, double(c.takenOver));
+  w.Family("zorvanes_realtime_refused_total", "Refused operations, by the reason their OpFailed or disconnect gave.",
+           Type::Counter);
+  for (size_t r = 0; r < size_t(Refusal::Count); ++r) w.Sample(double(c.refusals[r]), {{"reason", RefusalName(Refusal(r))}});
+  w.Single("zorvanes_realtime_stored_bytes", "Bytes of events, calls and objects stored in rooms.", Type::Gauge,
+           double(server.ledger().total()));
+
   w.Single("zorvanes_realtime_datagrams_total", "UDP datagrams read.", Type::Counter, double(front.datagrams()));
   w.Family("zorvanes_realtime_datagrams_filtered_total", "Datagrams dropped before ENet saw them, by verdict.",
            Type::Counter);
