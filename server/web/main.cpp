@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   std::string serverKeyFile;
   cli.add_option("--server-key-file", serverKeyFile,
-                 "file with the 64 hex characters both servers share; without it no match is recorded or paid");
+                 "file of 64 hex characters shared with zorvanes-realtime: signs room tickets, checks match records");
   cli.add_option("--leaderboard-size", endpoints.leaderboardSize, "rows of TopPlayers")->capture_default_str();
   int boardCacheMs = static_cast<int>(endpoints.leaderboardCacheTime.count());
   cli.add_option("--leaderboard-cache-ms", boardCacheMs, "how long a TopPlayers reply is reused")
@@ -188,9 +188,6 @@ int main(int argc, char** argv) {
   cli.add_option("--smtp-retry-seconds", smtpRetry, "first wait after a temporary failure (doubles, up to an hour)")
       ->capture_default_str()
       ->needs(smtpHost);
-  std::string serverKeyFile;
-  cli.add_option("--server-key-file", serverKeyFile,
-                 "file of 64 hex characters shared with zorvanes-realtime: signs room tickets");
   zv::server::AddConfigFile(cli);
   if (int code = zv::server::ParseCommandLine(cli, argc, argv); code >= 0) return code;
   if (!serverKeyFile.empty()) {
