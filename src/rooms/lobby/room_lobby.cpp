@@ -250,6 +250,9 @@ Routine ConnectionManager::StartGame() {
     if (RoomLink::IsMasterClient()) Utilit::RaiseEvent(Utilit::lobbyMessage, {wire::Value(lines[i])});
     if (i + 1 < lines.size()) co_await zv::Wait(kCountdownStep);
   }
+  // Any other client loads on the master's last line: one whose own countdown ran ahead
+  // would spawn its character into the master's menu scene, where it is lost.
+  co_await zv::Until([this] { return loadingMatch_ || RoomLink::IsMasterClient(); });
   LoadMatch();
 }
 
