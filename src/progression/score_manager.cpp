@@ -54,7 +54,12 @@ int ShownInt(const ui::Text* t) {
 
 ScoreManager* ScoreManager::Instance() { return SceneInstance<ScoreManager>(); }
 
-void ScoreManager::Start() { StartRoutine(GetAllFriends()); }
+void ScoreManager::Start() {
+  // The friend list is asked for as the scene starts, long before the results fill the
+  // rest of the profile.
+  profile.userID = PlayerData::Instance().userID;
+  StartRoutine(GetAllFriends());
+}
 
 void ScoreManager::DeclareReferences(ReferenceCheck& refs) const {
   refs.Require(finalScorePanel, "finalScorePanel");
@@ -249,24 +254,25 @@ void ScoreManager::CountMissions(bool won, const ResultsScene& sc) {
   }
 }
 
-Routine ScoreManager::Count(ui::Text* label, int from, int to) {
+Routine ScoreManager::Count(ui::Text* label, int from, int to, std::optional<int> cap) {
+  auto show = [&](int next) {
+    SetText(label, std::to_string(cap ? CappedFigure(ShownInt(label), next, *cap) : next));
+  };
   for (double timer = 0.0; timer <= 1.0; timer += app().time().deltaTime()) {
-    SetText(label, std::to_string(CountedValue(from, to, timer)));
+    show(CountedValue(from, to, timer));
     co_await NextFrame();
   }
-  SetText(label, std::to_string(to));
+  show(to);
 }
 
-// Moves from the shown figure towards `to`, so the count eases out; a figure that reaches
-// its cap stays there.
+// Moves from the shown figure towards `to`, so the count eases out.
 Routine ScoreManager::Ease(ui::Text* label, int to, int cap) {
   for (double timer = 0.0; timer <= 1.0; timer += app().time().deltaTime()) {
     const int shown = ShownInt(label);
-    if (shown == cap) co_return;
-    SetText(label, std::to_string(CountedValue(shown, to, timer)));
+    SetText(label, std::to_string(CappedFigure(shown, CountedValue(shown, to, timer), cap)));
     co_await NextFrame();
   }
-  SetText(label, std::to_string(ShownInt(label) == cap ? cap : to));
+  SetText(label, std::to_string(CappedFigure(ShownInt(label), to, cap)));
 }
 
 Routine ScoreManager::ScoreCounter(RewardInput input) {
@@ -291,11 +297,11 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
   co_await Count(totalScoreText.get(), 0, rewards_.total);
   co_await Wait(kStepPause);
   const int xp0 = ShownInt(xpText.get());
-  co_await Ease(xpText.get(), std::min<long long>(kXpFigureCap, static_cast<long long>(xp0) + rewards_.xpGain), kXpFigureCap);
+  co_await Ease(xpText.get(), xp0 + rewards_.xpGain, kXpFigureCap);
   co_await Wait(kStepPause);
   SetText(totalDiamondsText.get(), std::to_string(rewards_.diamonds));
   const int d0 = ShownInt(diamondText.get());
-  co_await Count(diamondText.get(), d0, std::min(kDiamondFigureCap, d0 + rewards_.diamonds));
+  co_await Count(diamondText.get(), d0, d0 + rewards_.diamonds, kDiamondFigureCap);
   co_await Wait(kStepPause);
   if (input.doubleXPLevel) {
     if (GameObject* badge = doubleXP.get()) badge->SetActive(true);
@@ -303,8 +309,7 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
     co_await Wait(kStepPause);
     // On by the bonus alone: the match amount is already in the figure.
     const int shown = ShownInt(xpText.get());
-    co_await Ease(xpText.get(), std::min<long long>(kXpFigureCap, static_cast<long long>(shown) + rewards_.xpBonus),
-                  kXpFigureCap);
+    co_await Ease(xpText.get(), shown + rewards_.xpBonus, kXpFigureCap);
     co_await Wait(kStepPause);
   }
   if (input.doubleDiamondsLevel) {
@@ -312,7 +317,7 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
     SetText(totalDiamondsText.get(), std::to_string(rewards_.diamonds + rewards_.diamondsBonus));
     co_await Wait(kStepPause);
     const int shown = ShownInt(diamondText.get());
-    co_await Count(diamondText.get(), shown, std::min(kDiamondFigureCap, shown + rewards_.diamondsBonus));
+    co_await Count(diamondText.get(), shown, shown + rewards_.diamondsBonus, kDiamondFigureCap);
     co_await Wait(kStepPause);
   }
   co_await Wait(2.0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ class ScoreManager : public Component {
   void CountMissions(bool won, const ResultsScene& scene);
   Routine GetAllFriends();
   Routine ScoreCounter(RewardInput input);
-  Routine Count(ui::Text* label, int from, int to);
+  Routine Count(ui::Text* label, int from, int to, std::optional<int> cap = std::nullopt);
   Routine Ease(ui::Text* label, int to, int cap);
 
   int finalScoreShown_ = 0;

@@ -15,7 +15,10 @@
 #include "platform/ui/page_view.h"
 #include "platform/ui/text.h"
 #include "progression/final_score_item.h"
+#include "progression/player_data.h"
 #include "progression/score_manager.h"
+#include "account/web_config.h"
+#include "support/recording_http_server.h"
 
 namespace zv::game {
 namespace {
@@ -120,6 +123,103 @@ TEST(ResultsPanel, EachClientDecidesAndShowsTheEndAndCountsItsRewards) {
   EXPECT_EQ(Scores(h, 0).rewards().rows[6].points, 2000);
   EXPECT_EQ(Scores(h, 0).rewards().rows[8].points, 2000);
   EXPECT_EQ(Scores(h, 1).rewards().total, 3000);
+}
+
+// Ends the match on client 0 at once, as a quit does: its results panel and counter run.
+void QuitOnFirst(MatchHarness& h) {
+  h.With(0, [&] {
+    GameController& gc = *GameController::Instance();
+    gc.isQuit = true;
+    gc.GameOver();
+    return 0;
+  });
+}
+
+// The friend list is asked for with the player's own id as the match scene starts, so a
+// friend's row shows no add-friend button at the end.
+TEST(ResultsPanel, TheFriendListIsAskedForWithThePlayersIdAndHidesTheFriendsButtons) {
+  constexpr int kUserID = 4711;
+  test_support::RecordingHttpServer web([](const std::string& target) -> std::string {
+    if (target.find("GetFriends.php") == std::string::npos) return "Invalid Input";
+    if (target.find("UserID=" + std::to_string(kUserID)) == std::string::npos) return "Please provide UserID";
+    return R"([{"UserID":"12","Username":"Player2","Goals":"3"}])";
+  });
+  ASSERT_FALSE(web.url().empty());
+  HarnessOptions o = Options(2);
+  o.onAppCreated = [&](App& app, int index) {
+    app.Service<WebConfig>().baseUrl = web.url();
+    if (index == 0) PlayerData::Instance().userID = kUserID;
+  };
+  MatchHarness h(o);
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  ScoreManager& sm = Scores(h, 0);
+  ASSERT_TRUE(FastForward(h, [&] { return !sm.friends.empty(); }, 5.0, kDt)) << "no friends read";
+  EXPECT_EQ(sm.friends, std::vector<std::string>{"Player2"});
+  bool asked = false;
+  for (const std::string& t : web.targets()) asked = asked || t.find("UserID=" + std::to_string(kUserID)) != std::string::npos;
+  EXPECT_TRUE(asked);
+
+  QuitOnFirst(h);
+  h.Advance(0.5);
+  ASSERT_EQ(sm.finalScoreItems.count("Player2"), 1u);
+  EXPECT_FALSE(sm.finalScoreItems["Player2"]->addFriendButton->gameObject().activeSelf()) << "a friend's row offers friendship";
+}
+
+// The reward counter under the figures' display caps (999 diamonds, 1000000 experience):
+// a balance above a cap counts on from where it is, one below it stops on the cap, and
+// no figure ever falls.
+TEST(ResultsPanel, TheCounterNeverFallsAndStopsOnACapItReaches) {
+  struct Case {
+    const char* name;
+    int xp, diamonds;
+  };
+  const Case cases[] = {
+      {"balances above both caps", 1200000, 1500},
+      {"balances just below both caps", kXpFigureCap - 10, kDiamondFigureCap - 1},
+      {"balances far below", 5000, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarnessOptions o = Options(2);
+    o.onAppCreated = [&](App&, int index) {
+      if (index != 0) return;
+      PlayerData::Instance().xp = c.xp;
+      PlayerData::Instance().diamonds = c.diamonds;
+    };
+    MatchHarness h(o);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(WaitForPlay(h));
+    // A goal for the local player, so there are diamonds to count.
+    Touch(h, Master(h), 0);
+    h.Step(3);
+    PlaceBallInGoal(h, Team::Red, {0.f, 0.f, 3.f});
+    ASSERT_TRUE(h.StepUntil([&] { return Gc(h, 0).isReset; }, 2.0));
+    QuitOnFirst(h);
+    ScoreManager& sm = Scores(h, 0);
+    int lowXp = c.xp, lowDiamonds = c.diamonds, highDiamonds = 0;
+    bool started = false;
+    ASSERT_TRUE(FastForward(h, [&] {
+      const int xp = std::stoi(sm.xpText->text.empty() ? "0" : sm.xpText->text);
+      const int d = std::stoi(sm.diamondText->text.empty() ? "0" : sm.diamondText->text);
+      started = started || xp == c.xp;
+      if (started) {
+        lowXp = std::min(lowXp, xp);
+        lowDiamonds = std::min(lowDiamonds, d);
+        highDiamonds = std::max(highDiamonds, d);
+      }
+      return sm.counterDone();
+    }, 60.0, kDt));
+    ASSERT_TRUE(started);
+    const Rewards& w = sm.rewards();
+    ASSERT_GT(w.diamonds, 0);
+    EXPECT_EQ(lowXp, c.xp) << "the experience figure fell";
+    EXPECT_EQ(lowDiamonds, c.diamonds) << "the diamonds figure fell";
+    auto expected = [](int start, int gain, int cap) { return start <= cap && start + gain >= cap ? cap : start + gain; };
+    EXPECT_EQ(std::stoi(sm.xpText->text), expected(c.xp, w.xpGain + w.xpBonus, kXpFigureCap));
+    EXPECT_EQ(std::stoi(sm.diamondText->text), expected(c.diamonds, w.diamonds + w.diamondsBonus, kDiamondFigureCap));
+    EXPECT_LE(highDiamonds, std::max(c.diamonds + w.diamonds + w.diamondsBonus, kDiamondFigureCap));
+  }
 }
 
 }  // namespace
