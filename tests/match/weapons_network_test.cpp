@@ -410,9 +410,11 @@ TEST(BotWeapons, SlotsFromTheBotListAndFiringEveryFiveSeconds) {
   EXPECT_EQ(botA->duration, (std::vector<int>{-1, 5}));
   EXPECT_EQ(botA->weaponIndex, (std::vector<int>{1, 15}));
   EXPECT_EQ(botB->weaponCoolDown, (std::vector<int>{0}));
+  // Every copy keeps the slots, ready for a new master; only the master fires them.
   const int other = m == 0 ? 1 : 0;
-  EXPECT_TRUE(h.With(other, [] { return App::Current()->scene().FindObjectsOfType<AIWeaponMaster>(); })[0]->weaponIndex.empty())
-      << "a client other than the master set up bot weapons";
+  for (AIWeaponMaster* w : h.With(other, [] { return App::Current()->scene().FindObjectsOfType<AIWeaponMaster>(); })) {
+    EXPECT_EQ(w->weaponIndex, w->playerID->playerName == "BotA" ? botA->weaponIndex : botB->weaponIndex);
+  }
 
   // Bot B's Speed fires at each 5 s tick after set-up: never sooner, never twice in 5 s.
   auto& log = h.player(m).app->Service<WeaponLaunchLog>();
@@ -436,6 +438,7 @@ TEST(BotWeapons, SlotsFromTheBotListAndFiringEveryFiveSeconds) {
   const size_t stopped = log.launches.size();
   h.Advance(11.0);
   EXPECT_EQ(log.launches.size(), stopped);
+  EXPECT_TRUE(h.player(other).app->Service<WeaponLaunchLog>().launches.empty()) << "a copy of a bot fired";
 }
 
 }  // namespace
