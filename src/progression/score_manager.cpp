@@ -275,6 +275,21 @@ Routine ScoreManager::Ease(ui::Text* label, int to, int cap) {
   SetText(label, std::to_string(CappedFigure(ShownInt(label), to, cap)));
 }
 
+void ScoreManager::ShowPerkBadge(GameObject* badge, const std::array<Ref<ParticleSystem>, 2>& auras, int level) {
+  const size_t l = static_cast<size_t>(std::clamp(level, 0, 3));
+  if (badge) {
+    badge->SetActive(true);
+    Transform* bg = badge->transform().childCount() > 1 ? badge->transform().GetChild(1) : nullptr;
+    if (auto* img = bg ? bg->gameObject().GetComponent<ui::Image>() : nullptr) img->sprite = perkBgs[l];
+  }
+  for (const auto& aura : auras) {
+    if (ParticleSystem* fx = aura.get()) {
+      fx->main.startColor = weaponLevelColors[l];
+      fx->Play();
+    }
+  }
+}
+
 Routine ScoreManager::ScoreCounter(RewardInput input) {
   rewards_ = CountRewards(input);
   co_await Wait(1.0);
@@ -304,7 +319,7 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
   co_await Count(diamondText.get(), d0, d0 + rewards_.diamonds, kDiamondFigureCap);
   co_await Wait(kStepPause);
   if (input.doubleXPLevel) {
-    if (GameObject* badge = doubleXP.get()) badge->SetActive(true);
+    ShowPerkBadge(doubleXP.get(), doubleXPAura, *input.doubleXPLevel);
     co_await Count(totalScoreText.get(), rewards_.total, rewards_.total + rewards_.xpBonus);
     co_await Wait(kStepPause);
     // On by the bonus alone: the match amount is already in the figure.
@@ -313,7 +328,7 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
     co_await Wait(kStepPause);
   }
   if (input.doubleDiamondsLevel) {
-    if (GameObject* badge = doubleDiamond.get()) badge->SetActive(true);
+    ShowPerkBadge(doubleDiamond.get(), doubleDiamondAura, *input.doubleDiamondsLevel);
     SetText(totalDiamondsText.get(), std::to_string(rewards_.diamonds + rewards_.diamondsBonus));
     co_await Wait(kStepPause);
     const int shown = ShownInt(diamondText.get());

@@ -12,6 +12,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/color.h"
 #include "platform/ui/color.h"
 #include "platform/ui/sprite.h"
 #include "progression/match_results.h"
@@ -68,7 +69,11 @@ class ScoreManager : public Component {
   // The reward breakdown: label, points, diamonds of each row, in counting order.
   std::array<std::array<Ref<ui::Text>, 3>, 10> rewardRows;
   Ref<ui::Text> totalScoreText, totalDiamondsText, xpText, diamondText;
+  // The perk badges (child 1 of each holds the perk background), their two auras each
+  // and the aura colour by perk level.
   Ref<GameObject> doubleXP, doubleDiamond;
+  std::array<Ref<ParticleSystem>, 2> doubleXPAura, doubleDiamondAura;
+  std::array<Color, 4> weaponLevelColors{Color::White(), Color::White(), Color::White(), Color::White()};
 
   std::map<std::string, Ref<FinalScoreItem>> finalScoreItems;
   std::vector<std::string> friends;
@@ -107,6 +112,7 @@ class ScoreManager : public Component {
   Routine ScoreCounter(RewardInput input);
   Routine Count(ui::Text* label, int from, int to, std::optional<int> cap = std::nullopt);
   Routine Ease(ui::Text* label, int to, int cap);
+  void ShowPerkBadge(GameObject* badge, const std::array<Ref<ParticleSystem>, 2>& auras, int level);
 
   int finalScoreShown_ = 0;
   bool counterDone_ = false;

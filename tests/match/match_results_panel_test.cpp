@@ -11,7 +11,9 @@
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/render/animation.h"
+#include "platform/render/particle_system.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/page_view.h"
 #include "platform/ui/text.h"
 #include "progression/final_score_item.h"
@@ -220,6 +222,48 @@ TEST(ResultsPanel, TheCounterNeverFallsAndStopsOnACapItReaches) {
     EXPECT_EQ(std::stoi(sm.diamondText->text), expected(c.diamonds, w.diamonds + w.diamondsBonus, kDiamondFigureCap));
     EXPECT_LE(highDiamonds, std::max(c.diamonds + w.diamonds + w.diamondsBonus, kDiamondFigureCap));
   }
+}
+
+// The perk badges of a player who plays with both reward perks: each shows in its perk's
+// level, its background and both auras in that level's colours.
+TEST(ResultsPanel, ThePerkBadgesShowTheirPerksLevels) {
+  HarnessOptions o = Options(2);
+  o.onAppCreated = [](App&, int index) {
+    if (index != 0) return;
+    CharacterData c;
+    c.index = 0;  // the character selected by default
+    c.selectedPerks = {22, -1, 23, -1};
+    c.weaponData = {{"DoubleXP", Weapons::DoubleXP, 2}, {"DoubleDiamonds", Weapons::DoubleDiamonds, 3}};
+    PlayerData::Instance().characterData = {c};
+  };
+  MatchHarness h(o);
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  QuitOnFirst(h);
+  ScoreManager& sm = Scores(h, 0);
+  ASSERT_TRUE(FastForward(h, [&] { return sm.counterDone(); }, 60.0, kDt));
+  struct Case {
+    const char* name;
+    GameObject* badge;
+    const std::array<Ref<ParticleSystem>, 2>& auras;
+    int level;
+  };
+  const Case cases[] = {{"DoubleXP", sm.doubleXP.get(), sm.doubleXPAura, 2},
+                        {"DoubleDiamonds", sm.doubleDiamond.get(), sm.doubleDiamondAura, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.badge, nullptr);
+    EXPECT_TRUE(c.badge->activeSelf());
+    auto* bg = c.badge->transform().GetChild(1)->gameObject().GetComponent<ui::Image>();
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->sprite.name, "perk/bg" + std::to_string(c.level));
+    for (const auto& aura : c.auras) {
+      ASSERT_TRUE(aura);
+      EXPECT_EQ(aura->main.startColor, sm.weaponLevelColors[static_cast<size_t>(c.level)]);
+      EXPECT_TRUE(aura->isPlaying());
+    }
+  }
+  EXPECT_NE(sm.weaponLevelColors[2], sm.weaponLevelColors[3]);
 }
 
 }  // namespace
