@@ -3,7 +3,9 @@
 // counts up, hands the leave button back and uploads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
@@ -156,7 +158,13 @@ TEST(ResultsPanel, TheFriendListIsAskedForWithThePlayersIdAndHidesTheFriendsButt
   ASSERT_TRUE(h.Start());
   ASSERT_TRUE(WaitForPlay(h));
   ScoreManager& sm = Scores(h, 0);
-  ASSERT_TRUE(FastForward(h, [&] { return !sm.friends.empty(); }, 5.0, kDt)) << "no friends read";
+  // The reply comes from another thread: waited for in wall time, however fast the match runs.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sm.friends.empty() && std::chrono::steady_clock::now() < giveUp) {
+    h.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(sm.friends.empty()) << "no friends read";
   EXPECT_EQ(sm.friends, std::vector<std::string>{"Player2"});
   bool asked = false;
   for (const std::string& t : web.targets()) asked = asked || t.find("UserID=" + std::to_string(kUserID)) != std::string::npos;
