@@ -322,9 +322,14 @@ TEST(WeaponDevices, SpringTrapFiresByItselfAtFiftyNineAndAHalfSeconds) {
   r.h().Advance(0.3);
   ASSERT_TRUE(r.Fire(0, 10));
   r.Place(0, {0.f, 1.f, 26.f}, kNorth);  // off the trap, still within 10 m
-  r.h().Advance(59.3);
+  auto beeps = [&] { return r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->beeps(); }); };
+  r.h().Advance(57.0);
+  const int late = beeps();
+  r.h().Advance(2.3);
   EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 1; })) << "fired early";
-  EXPECT_GT(r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->beeps(); }), 10);
+  // The countdown light blinks on, ever faster, until the trap goes off.
+  EXPECT_TRUE(r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->isStart; }));
+  EXPECT_GE(beeps() - late, 5) << "the light had stopped blinking before the trap went off";
   r.h().Advance(0.4);
   EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 0; }));
   EXPECT_GT(r.h().With(0, [&] { return r.Pc(0, 0)->rigidbody->velocity().y; }), 5.f) << "the launcher was not thrown";
