@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/ui/color.h"
+#include "platform/ui/rect.h"
 #include "platform/ui/sprite.h"
 
 namespace zv {
@@ -54,6 +55,7 @@ struct HUDMark {
   Vec2 size{0.f};
   float angle = 0.f;  // arrow rotation, degrees
   std::string label;
+  ui::Rect labelRect;  // where the label is drawn, when there is one
 };
 
 class HUDManager : public Component {
