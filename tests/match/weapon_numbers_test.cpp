@@ -310,5 +310,43 @@ TEST(WeaponNumbers, AnInvertShotTurnsTheEnemysControlsForTenSecondsAndSparesTheL
   EXPECT_TRUE(r.OnAll([&](int i) { return !r.Pc(i, 1)->isInverted; })) << "still inverted after ten seconds";
 }
 
+// Through a ball portal the ball comes out somewhere between 2 and 30 m up.
+TEST(WeaponNumbers, ABallPortalSendsTheBallOutBetweenTwoAndThirtyMetresUp) {
+  WeaponRoom r;
+  ASSERT_TRUE(r.ok());
+  r.Place(0, {-40.f, 1.f, 60.f}, kNorth);
+  r.Place(1, {40.f, 1.f, -60.f}, kNorth);
+  r.Place(2, {40.f, 1.f, 60.f}, kNorth);
+  std::vector<float> exits;
+  for (int k = 0; k < 12; ++k) {
+    const Vec3 at{0.f, layout::kBallRadius, 0.f};
+    r.PutBall(at);
+    r.h().Step(2);
+    r.h().With(0, [&] {
+      RoomLink::InstantiateRoomObject("BallPortal", at, kIdentity, 0, Portal::SpawnData(10.f, -1));
+      return 0;
+    });
+    // The ball is moved in one step, 0.3 s after it went in.
+    Vec3 last = Ball(r.h(), 0)->transform().position();
+    for (int f = 0; f < 90; ++f) {
+      r.h().Step(1);
+      const Vec3 now = Ball(r.h(), 0)->transform().position();
+      if (Distance(now, last) > 5.f) {
+        exits.push_back(now.y);
+        break;
+      }
+      last = now;
+    }
+    r.h().Advance(0.5);
+  }
+  ASSERT_GE(exits.size(), 10u) << "the ball hardly went through";
+  for (float y : exits) {
+    EXPECT_GE(y, 2.f - 0.1f);
+    EXPECT_LE(y, 30.f);
+  }
+  EXPECT_GT(*std::max_element(exits.begin(), exits.end()), 20.f) << "never high up";
+  EXPECT_LT(*std::min_element(exits.begin(), exits.end()), 12.f) << "never low";
+}
+
 }  // namespace
 }  // namespace zv::game
