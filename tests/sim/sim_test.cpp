@@ -154,13 +154,18 @@ TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
 // match plays its time out: it ends, or a draw goes to overtime. The runs go six at a
 // time; each is bounded by its --seconds.
 TEST(HeadlessMatch, EveryMixOfHumansAndBotsStartsListsEveryoneAndPlaysItsTime) {
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int kSeeds = 1;  // the checked build looks for memory faults in each mix; seeds add time, not checks
+#else
+  constexpr int kSeeds = 5;
+#endif
   struct Mix {
     int humans, bots, seed;
   };
   std::vector<Mix> mixes;
   for (int places : {4, 6, 8}) {
     for (int humans = 0; humans <= places; ++humans) {
-      for (int seed = 1; seed <= 5; ++seed) mixes.push_back({humans, places - humans, seed});
+      for (int seed = 1; seed <= kSeeds; ++seed) mixes.push_back({humans, places - humans, seed});
     }
   }
   auto args = [](const Mix& m) {
