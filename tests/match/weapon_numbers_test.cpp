@@ -348,5 +348,33 @@ TEST(WeaponNumbers, ABallPortalSendsTheBallOutBetweenTwoAndThirtyMetresUp) {
   EXPECT_LT(*std::min_element(exits.begin(), exits.end()), 12.f) << "never low";
 }
 
+// The ring shield throws an enemy within 5 m of its user and none further out.
+TEST(WeaponNumbers, TheRingShieldThrowsEnemiesWithinFiveMetres) {
+  WeaponRoom r;
+  ASSERT_TRUE(r.ok());
+  r.Place(0, {0.f, 1.f, 0.f}, kNorth);
+  r.Place(2, {45.f, 1.f, 80.f}, kNorth);
+  r.PutBall(kAside);
+  r.h().Advance(1.5);  // the user's copy on the enemy's client has caught up
+  struct Case {
+    float distance;
+    bool thrown;
+  };
+  for (const Case& c : {Case{4.f, true}, Case{6.5f, false}}) {
+    SCOPED_TRACE(c.distance);
+    const Vec3 user = r.Pos(1, 0);
+    r.Place(1, user + Vec3{c.distance, 0.f, 0.f}, kNorth);
+    r.h().Step(2);
+    r.h().With(1, [&] { r.Pc(1, 0)->RingShieldRPC(0.3f); return 0; });
+    float fastest = 0.f;
+    for (int f = 0; f < 12; ++f) {
+      r.h().Step(1);
+      fastest = std::max(fastest, r.h().With(1, [&] { return Magnitude(r.Pc(1, 1)->rigidbody->velocity()); }));
+    }
+    EXPECT_EQ(fastest > 3.f, c.thrown) << "fastest " << fastest;
+    r.h().Advance(1.0);
+  }
+}
+
 }  // namespace
 }  // namespace zv::game
