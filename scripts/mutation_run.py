@@ -8,7 +8,8 @@ The copy is the working tree's tracked files (or, with --rev, that commit's tree
 --work (a fresh temporary folder unless given; an existing one is reused, so a second run
 rebuilds little). Each change must match its file exactly once; one that does not is
 reported as stale instead of being run. A change is caught when a test that passed on the
-unchanged copy fails, or the change does not build."""
+unchanged copy fails, or the change does not build; --ignore names tests that do not count
+(one that fails now and then for reasons outside the tree)."""
 import argparse
 import re
 import os
@@ -105,6 +106,8 @@ def main():
     ap.add_argument("--list", default=os.path.join(ROOT, "scripts", "mutations.tsv"))
     ap.add_argument("--work", help="folder for the copy and its build (reused when it exists)")
     ap.add_argument("--only", help="run only the changes whose name contains this text")
+    ap.add_argument("--ignore", action="append", default=[],
+                    help="a test (Suite.Name) whose failure catches nothing, e.g. one that depends on the machine")
     args = ap.parse_args()
     mutations = read_list(args.list)
     if args.only:
@@ -136,7 +139,8 @@ def main():
             if not ok:
                 results.append((m, "caught", "does not build"))
             else:
-                new = sorted({t for p in m["progs"] for t in run_program(build_dir, p)} - set().union(*baseline.values()))
+                ignored = set().union(*baseline.values()) | {f"{p}: {t}" for p in m["progs"] for t in args.ignore}
+                new = sorted({t for p in m["progs"] for t in run_program(build_dir, p)} - ignored)
                 results.append((m, "caught" if new else "missed", ", ".join(new[:4]) + (" ..." if len(new) > 4 else "")))
         finally:
             with open(path, "w", encoding="utf-8") as f:
