@@ -155,9 +155,15 @@ TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
 // time; each is bounded by its --seconds.
 TEST(HeadlessMatch, EveryMixOfHumansAndBotsStartsListsEveryoneAndPlaysItsTime) {
 #ifdef __SANITIZE_ADDRESS__
-  constexpr int kSeeds = 1;  // the checked build looks for memory faults in each mix; seeds add time, not checks
+  // The checked build looks for memory faults in the start of each mix: one seed, and not
+  // the whole match, which takes it many minutes.
+  constexpr int kSeeds = 1;
+  constexpr const char* kSeconds = "120";
+  constexpr bool kWholeMatch = false;
 #else
   constexpr int kSeeds = 5;
+  constexpr const char* kSeconds = "480";
+  constexpr bool kWholeMatch = true;
 #endif
   struct Mix {
     int humans, bots, seed;
@@ -169,8 +175,8 @@ TEST(HeadlessMatch, EveryMixOfHumansAndBotsStartsListsEveryoneAndPlaysItsTime) {
     }
   }
   auto args = [](const Mix& m) {
-    return "--humans " + std::to_string(m.humans) + " --bots " + std::to_string(m.bots) + " --seconds 480 --seed " +
-           std::to_string(m.seed);
+    return "--humans " + std::to_string(m.humans) + " --bots " + std::to_string(m.bots) + " --seconds " + kSeconds +
+           " --seed " + std::to_string(m.seed);
   };
   constexpr size_t kAtOnce = 6;
   std::vector<SimRun> runs(mixes.size());
@@ -198,7 +204,9 @@ TEST(HeadlessMatch, EveryMixOfHumansAndBotsStartsListsEveryoneAndPlaysItsTime) {
     EXPECT_EQ(names.size(), static_cast<size_t>(m.humans + m.bots)) << "participants listed: " << j["participants"].dump();
     EXPECT_EQ(bots, m.bots);
     EXPECT_EQ(red, blue);
-    EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << "the regulation time did not run out";
+    if (kWholeMatch) {
+      EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << "the regulation time did not run out";
+    }
     ended += j["complete"].get<bool>();
   }
   // How many ended outright rather than in an overtime still running, for the log.
