@@ -376,5 +376,39 @@ TEST(WeaponNumbers, TheRingShieldThrowsEnemiesWithinFiveMetres) {
   }
 }
 
+// A wall block flies one second straight ahead (20 m), stands there on every client for its
+// seven seconds at level 1, then goes.
+TEST(WeaponNumbers, AWallBlockStandsAheadOfItsLauncherForSevenSeconds) {
+  WeaponRoom r;
+  ASSERT_TRUE(r.ok());
+  const Vec3 from{0.f, 1.f, 40.f};
+  r.Place(0, from, kNorth);
+  r.Place(1, {-40.f, 1.f, -60.f}, kNorth);
+  r.Place(2, {40.f, 1.f, 60.f}, kNorth);
+  r.PutBall(kAside);
+  r.h().Advance(0.3);
+  ASSERT_TRUE(r.Fire(0, 20));
+  auto walls = [&](int i) {
+    return r.h().With(i, [] {
+      std::vector<Vec3> at;
+      for (WallBlockWall* w : App::Current()->scene().FindObjectsOfType<WallBlockWall>()) at.push_back(w->transform().position());
+      return at;
+    });
+  };
+  r.h().Advance(0.8);
+  EXPECT_TRUE(r.OnAll([&](int i) { return walls(i).empty(); })) << "the wall stood before its flight ended";
+  r.h().Advance(0.5);
+  for (int i = 0; i < 3; ++i) {
+    const auto at = walls(i);
+    ASSERT_EQ(at.size(), 1u) << "client " << i;
+    // One second at 20 m/s along the launcher's view.
+    EXPECT_NEAR(Distance(Vec3(at[0].x, 0.f, at[0].z), Vec3(from.x, 0.f, from.z)), 20.f, 2.f) << "client " << i;
+  }
+  r.h().Advance(6.5);  // 6.8 s after it stood
+  EXPECT_TRUE(r.OnAll([&](int i) { return walls(i).size() == 1; })) << "gone before seven seconds";
+  r.h().Advance(0.6);
+  EXPECT_TRUE(r.OnAll([&](int i) { return walls(i).empty(); })) << "still standing after seven seconds";
+}
+
 }  // namespace
 }  // namespace zv::game
