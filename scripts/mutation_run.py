@@ -2,7 +2,7 @@
 """Changes one number at a time in a copy of the tree, rebuilds the test programs that
 should notice, runs them and reports which changes no test caught.
 
-  scripts/mutation_run.py [--rev REV] [--list scripts/mutations.tsv] [--work DIR] [--only TEXT]
+  scripts/mutation_run.py [--rev REV] [--list scripts/mutations.tsv] [--work DIR] [--only TEXT]... [--ignore TEST]...
 
 The copy is the working tree's tracked files (or, with --rev, that commit's tree) in
 --work (a fresh temporary folder unless given; an existing one is reused, so a second run
@@ -105,13 +105,14 @@ def main():
     ap.add_argument("--rev", help="mutate this commit's tree instead of the working tree")
     ap.add_argument("--list", default=os.path.join(ROOT, "scripts", "mutations.tsv"))
     ap.add_argument("--work", help="folder for the copy and its build (reused when it exists)")
-    ap.add_argument("--only", help="run only the changes whose name contains this text")
+    ap.add_argument("--only", action="append", default=[],
+                    help="run only the changes whose name contains this text (may be given again)")
     ap.add_argument("--ignore", action="append", default=[],
                     help="a test (Suite.Name) whose failure catches nothing, e.g. one that depends on the machine")
     args = ap.parse_args()
     mutations = read_list(args.list)
     if args.only:
-        mutations = [m for m in mutations if args.only in m["name"]]
+        mutations = [m for m in mutations if any(o in m["name"] for o in args.only)]
     work = args.work or tempfile.mkdtemp(prefix="zv-mutants-")
     src = copy_tree(work, args.rev)
     build_dir = os.path.join(work, "build")

@@ -138,7 +138,8 @@ TEST(BotWeaponsInPlay, ABotsDodgeThrowsItForward) {
   AddBots(h, {Bot("Zed", Team::Red, 3)});
   ASSERT_TRUE(WaitForPlay(h));
   const int m = Master(h);
-  AIController* ai = h.With(m, [] { return App::Current()->scene().FindObjectsOfType<AIController>()[0]; });
+  AIController* ai = h.With(m, [] { return App::Current()->scene().FindObjectOfType<AIController>(); });
+  ASSERT_NE(ai, nullptr);
   const int dodges = ai->dodgesStarted();
   float before = 0.f, after = 0.f;
   // Near the ball the bot dodges at about 1 s and 5 s; the frame of a dodge is compared

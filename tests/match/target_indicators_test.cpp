@@ -37,7 +37,10 @@ class TargetIndicators : public ::testing::Test {
     });
   }
   void TearDown() override {
-    h.With(0, [&] { HUDManager::Instance()->RemoveHud(&info); return 0; });
+    h.With(0, [&] {
+      if (HUDManager* m = HUDManager::Instance()) m->RemoveHud(&info);
+      return 0;
+    });
   }
   // Puts the marked object `ahead` metres along the camera's view (negative: behind it)
   // and `side` metres to its right, and draws one pass.

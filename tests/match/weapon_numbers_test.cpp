@@ -191,7 +191,7 @@ struct BotRoom {
     AddBots(h, {b});
     if (!WaitForPlay(h)) return false;
     master = Master(h);
-    bot = h.With(master, [] { return App::Current()->scene().FindObjectsOfType<AIWeaponMaster>()[0]; });
+    bot = h.With(master, [] { return App::Current()->scene().FindObjectOfType<AIWeaponMaster>(); });
     return bot != nullptr;
   }
   double Now() { return h.player(master).app->time().time(); }
@@ -216,7 +216,8 @@ TEST(WeaponNumbers, ABotsMagnetPullsWithTwoThousandOnEveryCopy) {
   ASSERT_TRUE(r.h.With(r.master, [&] { return r.bot->Launch(static_cast<int>(Weapons::Magnet)); }));
   r.h.Advance(0.3);
   for (int i = 0; i < 3; ++i) {
-    AIController* ai = r.h.With(i, [] { return App::Current()->scene().FindObjectsOfType<AIController>()[0]; });
+    AIController* ai = r.h.With(i, [] { return App::Current()->scene().FindObjectOfType<AIController>(); });
+    ASSERT_NE(ai, nullptr) << "client " << i;
     EXPECT_TRUE(ai->inMagnet) << "client " << i;
     EXPECT_EQ(ai->magnetForce, 2000.f) << "client " << i;
   }

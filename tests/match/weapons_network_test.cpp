@@ -322,13 +322,15 @@ TEST(WeaponDevices, SpringTrapFiresByItselfAtFiftyNineAndAHalfSeconds) {
   r.h().Advance(0.3);
   ASSERT_TRUE(r.Fire(0, 10));
   r.Place(0, {0.f, 1.f, 26.f}, kNorth);  // off the trap, still within 10 m
-  auto beeps = [&] { return r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->beeps(); }); };
+  auto light = [&] { return r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>(); }); };
+  auto beeps = [&] { return light() ? light()->beeps() : -1; };
   r.h().Advance(57.0);
   const int late = beeps();
   r.h().Advance(2.3);
-  EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 1; })) << "fired early";
+  ASSERT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 1; })) << "fired early";
   // The countdown light blinks on, ever faster, until the trap goes off.
-  EXPECT_TRUE(r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->isStart; }));
+  ASSERT_NE(light(), nullptr);
+  EXPECT_TRUE(light()->isStart);
   EXPECT_GE(beeps() - late, 5) << "the light had stopped blinking before the trap went off";
   r.h().Advance(0.4);
   EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 0; }));
