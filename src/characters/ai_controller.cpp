@@ -209,7 +209,9 @@ void AIController::FixedUpdate() {
     }
   }
   DownForceAndJump(*body);
-  Dodge(*body, camForward * inputY);
+  // Along the run, so the dodge carries the bot on towards the ball; standing, ahead.
+  const Vec3 run = Magnitude(move) > 1e-4f ? Normalized(move) : camForward;
+  Dodge(*body, run * inputY);
 }
 
 void AIController::OnEnable() {

@@ -191,16 +191,16 @@ void CharacterMotor::MagnetRPC(float force) {
   CancelInvoke("MagnetStep");
   InvokeRepeating("MagnetStep", 0.0, kAbilityStep, [this] { MagnetStep(); });
   magnetForce = force;
-  Invoke("StopMagnet", kMagnetSeconds, [this] { StopMagnet(); });
+  const double now = app().time().time();
+  magnetSpan_.Raise(now, kMagnetSeconds);
+  CancelInvoke("StopMagnet");
+  Invoke("StopMagnet", magnetSpan_.Remaining(now), [this] { StopMagnet(); });
 }
 
 void CharacterMotor::MagnetStep() {
   BallID* ball = CurrentBall();
   if (!ball) {
-    inMagnet = false;
-    HideLine(magnetLine.get());
-    if (ParticleSystem* fx = magnetParticle.get()) fx->Stop(true);
-    CancelInvoke("MagnetStep");
+    StopMagnet();
     return;
   }
   HideLine(magnetLine.get());
@@ -221,6 +221,8 @@ void CharacterMotor::MagnetStep() {
 
 void CharacterMotor::StopMagnet() {
   inMagnet = false;
+  magnetSpan_.Clear();
+  CancelInvoke("StopMagnet");
   HideLine(magnetLine.get());
   if (ParticleSystem* fx = magnetParticle.get()) fx->Stop(true);
   if (BallID* ball = CurrentBall()) {
@@ -231,10 +233,14 @@ void CharacterMotor::StopMagnet() {
 
 void CharacterMotor::RingShieldRPC(float duration) {
   inRingShield = true;
-  if (RingShield* ring = ringShield.get()) ring->Play(duration);
+  const double now = app().time().time();
+  ringSpan_.Raise(now, duration);
+  const double left = ringSpan_.Remaining(now);
+  if (RingShield* ring = ringShield.get()) ring->Play(static_cast<float>(left));
   CancelInvoke("RingStep");
   InvokeRepeating("RingStep", 0.0, kAbilityStep, [this] { RingStep(); });
-  Invoke("StopRingShield", duration, [this] { StopRingShield(); });
+  CancelInvoke("StopRingShield");
+  Invoke("StopRingShield", left, [this] { StopRingShield(); });
 }
 
 void CharacterMotor::RingStep() {
@@ -258,6 +264,8 @@ void CharacterMotor::RingStep() {
 
 void CharacterMotor::StopRingShield() {
   inRingShield = false;
+  ringSpan_.Clear();
+  CancelInvoke("StopRingShield");
   CancelInvoke("RingStep");
 }
 
@@ -277,13 +285,16 @@ Routine CharacterMotor::TeleportSequence(Vec3 position, Quat rotation) {
   if (isMine()) AfterTeleport();
 }
 
-void CharacterMotor::Invert(float duration) { StartRoutine(InvertDuration(duration)); }
+void CharacterMotor::Invert(float duration) {
+  if (invertSpan_.Raise(app().time().time(), duration)) StartRoutine(InvertDuration());
+}
 
-Routine CharacterMotor::InvertDuration(float duration) {
+Routine CharacterMotor::InvertDuration() {
   isInverted = true;
   const bool mine = isMine();
   if (mine) MirrorControls(true);
-  co_await Wait(duration);
+  const Time& clock = app().time();
+  while (invertSpan_.Running(clock.time())) co_await Wait(invertSpan_.Remaining(clock.time()));
   if (mine) MirrorControls(false);
   isInverted = false;
 }

@@ -5,6 +5,7 @@
 // two differ (who claims the ball, what the camera does) the controller says so.
 #include <string>
 
+#include "common/effect_span.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -106,7 +107,7 @@ class CharacterMotor : public Component {
   virtual void MirrorControls(bool inverted) { (void)inverted; }
 
  private:
-  Routine InvertDuration(float duration);
+  Routine InvertDuration();
   Routine DodgeBrake();
   Routine TeleportSequence(Vec3 position, Quat rotation);
   void DashStep();
@@ -114,6 +115,7 @@ class CharacterMotor : public Component {
   void RingStep();
   void HideLine(LineRenderer* line);
   int dodgesStarted_ = 0;
+  EffectSpan magnetSpan_, ringSpan_, invertSpan_;
 };
 
 // The match's current ball, or null.

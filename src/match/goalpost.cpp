@@ -134,7 +134,10 @@ void Goalpost::EnableVacuum(float duration, PlayerID* launcher) {
   if (ParticleSystem* fx = vacuumParticle.get()) fx->Play();
   CancelInvoke("PullStep");
   InvokeRepeating("PullStep", 0.0, kPullStep, [this] { PullStep(); });
-  Invoke("DisableVacuum", duration, [this] { DisableVacuum(); });
+  const double now = app().time().time();
+  vacuumSpan_.Raise(now, duration);
+  CancelInvoke("DisableVacuum");
+  Invoke("DisableVacuum", vacuumSpan_.Remaining(now), [this] { DisableVacuum(); });
 }
 
 void Goalpost::PullStep() {
@@ -173,6 +176,8 @@ void Goalpost::PullStep() {
 
 void Goalpost::DisableVacuum() {
   isVacuumOn = false;
+  vacuumSpan_.Clear();
+  CancelInvoke("DisableVacuum");
   if (LineRenderer* line = vacuumLine.get()) {
     line->gameObject().SetActive(false);
     line->SetPosition(0, transform().position());
@@ -189,10 +194,14 @@ void Goalpost::EnableBlock() {
     shield->collisionCount = 0;
     if (GameObject* s = shield->shield.get()) s->SetActive(true);
   }
-  Invoke("DisableBlock", kBlockSeconds, [this] { DisableBlock(); });
+  const double now = app().time().time();
+  blockSpan_.Raise(now, kBlockSeconds);
+  CancelInvoke("DisableBlock");
+  Invoke("DisableBlock", blockSpan_.Remaining(now), [this] { DisableBlock(); });
 }
 
 void Goalpost::DisableBlock() {
+  blockSpan_.Clear();
   if (BoxCollider* block = blockCollider.get()) block->SetEnabled(false);
   PlayClip(blockSound.get(), "FrostExplosion");
   if (Forcefield_Mobile* shield = energyShield.get()) {

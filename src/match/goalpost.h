@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/effect_span.h"
 #include "common/team.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -93,6 +94,7 @@ class Goalpost : public Component {
   void PullStep();
   Ref<PlayerID> vacuumLauncher_;
   bool vacuumClaimed_ = false;
+  EffectSpan vacuumSpan_, blockSpan_;
   Routine Blast();
 };
 

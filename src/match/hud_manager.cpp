@@ -41,7 +41,7 @@ ui::Rect LabelBox(const HUDMark& m) {
   }
   width += 8.f;
   const float height = kLabelLineHeight * static_cast<float>(lines);
-  return {m.position.x - width / 2.f, m.position.y - m.size.y / 2.f - 50.f, width, height};
+  return {m.labelRect.x, m.labelRect.y, width, height};
 }
 
 // "{0:N0}": whole metres with thousands separators.
@@ -49,6 +49,10 @@ std::string WholeWithSeparators(float v) {
   std::string digits = std::to_string(static_cast<long long>(std::llround(std::max(v, 0.f))));
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
   return digits;
+}
+
+size_t Utf8Length(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string LabelOf(const HUDInfo& info, float distance) {
@@ -110,7 +114,7 @@ void HUDManager::Start() {
         continue;
       }
       gui.DrawTexture(box, m.sprite, m.color);
-      if (!m.label.empty()) gui.Label(m.labelBox, m.label, style);
+      if (!m.label.empty()) gui.Label(m.labelRect, m.label, style);
     }
   });
 }
@@ -182,6 +186,9 @@ std::vector<HUDMark> HUDManager::Draw(Vec2 screen, float deltaTime) {
       m.position = s;
       m.size = size;
       m.label = LabelOf(info, d);
+      // Above the icon, shifted left by the name's length.
+      const float nameLength = static_cast<float>(Utf8Length(m.label.substr(0, m.label.find('\n'))));
+      m.labelRect = {s.x - nameLength, s.y - factor - 35.f, 300.f, info.ShowDistance ? 60.f : 50.f};
       out.push_back(m);
     }
     // Off-screen arrow.
@@ -222,16 +229,19 @@ std::vector<HUDMark> HUDManager::Draw(Vec2 screen, float deltaTime) {
         m.position = pivot;
         m.size = Vec2(info.Arrow.ArrowSize);
         m.angle = angle;
-        m.label = LabelOf(info, Distance(me, tp));
-        // The label and the small icon sit towards the centre, scaled with the screen.
+        // The label and the small icon sit towards the centre, the icon below the label's
+        // first line, both scaled with the screen.
         const Vec2 margin{marginOf(pivot.x, centre.x), marginOf(pivot.y, centre.y)};
+        const Vec2 at = pivot + margin;
         out.push_back(m);
-        HUDMark label = m;
-        label.sprite = info.m_Icon;
-        label.arrow = false;
-        label.position = {pivot.x + margin.x, pivot.y + margin.y + (info.ShowDistance ? 20.f : 10.f)};
-        label.size = Vec2(25.f * factorScreen);
-        out.push_back(label);
+        HUDMark icon = m;
+        icon.sprite = info.m_Icon;
+        icon.arrow = false;
+        icon.size = Vec2(25.f * factorScreen);
+        icon.position = Vec2{at.x, at.y + (info.ShowDistance ? 20.f : 10.f)} * factorScreen + icon.size / 2.f;
+        icon.label = LabelOf(info, Distance(me, tp));
+        icon.labelRect = {at.x * factorScreen, at.y * factorScreen, 300.f * factorScreen, 75.f * factorScreen};
+        out.push_back(icon);
       }
     }
     ++i;
@@ -248,7 +258,10 @@ std::vector<HUDMark> HUDManager::Draw(Vec2 screen, float deltaTime) {
   const ui::Rect scoreboard{screen.x / 2.f - kScoreboardWidth * scale / 2.f, 0.f, kScoreboardWidth * scale,
                             kScoreboardBottom * scale};
   const std::vector<ui::Rect> spread = SpreadLabels(boxes, scoreboard);
-  for (size_t j = 0; j < labelled.size(); ++j) out[labelled[j]].labelBox = spread[j];
+  for (size_t j = 0; j < labelled.size(); ++j) {
+    out[labelled[j]].labelRect.x = spread[j].x;
+    out[labelled[j]].labelRect.y = spread[j].y;
+  }
   lastMarks_ = out;
   return out;
 }

@@ -55,9 +55,9 @@ struct HUDMark {
   Vec2 size{0.f};
   float angle = 0.f;  // arrow rotation, degrees
   std::string label;
-  // Where the label is drawn (screen pixels): above the icon, moved clear of other labels
-  // and of the scoreboard.
-  ui::Rect labelBox;
+  // Where the label is drawn (screen pixels): placed by its target, then moved clear of other
+  // labels and of the scoreboard.
+  ui::Rect labelRect;
 };
 
 class HUDManager : public Component {

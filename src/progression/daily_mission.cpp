@@ -79,7 +79,7 @@ void CheckDailyMission(PlayerData& profile, PreferencesStore& prefs, const std::
     MakeToday(profile, stored, prefs.GetInt("DailyMissionData", 0));
     return;
   }
-  NewDay(profile, prefs, serverDate, rng.Range(kFirstDailyMission, kLastDailyMission + 1));
+  NewDay(profile, prefs, serverDate, kDailyMissions[static_cast<size_t>(rng.Range(0, static_cast<int>(kDailyMissions.size())))]);
 }
 
 ClaimStep DecideClaim(const MissionData& mission, bool rewardsClaimed) {

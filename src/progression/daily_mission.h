@@ -1,6 +1,7 @@
 #pragma once
 // The daily mission's day check and claim rules: today's mission is decided by the
 // backend's date alone and kept in the preferences store, so it survives restarts.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ namespace zv::game {
 class PlayerData;
 struct MissionData;
 
-// The daily pick draws from these ids only.
-inline constexpr int kFirstDailyMission = 0;
+// The daily pick draws from these ids only: 0 to 7 but the spare row 3, which no event
+// counts, so a day on it could never be won.
+inline constexpr std::array<int, 7> kDailyMissions{0, 1, 2, 4, 5, 6, 7};
 inline constexpr int kLastDailyMission = 7;
 
 // The date part ("yyyy-MM-dd") of the backend clock's "yyyy-MM-dd HH:mm:ss" (surrounding

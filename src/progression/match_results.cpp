@@ -134,4 +134,6 @@ int CountedValue(int from, int to, double timer) {
   return static_cast<int>(from + (to - from) * t);
 }
 
+int CappedFigure(int shown, int next, int cap) { return shown <= cap && next >= cap ? cap : next; }
+
 }  // namespace zv::game

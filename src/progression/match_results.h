@@ -90,5 +90,8 @@ Rewards CountRewards(const RewardInput& in);
 
 // The figure a count shows `timer` seconds into a one-second count from `from` to `to`.
 int CountedValue(int from, int to, double timer);
+// The figure to show next when a count moves from `shown` to `next` under a display
+// cap: one that reaches the cap stays on it; one that was above it already counts on.
+int CappedFigure(int shown, int next, int cap);
 
 }  // namespace zv::game

@@ -61,7 +61,12 @@ int ShownInt(const ui::Text* t) {
 
 ScoreManager* ScoreManager::Instance() { return SceneInstance<ScoreManager>(); }
 
-void ScoreManager::Start() { StartRoutine(GetAllFriends()); }
+void ScoreManager::Start() {
+  // The friend list is asked for as the scene starts, long before the results fill the
+  // rest of the profile.
+  profile.userID = PlayerData::Instance().userID;
+  StartRoutine(GetAllFriends());
+}
 
 void ScoreManager::DeclareReferences(ReferenceCheck& refs) const {
   refs.Require(finalScorePanel, "finalScorePanel");
@@ -286,24 +291,40 @@ void ScoreManager::CountMissions(bool won, const ResultsScene& sc) {
   }
 }
 
-Routine ScoreManager::Count(ui::Text* label, int from, int to) {
+Routine ScoreManager::Count(ui::Text* label, int from, int to, std::optional<int> cap) {
+  auto show = [&](int next) {
+    SetText(label, std::to_string(cap ? CappedFigure(ShownInt(label), next, *cap) : next));
+  };
   for (double timer = 0.0; timer <= 1.0; timer += app().time().deltaTime()) {
-    SetText(label, std::to_string(CountedValue(from, to, timer)));
+    show(CountedValue(from, to, timer));
     co_await NextFrame();
   }
-  SetText(label, std::to_string(to));
+  show(to);
 }
 
-// Moves from the shown figure towards `to`, so the count eases out; a figure that reaches
-// its cap stays there.
+// Moves from the shown figure towards `to`, so the count eases out.
 Routine ScoreManager::Ease(ui::Text* label, int to, int cap) {
   for (double timer = 0.0; timer <= 1.0; timer += app().time().deltaTime()) {
     const int shown = ShownInt(label);
-    if (shown == cap) co_return;
-    SetText(label, std::to_string(CountedValue(shown, to, timer)));
+    SetText(label, std::to_string(CappedFigure(shown, CountedValue(shown, to, timer), cap)));
     co_await NextFrame();
   }
-  SetText(label, std::to_string(ShownInt(label) == cap ? cap : to));
+  SetText(label, std::to_string(CappedFigure(ShownInt(label), to, cap)));
+}
+
+void ScoreManager::ShowPerkBadge(GameObject* badge, const std::array<Ref<ParticleSystem>, 2>& auras, int level) {
+  const size_t l = static_cast<size_t>(std::clamp(level, 0, 3));
+  if (badge) {
+    badge->SetActive(true);
+    Transform* bg = badge->transform().childCount() > 1 ? badge->transform().GetChild(1) : nullptr;
+    if (auto* img = bg ? bg->gameObject().GetComponent<ui::Image>() : nullptr) img->sprite = perkBgs[l];
+  }
+  for (const auto& aura : auras) {
+    if (ParticleSystem* fx = aura.get()) {
+      fx->main.startColor = weaponLevelColors[l];
+      fx->Play();
+    }
+  }
 }
 
 Routine ScoreManager::ScoreCounter(RewardInput input) {
@@ -328,28 +349,27 @@ Routine ScoreManager::ScoreCounter(RewardInput input) {
   co_await Count(totalScoreText.get(), 0, rewards_.total);
   co_await Wait(kStepPause);
   const int xp0 = ShownInt(xpText.get());
-  co_await Ease(xpText.get(), std::min<long long>(kXpFigureCap, static_cast<long long>(xp0) + rewards_.xpGain), kXpFigureCap);
+  co_await Ease(xpText.get(), xp0 + rewards_.xpGain, kXpFigureCap);
   co_await Wait(kStepPause);
   SetText(totalDiamondsText.get(), std::to_string(rewards_.diamonds));
   const int d0 = ShownInt(diamondText.get());
-  co_await Count(diamondText.get(), d0, std::min(kDiamondFigureCap, d0 + rewards_.diamonds));
+  co_await Count(diamondText.get(), d0, d0 + rewards_.diamonds, kDiamondFigureCap);
   co_await Wait(kStepPause);
   if (input.doubleXPLevel) {
-    if (GameObject* badge = doubleXP.get()) badge->SetActive(true);
+    ShowPerkBadge(doubleXP.get(), doubleXPAura, *input.doubleXPLevel);
     co_await Count(totalScoreText.get(), rewards_.total, rewards_.total + rewards_.xpBonus);
     co_await Wait(kStepPause);
     // On by the bonus alone: the match amount is already in the figure.
     const int shown = ShownInt(xpText.get());
-    co_await Ease(xpText.get(), std::min<long long>(kXpFigureCap, static_cast<long long>(shown) + rewards_.xpBonus),
-                  kXpFigureCap);
+    co_await Ease(xpText.get(), shown + rewards_.xpBonus, kXpFigureCap);
     co_await Wait(kStepPause);
   }
   if (input.doubleDiamondsLevel) {
-    if (GameObject* badge = doubleDiamond.get()) badge->SetActive(true);
+    ShowPerkBadge(doubleDiamond.get(), doubleDiamondAura, *input.doubleDiamondsLevel);
     SetText(totalDiamondsText.get(), std::to_string(rewards_.diamonds + rewards_.diamondsBonus));
     co_await Wait(kStepPause);
     const int shown = ShownInt(diamondText.get());
-    co_await Count(diamondText.get(), shown, std::min(kDiamondFigureCap, shown + rewards_.diamondsBonus));
+    co_await Count(diamondText.get(), shown, shown + rewards_.diamondsBonus, kDiamondFigureCap);
     co_await Wait(kStepPause);
   }
   co_await Wait(2.0);

@@ -6,11 +6,13 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/color.h"
 #include "platform/ui/color.h"
 #include "platform/ui/sprite.h"
 #include "progression/match_results.h"
@@ -67,7 +69,11 @@ class ScoreManager : public Component {
   // The reward breakdown: label, points, diamonds of each row, in counting order.
   std::array<std::array<Ref<ui::Text>, 3>, 10> rewardRows;
   Ref<ui::Text> totalScoreText, totalDiamondsText, xpText, diamondText;
+  // The perk badges (child 1 of each holds the perk background), their two auras each
+  // and the aura colour by perk level.
   Ref<GameObject> doubleXP, doubleDiamond;
+  std::array<Ref<ParticleSystem>, 2> doubleXPAura, doubleDiamondAura;
+  std::array<Color, 4> weaponLevelColors{Color::White(), Color::White(), Color::White(), Color::White()};
 
   std::map<std::string, Ref<FinalScoreItem>> finalScoreItems;
   std::vector<std::string> friends;
@@ -106,8 +112,9 @@ class ScoreManager : public Component {
   Routine ScoreCounter(RewardInput input);
   // Tells the room server what this panel decided for every human, for its match record.
   void ReportResults(const MatchEnd& end, const MatchResults& r, const RewardInput& reward, int character);
-  Routine Count(ui::Text* label, int from, int to);
+  Routine Count(ui::Text* label, int from, int to, std::optional<int> cap = std::nullopt);
   Routine Ease(ui::Text* label, int to, int cap);
+  void ShowPerkBadge(GameObject* badge, const std::array<Ref<ParticleSystem>, 2>& auras, int level);
 
   int finalScoreShown_ = 0;
   bool counterDone_ = false;

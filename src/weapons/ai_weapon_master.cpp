@@ -6,6 +6,7 @@
 #include "match/field/player_id.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
+#include "platform/net/network_view.h"
 #include "platform/physics/constant_force.h"
 #include "platform/physics/rigidbody.h"
 #include "rooms/room_ai_list.h"
@@ -39,7 +40,17 @@ MoverParts AIWeaponMaster::Mover() const {
   return m;
 }
 
+// Every copy sets its slots up from the bot's place in the room's list, which its spawn
+// carries; the master's own spawn has done so already.
+void AIWeaponMaster::Start() {
+  const auto* view = GetComponent<net::NetworkView>();
+  const wire::Array* data = view ? &view->instantiationData() : nullptr;
+  const int32_t* index = data && !data->empty() ? (*data)[0].get<int32_t>() : nullptr;
+  if (index) InitWeaponData(*index);
+}
+
 void AIWeaponMaster::InitWeaponData(int index) {
+  if (setUpAt >= 0.0) return;
   const auto bots = RoomAIList::aiList();
   if (index < 0 || index >= static_cast<int>(bots.size())) return;
   for (const WeaponData& w : bots[static_cast<size_t>(index)].weaponData) {
@@ -73,14 +84,36 @@ void AIWeaponMaster::Update() {
 }
 
 void AIWeaponMaster::ChooseWeapon() {
-  if (weaponIndex.empty()) return;
+  if (weaponIndex.empty() || !IsMine()) return;
   weaponToFire = app().Service<Random>().Range(0, static_cast<int>(weaponIndex.size()));
+  failedTries_ = 0;
+}
+
+int AIWeaponMaster::OtherSlot(int slot) {
+  const int n = static_cast<int>(weaponIndex.size());
+  if (n < 2) return slot;
+  const int k = app().Service<Random>().Range(0, n - 1);
+  return k >= slot ? k + 1 : k;
 }
 
 void AIWeaponMaster::FireWeapon() {
+  if (!IsMine() || isBlind) return;  // a blinded bot sees nothing to aim at
   if (weaponToFire < 0 || weaponToFire >= static_cast<int>(weaponIndex.size())) return;
   weapon = weaponIndex[static_cast<size_t>(weaponToFire)];
   if (!isWeaponActive[static_cast<size_t>(weaponToFire)]) return;
+  ++fireAttempts_;
+  if (Launch(weapon)) {
+    failedTries_ = 0;
+    return;
+  }
+  if (++failedTries_ < kGiveUpTries) return;
+  // Given up: another slot is chosen and, when ready, fired in its place now.
+  failedTries_ = 0;
+  const int other = OtherSlot(weaponToFire);
+  if (other == weaponToFire) return;
+  weaponToFire = other;
+  weapon = weaponIndex[static_cast<size_t>(other)];
+  if (!isWeaponActive[static_cast<size_t>(other)]) return;
   ++fireAttempts_;
   Launch(weapon);
 }

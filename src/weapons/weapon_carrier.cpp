@@ -307,28 +307,33 @@ void WeaponCarrier::GoalpostBlockRPC(int goalpost) {
 
 void WeaponCarrier::PowerChargeRPC(float duration) {
   PlaySound(Mover().powerChargeSound);
-  StartRoutine(PowerChargeDuration(duration));
+  if (powerChargeSpan_.Raise(app().time().time(), duration)) StartRoutine(PowerChargeDuration());
 }
 
-Routine WeaponCarrier::PowerChargeDuration(float duration) {
+Routine WeaponCarrier::Outlast(const EffectSpan& span) {
+  const Time& clock = app().time();
+  while (span.Running(clock.time())) co_await Wait(span.Remaining(clock.time()));
+}
+
+Routine WeaponCarrier::PowerChargeDuration() {
   if (ParticleSystem* fx = powerCharge.get()) fx->Play();
   if (bool* f = Mover().inPowercharge) *f = true;
-  co_await Wait(duration);
+  co_await Outlast(powerChargeSpan_);
   if (ParticleSystem* fx = powerCharge.get()) fx->Stop(true);
   if (bool* f = Mover().inPowercharge) *f = false;
 }
 
 void WeaponCarrier::SpeedRPC(float duration) {
   PlaySound(Mover().speedSound);
-  StartRoutine(SpeedDuration(duration));
+  if (speedSpan_.Raise(app().time().time(), duration)) StartRoutine(SpeedDuration());
 }
 
-Routine WeaponCarrier::SpeedDuration(float duration) {
+Routine WeaponCarrier::SpeedDuration() {
   if (ParticleSystem* fx = speed.get()) fx->Play();
   MoverParts m = Mover();
   if (m.inSpeed) *m.inSpeed = true;
   if (m.speed) *m.speed = kSpeedBoost;
-  co_await Wait(duration);
+  co_await Outlast(speedSpan_);
   if (ParticleSystem* fx = speed.get()) fx->Stop(true);
   m = Mover();
   if (m.inSpeed) *m.inSpeed = false;
@@ -369,7 +374,11 @@ void WeaponCarrier::BlindRPC(const std::string& team, const Vec3& pos, float dur
 }
 
 Routine WeaponCarrier::BlindDuration(std::string team, float duration) {
-  if (float* s = Mover().speed) *s = kBlindUserSpeed;
+  // The user's own slow-down spans the delay and the blindness it causes.
+  const bool slows = blindUserSpan_.Raise(app().time().time(), kBlindDelay + duration);
+  if (slows) {
+    if (float* s = Mover().speed) *s = kBlindUserSpeed;
+  }
   std::vector<Ref<WeaponCarrier>> targets;
   for (PlayerID* id : scene().FindObjectsOfType<PlayerID>()) {
     if (TeamName(id->team) == team) continue;
@@ -378,26 +387,34 @@ Routine WeaponCarrier::BlindDuration(std::string team, float duration) {
   co_await Wait(kBlindDelay);
   PlaySound(Mover().blindSound);
   for (auto& t : targets) {
-    if (WeaponCarrier* c = t.get()) c->SetBlind(true);
+    if (WeaponCarrier* c = t.get()) c->RaiseBlind(duration);
   }
-  co_await Wait(duration);
-  for (auto& t : targets) {
-    if (WeaponCarrier* c = t.get()) c->SetBlind(false);
-  }
+  if (!slows) co_return;
+  co_await Outlast(blindUserSpan_);
   if (float* s = Mover().speed) *s = kNormalSpeed;
 }
 
-void WeaponCarrier::ReverseMagnetRPC(float duration) {
-  if (CurrentBall()) StartRoutine(ReverseMagnetDuration(duration));
+void WeaponCarrier::RaiseBlind(float duration) {
+  if (blindSpan_.Raise(app().time().time(), duration)) StartRoutine(Blinded());
 }
 
-Routine WeaponCarrier::ReverseMagnetDuration(float duration) {
-  Ref<BallID> ball(CurrentBall());
-  if (!ball) co_return;
+Routine WeaponCarrier::Blinded() {
+  SetBlind(true);
+  co_await Outlast(blindSpan_);
+  SetBlind(false);
+}
+
+void WeaponCarrier::ReverseMagnetRPC(float duration) {
+  BallID* ball = CurrentBall();
+  if (ball && ball->reverseMagnetSpan.Raise(app().time().time(), duration)) StartRoutine(ReverseMagnetDuration(Ref<BallID>(ball)));
+}
+
+Routine WeaponCarrier::ReverseMagnetDuration(Ref<BallID> ball) {
   if (ParticleSystem* fx = ball->reverseWave.get()) fx->Play();
   ball->isReverseMagnet = true;
   PlaySound(ball->reverseMagnetSound.get());
-  co_await Wait(duration);
+  const Time& clock = app().time();
+  while (ball && ball->reverseMagnetSpan.Running(clock.time())) co_await Wait(ball->reverseMagnetSpan.Remaining(clock.time()));
   BallID* b = ball.get();
   if (!b) co_return;
   if (AudioSource* s = b->reverseMagnetSound.get()) s->Stop();
@@ -409,7 +426,9 @@ void WeaponCarrier::FreezeStart(float freezeDuration) {
   CancelInvoke("UnFreeze");
   MoverParts m = Mover();
   if (m.isFreeze) *m.isFreeze = true;
-  Invoke("UnFreeze", freezeDuration, [this] { UnFreeze(); });
+  const double now = app().time().time();
+  freezeSpan_.Raise(now, freezeDuration);
+  Invoke("UnFreeze", freezeSpan_.Remaining(now), [this] { UnFreeze(); });
   if (GameObject* frost = freezeBody.get()) frost->SetActive(true);
   if (m.body) {
     m.body->SetIsKinematic(true);
@@ -419,6 +438,8 @@ void WeaponCarrier::FreezeStart(float freezeDuration) {
 }
 
 void WeaponCarrier::UnFreeze() {
+  freezeSpan_.Clear();
+  CancelInvoke("UnFreeze");
   MoverParts m = Mover();
   if (m.isFreeze && *m.isFreeze) {
     *m.isFreeze = false;

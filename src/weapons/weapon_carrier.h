@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/effect_span.h"
 #include "common/weapons.h"
 #include "platform/core/app.h"
 #include "platform/core/component.h"
@@ -26,6 +27,7 @@ class NetworkView;
 
 namespace zv::game {
 
+class BallID;
 class FieldOfView;
 class PlayerID;
 class Projectile;
@@ -149,12 +151,17 @@ class WeaponCarrier : public Component {
   bool Send(Weapons w, const auto& call, auto&&... args);
   void Done(Weapons w);
   Routine SwapProgress(int instanceID);
-  Routine PowerChargeDuration(float duration);
-  Routine SpeedDuration(float duration);
+  Routine PowerChargeDuration();
+  Routine SpeedDuration();
   Routine BlindDuration(std::string team, float duration);
-  Routine ReverseMagnetDuration(float duration);
+  // This character's own blindness, raised by the enemy's Blind.
+  void RaiseBlind(float duration);
+  Routine Blinded();
+  Routine ReverseMagnetDuration(Ref<BallID> ball);
+  // Waits until `span` has passed, following it as later raises move its end.
+  Routine Outlast(const EffectSpan& span);
   void ShockwavePush(const Vec3& explosionPosition, const Vec3& from);
-  RoutineId powerChargeRoutine_, speedRoutine_;
+  EffectSpan powerChargeSpan_, speedSpan_, blindUserSpan_, blindSpan_, freezeSpan_;
 };
 
 // One count per launch that went through, per launching character and weapon, on the

@@ -8,6 +8,8 @@
 #include "common/weapons.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/store/preferences_store.h"
+#include "progression/player_data.h"
 #include "rooms/room_link.h"
 
 namespace zv::game {
@@ -57,6 +59,13 @@ int WeaponProfile::GetWeaponLevel(int weaponIndex) const {
 WeaponLoadout WeaponProfile::Loadout() const {
   if (loadout) return loadout();
   WeaponLoadout l;
+  const int selected = app_.Service<PreferencesStore>().GetInt("SelectedCharacterIndex", 0);
+  if (const CharacterData* c = app_.Service<PlayerData>().FindCharacter(selected)) {
+    l.selectedPerks = c->selectedPerks;
+    l.availableSlots = c->availableSlots;
+    l.weaponData = c->weaponData;
+    return l;
+  }
   if (!RoomLink::InRoom()) return l;
   l.weaponData = ParsePerks(RoomLink::Player(RoomLink::LocalActor(), vocab::player::Perks));
   for (size_t i = 0; i < l.weaponData.size() && i < l.selectedPerks.size(); ++i) {

@@ -21,17 +21,21 @@ struct WeaponLoadout {
 };
 
 // Where the weapons read the profile: the selected character's level of a weapon (1 when
-// it does not carry it) and its slots. The profile may set both readers; until it does,
-// they read the local player's "Perks" property, which carries the same pairs.
+// it does not carry it) and its slots, from the player's own profile. A test may set both
+// readers; a player without a profile of the character (a scripted one) reads the local
+// player's "Perks" property, which carries the same pairs but no open empty slot.
 class WeaponProfile : public AppService {
  public:
-  explicit WeaponProfile(App&) {}
+  explicit WeaponProfile(App& app) : app_(app) {}
   std::function<int(int weaponIndex)> levelOf;
   std::function<WeaponLoadout()> loadout;
   int GetWeaponLevel(int weaponIndex) const;
   WeaponLoadout Loadout() const;
   // "3-2,14-1" into weapon records; malformed pairs are skipped.
   static std::vector<WeaponData> ParsePerks(const std::string& perks);
+
+ private:
+  App& app_;
 };
 
 class WeaponLevelManager : public Component {

@@ -270,6 +270,9 @@ void BuildSpringTrap(GameObject& root) {
   GameObject* mesh = kit::Mesh(s, "TrapMesh", PrimitiveType::Cylinder, kTrapColor, {0.f, -0.75f, 0.f}, {1.4f, 0.15f, 1.4f}, &root);
   trap->springTrapMesh.Reset(mesh->GetComponent<MeshRenderer>());
   auto* light = root.AddComponent<LandmineBlinkLight>();
+  // Each blink is 0.01 s shorter than the last: from 0.77 s the countdown runs 60.06 s,
+  // so the light still blinks, at its fastest, when the trap goes off at 59.5 s.
+  light->time = 0.77;
   for (int i = 0; i < 4; ++i) {
     const float a = 1.5708f * static_cast<float>(i);
     GameObject* dot = kit::Mesh(s, "Ring" + std::to_string(i), PrimitiveType::Sphere, Color::Bytes(255, 60, 40),

@@ -256,41 +256,5 @@ TEST(GoalpostEffects, BlockShieldTakesOneHitBreaksOnTheSecondAndDropsAfterFiveSe
   EXPECT_TRUE(post->blockSound->isPlaying());
 }
 
-// A second raise while one runs leaves the first one's end in place, for every timed
-// effect a weapon raises on a goalpost or a character.
-TEST(TimedEffects, ASecondRaiseDoesNotExtendTheFirst) {
-  MatchHarness h(Options(2));
-  ASSERT_TRUE(h.Start());
-  ASSERT_TRUE(WaitForPlay(h));
-  const int master = Master(h);
-  Goalpost* post = PostOf(h, master, Team::Red);
-  auto* pc = Gc(h, master).localPlayer()->GetComponent<PlayerController>();
-  struct Case {
-    const char* name;
-    double lasts;
-    std::function<void()> raise;
-    std::function<bool()> on;
-  };
-  const Case cases[] = {
-      {"goalpost shield", Goalpost::kBlockSeconds, [&] { post->EnableBlock(); },
-       [&] { return post->blockCollider->enabled(); }},
-      {"vacuum", 4.0, [&] { post->EnableVacuum(4.f); }, [&] { return post->isVacuumOn; }},
-      {"magnet", PlayerController::kMagnetSeconds, [&] { pc->MagnetRPC(60.f); }, [&] { return pc->inMagnet; }},
-      {"ring shield", 4.0, [&] { pc->RingShieldRPC(4.f); }, [&] { return pc->inRingShield; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    h.With(master, [&] { c.raise(); return 0; });
-    h.Advance(2.0);
-    h.With(master, [&] { c.raise(); return 0; });
-    h.Advance(c.lasts - 2.0 - 0.2);
-    EXPECT_TRUE(c.on()) << "ended before its time";
-    h.Advance(0.4);
-    EXPECT_FALSE(c.on()) << "still on after the first raise's time";
-    h.Advance(2.0);  // the second raise's end passes too
-    EXPECT_FALSE(c.on());
-  }
-}
-
 }  // namespace
 }  // namespace zv::game

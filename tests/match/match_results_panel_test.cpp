@@ -3,7 +3,9 @@
 // counts up, hands the leave button back and uploads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "match/field/player_id.h"
 #include "match/game_controller.h"
@@ -11,11 +13,16 @@
 #include "platform/core/app.h"
 #include "platform/core/transform.h"
 #include "platform/render/animation.h"
+#include "platform/render/particle_system.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/page_view.h"
 #include "platform/ui/text.h"
 #include "progression/final_score_item.h"
+#include "progression/player_data.h"
 #include "progression/score_manager.h"
+#include "account/web_config.h"
+#include "support/recording_http_server.h"
 
 namespace zv::game {
 namespace {
@@ -120,6 +127,151 @@ TEST(ResultsPanel, EachClientDecidesAndShowsTheEndAndCountsItsRewards) {
   EXPECT_EQ(Scores(h, 0).rewards().rows[6].points, 2000);
   EXPECT_EQ(Scores(h, 0).rewards().rows[8].points, 2000);
   EXPECT_EQ(Scores(h, 1).rewards().total, 3000);
+}
+
+// Ends the match on client 0 at once, as a quit does: its results panel and counter run.
+void QuitOnFirst(MatchHarness& h) {
+  h.With(0, [&] {
+    GameController& gc = *GameController::Instance();
+    gc.isQuit = true;
+    gc.GameOver();
+    return 0;
+  });
+}
+
+// The friend list is asked for with the player's own id as the match scene starts, so a
+// friend's row shows no add-friend button at the end.
+TEST(ResultsPanel, TheFriendListIsAskedForWithThePlayersIdAndHidesTheFriendsButtons) {
+  constexpr int kUserID = 4711;
+  test_support::RecordingHttpServer web([](const std::string& target) -> std::string {
+    if (target.find("GetFriends.php") == std::string::npos) return "Invalid Input";
+    if (target.find("UserID=" + std::to_string(kUserID)) == std::string::npos) return "Please provide UserID";
+    return R"([{"UserID":"12","Username":"Player2","Goals":"3"}])";
+  });
+  ASSERT_FALSE(web.url().empty());
+  HarnessOptions o = Options(2);
+  o.onAppCreated = [&](App& app, int index) {
+    app.Service<WebConfig>().baseUrl = web.url();
+    if (index == 0) PlayerData::Instance().userID = kUserID;
+  };
+  MatchHarness h(o);
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  ScoreManager& sm = Scores(h, 0);
+  // The reply comes from another thread: waited for in wall time, however fast the match runs.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sm.friends.empty() && std::chrono::steady_clock::now() < giveUp) {
+    h.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(sm.friends.empty()) << "no friends read";
+  EXPECT_EQ(sm.friends, std::vector<std::string>{"Player2"});
+  bool asked = false;
+  for (const std::string& t : web.targets()) asked = asked || t.find("UserID=" + std::to_string(kUserID)) != std::string::npos;
+  EXPECT_TRUE(asked);
+
+  QuitOnFirst(h);
+  h.Advance(0.5);
+  ASSERT_EQ(sm.finalScoreItems.count("Player2"), 1u);
+  EXPECT_FALSE(sm.finalScoreItems["Player2"]->addFriendButton->gameObject().activeSelf()) << "a friend's row offers friendship";
+}
+
+// The reward counter under the figures' display caps (999 diamonds, 1000000 experience):
+// a balance above a cap counts on from where it is, one below it stops on the cap, and
+// no figure ever falls.
+TEST(ResultsPanel, TheCounterNeverFallsAndStopsOnACapItReaches) {
+  struct Case {
+    const char* name;
+    int xp, diamonds;
+  };
+  const Case cases[] = {
+      {"balances above both caps", 1200000, 1500},
+      {"balances just below both caps", kXpFigureCap - 10, kDiamondFigureCap - 1},
+      {"balances far below", 5000, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarnessOptions o = Options(2);
+    o.onAppCreated = [&](App&, int index) {
+      if (index != 0) return;
+      PlayerData::Instance().xp = c.xp;
+      PlayerData::Instance().diamonds = c.diamonds;
+    };
+    MatchHarness h(o);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(WaitForPlay(h));
+    // A goal for the local player, so there are diamonds to count.
+    Touch(h, Master(h), 0);
+    h.Step(3);
+    PlaceBallInGoal(h, Team::Red, {0.f, 0.f, 3.f});
+    ASSERT_TRUE(h.StepUntil([&] { return Gc(h, 0).isReset; }, 2.0));
+    QuitOnFirst(h);
+    ScoreManager& sm = Scores(h, 0);
+    int lowXp = c.xp, lowDiamonds = c.diamonds, highDiamonds = 0;
+    bool started = false;
+    ASSERT_TRUE(FastForward(h, [&] {
+      const int xp = std::stoi(sm.xpText->text.empty() ? "0" : sm.xpText->text);
+      const int d = std::stoi(sm.diamondText->text.empty() ? "0" : sm.diamondText->text);
+      started = started || xp == c.xp;
+      if (started) {
+        lowXp = std::min(lowXp, xp);
+        lowDiamonds = std::min(lowDiamonds, d);
+        highDiamonds = std::max(highDiamonds, d);
+      }
+      return sm.counterDone();
+    }, 60.0, kDt));
+    ASSERT_TRUE(started);
+    const Rewards& w = sm.rewards();
+    ASSERT_GT(w.diamonds, 0);
+    EXPECT_EQ(lowXp, c.xp) << "the experience figure fell";
+    EXPECT_EQ(lowDiamonds, c.diamonds) << "the diamonds figure fell";
+    auto expected = [](int start, int gain, int cap) { return start <= cap && start + gain >= cap ? cap : start + gain; };
+    EXPECT_EQ(std::stoi(sm.xpText->text), expected(c.xp, w.xpGain + w.xpBonus, kXpFigureCap));
+    EXPECT_EQ(std::stoi(sm.diamondText->text), expected(c.diamonds, w.diamonds + w.diamondsBonus, kDiamondFigureCap));
+    EXPECT_LE(highDiamonds, std::max(c.diamonds + w.diamonds + w.diamondsBonus, kDiamondFigureCap));
+  }
+}
+
+// The perk badges of a player who plays with both reward perks: each shows in its perk's
+// level, its background and both auras in that level's colours.
+TEST(ResultsPanel, ThePerkBadgesShowTheirPerksLevels) {
+  HarnessOptions o = Options(2);
+  o.onAppCreated = [](App&, int index) {
+    if (index != 0) return;
+    CharacterData c;
+    c.index = 0;  // the character selected by default
+    c.selectedPerks = {22, -1, 23, -1};
+    c.weaponData = {{"DoubleXP", Weapons::DoubleXP, 2}, {"DoubleDiamonds", Weapons::DoubleDiamonds, 3}};
+    PlayerData::Instance().characterData = {c};
+  };
+  MatchHarness h(o);
+  ASSERT_TRUE(h.Start());
+  ASSERT_TRUE(WaitForPlay(h));
+  QuitOnFirst(h);
+  ScoreManager& sm = Scores(h, 0);
+  ASSERT_TRUE(FastForward(h, [&] { return sm.counterDone(); }, 60.0, kDt));
+  struct Case {
+    const char* name;
+    GameObject* badge;
+    const std::array<Ref<ParticleSystem>, 2>& auras;
+    int level;
+  };
+  const Case cases[] = {{"DoubleXP", sm.doubleXP.get(), sm.doubleXPAura, 2},
+                        {"DoubleDiamonds", sm.doubleDiamond.get(), sm.doubleDiamondAura, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.badge, nullptr);
+    EXPECT_TRUE(c.badge->activeSelf());
+    auto* bg = c.badge->transform().GetChild(1)->gameObject().GetComponent<ui::Image>();
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->sprite.name, "perk/bg" + std::to_string(c.level));
+    for (const auto& aura : c.auras) {
+      ASSERT_TRUE(aura);
+      EXPECT_EQ(aura->main.startColor, sm.weaponLevelColors[static_cast<size_t>(c.level)]);
+      EXPECT_TRUE(aura->isPlaying());
+    }
+  }
+  EXPECT_NE(sm.weaponLevelColors[2], sm.weaponLevelColors[3]);
 }
 
 }  // namespace

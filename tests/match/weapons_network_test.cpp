@@ -322,9 +322,16 @@ TEST(WeaponDevices, SpringTrapFiresByItselfAtFiftyNineAndAHalfSeconds) {
   r.h().Advance(0.3);
   ASSERT_TRUE(r.Fire(0, 10));
   r.Place(0, {0.f, 1.f, 26.f}, kNorth);  // off the trap, still within 10 m
-  r.h().Advance(59.3);
-  EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 1; })) << "fired early";
-  EXPECT_GT(r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>()->beeps(); }), 10);
+  auto light = [&] { return r.h().With(0, [&] { return App::Current()->scene().FindObjectOfType<LandmineBlinkLight>(); }); };
+  auto beeps = [&] { return light() ? light()->beeps() : -1; };
+  r.h().Advance(57.0);
+  const int late = beeps();
+  r.h().Advance(2.3);
+  ASSERT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 1; })) << "fired early";
+  // The countdown light blinks on, ever faster, until the trap goes off.
+  ASSERT_NE(light(), nullptr);
+  EXPECT_TRUE(light()->isStart);
+  EXPECT_GE(beeps() - late, 5) << "the light had stopped blinking before the trap went off";
   r.h().Advance(0.4);
   EXPECT_TRUE(r.OnAll([&](int i) { return CountOf<SpringTrap>(r, i) == 0; }));
   EXPECT_GT(r.h().With(0, [&] { return r.Pc(0, 0)->rigidbody->velocity().y; }), 5.f) << "the launcher was not thrown";
@@ -411,9 +418,11 @@ TEST(BotWeapons, SlotsFromTheBotListAndFiringEveryFiveSeconds) {
   EXPECT_EQ(botA->duration, (std::vector<int>{-1, 5}));
   EXPECT_EQ(botA->weaponIndex, (std::vector<int>{1, 15}));
   EXPECT_EQ(botB->weaponCoolDown, (std::vector<int>{0}));
+  // Every copy keeps the slots, ready for a new master; only the master fires them.
   const int other = m == 0 ? 1 : 0;
-  EXPECT_TRUE(h.With(other, [] { return App::Current()->scene().FindObjectsOfType<AIWeaponMaster>(); })[0]->weaponIndex.empty())
-      << "a client other than the master set up bot weapons";
+  for (AIWeaponMaster* w : h.With(other, [] { return App::Current()->scene().FindObjectsOfType<AIWeaponMaster>(); })) {
+    EXPECT_EQ(w->weaponIndex, w->playerID->playerName == "BotA" ? botA->weaponIndex : botB->weaponIndex);
+  }
 
   // Bot B's Speed fires at each 5 s tick after set-up: never sooner, never twice in 5 s.
   auto& log = h.player(m).app->Service<WeaponLaunchLog>();
@@ -437,6 +446,7 @@ TEST(BotWeapons, SlotsFromTheBotListAndFiringEveryFiveSeconds) {
   const size_t stopped = log.launches.size();
   h.Advance(11.0);
   EXPECT_EQ(log.launches.size(), stopped);
+  EXPECT_TRUE(h.player(other).app->Service<WeaponLaunchLog>().launches.empty()) << "a copy of a bot fired";
 }
 
 }  // namespace

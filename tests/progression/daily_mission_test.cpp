@@ -3,6 +3,8 @@
 // once through the currency update, a restart on the same day).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -18,6 +20,7 @@
 #include "progression/daily_mission.h"
 #include "progression/notification.h"
 #include "progression/player_data.h"
+#include "rooms/menu_screens.h"
 #include "progression/screens/daily_mission_manager.h"
 #include "progression/screens/mission_leaderboard_build.h"
 #include "support/toasts.h"
@@ -102,8 +105,7 @@ TEST_F(DayCheckTest, TodaysMissionFollowsTheBackendDate) {
     Check(c.serverDate);
     EXPECT_EQ(prefs.GetString("PreviousDate"), c.serverDate);
     if (c.newDay || !c.storedDate) {
-      EXPECT_GE(profile.activeMissionID, kFirstDailyMission);
-      EXPECT_LE(profile.activeMissionID, kLastDailyMission);
+      EXPECT_NE(std::find(kDailyMissions.begin(), kDailyMissions.end(), profile.activeMissionID), kDailyMissions.end());
       EXPECT_EQ(prefs.GetInt("RewardsClaimed", -1), 0);
     } else {
       EXPECT_EQ(prefs.GetInt("RewardsClaimed", -1), c.storedClaimed) << "the same day keeps the claim";
@@ -133,7 +135,7 @@ TEST_F(DayCheckTest, FirstRunKeepsMissionZeroForTheWholeDayAndCountsIt) {
   EXPECT_TRUE(Today().isComplete);
 }
 
-TEST_F(DayCheckTest, EveryNewDayDrawsFromZeroToSevenAndReachesThemAll) {
+TEST_F(DayCheckTest, EveryNewDayDrawsAMissionAnEventCountsAndReachesThemAll) {
   Check("2025-01-01");
   std::set<int> drawn;
   for (int day = 2; day <= 28 * 3; ++day) {
@@ -147,7 +149,8 @@ TEST_F(DayCheckTest, EveryNewDayDrawsFromZeroToSevenAndReachesThemAll) {
     EXPECT_EQ(Today().missionGoal.currentAmount, 0) << date;
     drawn.insert(profile.activeMissionID);
   }
-  EXPECT_EQ(drawn.size(), 8u) << "uniform over 0..7: 83 draws reach every id";
+  // 0 to 7 but 3, the spare row nothing counts: a day on it could never be won.
+  EXPECT_EQ(drawn, (std::set<int>{0, 1, 2, 4, 5, 6, 7})) << "83 draws reach every one";
 }
 
 TEST(ClaimRules, TakenRewardFirstThenTheGoal) {
@@ -184,6 +187,14 @@ class MissionPanelTest : public ::testing::Test {
       panel = s.CreateObject("Managers")->AddComponent<DailyMissionManager>();
       panel->onBalancesChanged = [this] { ++balanceChanges; };
       BuildDailyMissionScreen(s, canvas, *panel);
+      // The menu's busy overlay, which the claim shows while its request runs.
+      auto* screens = s.CreateObject("MenuScreens")->AddComponent<MenuScreens>();
+      GameObject* waiting = s.CreateObject("WaitingScreen2", &canvas);
+      waiting->AddComponent<ui::RectTransform>();
+      screens->waitingScreen2.Reset(waiting);
+      GameObject* text = s.CreateObject("Text", waiting);
+      text->AddComponent<ui::RectTransform>();
+      screens->waitingScreen2Text.Reset(text->AddComponent<ui::Text>());
     });
   }
   int LogIn() {
@@ -205,8 +216,17 @@ class MissionPanelTest : public ::testing::Test {
   void Claim() {
     AppScope scope(*app);
     panel->ClaimRewards();
-    ASSERT_TRUE(StepUntil(*app, [&] { return !panel->claiming(); }));
+    std::string waitSaid;
+    ASSERT_TRUE(StepUntil(*app, [&] {
+      if (MenuScreens* screens = MenuScreens::Instance(); screens && screens->waitingScreen2 &&
+                                                           screens->waitingScreen2->activeSelf()) {
+        waitSaid = screens->waitingScreen2Text->text;
+      }
+      return !panel->claiming();
+    }));
+    lastWait = waitSaid;
   }
+  std::string lastWait;  // what the busy overlay said during the last claim's request
   std::vector<std::string> Toasts() { return test_support::Toasts(*app); }
   PreferencesStore& Prefs() { return app->Service<PreferencesStore>(); }
 
@@ -256,6 +276,7 @@ TEST_F(MissionPanelTest, AMissionCountedByMatchEndsIsPaidOnceAndStaysPaidAfterAR
   }
   EXPECT_EQ(Balances(id), "0/0");
   Claim();
+  EXPECT_EQ(lastWait, "Please Wait...");
   EXPECT_EQ(Balances(id), "100/5");
   EXPECT_EQ(app->Service<PlayerData>().xp, 100);
   EXPECT_EQ(balanceChanges, 1);

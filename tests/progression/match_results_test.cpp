@@ -185,5 +185,20 @@ TEST(MatchRewards, ACountMovesLinearlyThenLandsOnItsTarget) {
   for (const Case& c : cases) EXPECT_EQ(CountedValue(c.from, c.to, c.timer), c.shown) << c.timer;
 }
 
+TEST(MatchRewards, AFigureStopsOnTheCapItReachesAndCountsOnAboveIt) {
+  struct Case {
+    int shown, next, cap, figure;
+  };
+  const Case cases[] = {
+      {990, 998, 999, 998},     {990, 999, 999, 999},      {990, 1010, 999, 999},  // reached from below
+      {999, 1200, 999, 999},                                                         // on it: stays
+      {1500, 1510, 999, 1510},  {1000, 1001, 999, 1001},                             // above it: counts on
+      {5, 7, 999, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CappedFigure(c.shown, c.next, c.cap), c.figure) << c.shown << " -> " << c.next;
+  }
+}
+
 }  // namespace
 }  // namespace zv::game

@@ -129,20 +129,45 @@ TEST_F(RosterBackendTest, APaidLevelUpIsSavedAtOnce) {
 }
 
 // The client believes in experience the backend does not hold (spent on another device
-// since this one loaded it): the level-up's payment is refused, then the roster's upload of
-// the raised level.
-TEST_F(RosterBackendTest, ALevelNotPaidForIsRefusedAndThePlayerIsTold) {
+// since this one loaded it): the level-up's payment is refused and the level goes back on
+// screen at once, so nothing unpaid is uploaded later.
+TEST_F(RosterBackendTest, ALevelNotPaidForIsTakenBackAtOnce) {
   LogIn(0, LevelUpCost(2));
   AppScope scope(*app);
   roster->LevelUpCharacter();
+  EXPECT_EQ(roster->characterLevelText[0]->text, "Level 2") << "the level-up shows before the reply";
   SettleRoster();
-  EXPECT_EQ(app->Service<PlayerData>().characterData[0].level, 2) << "the client's own change stays";
+  EXPECT_EQ(app->Service<PlayerData>().characterData[0].level, 1) << "the refused level stayed";
+  EXPECT_EQ(roster->characterLevelText[0]->text, "Level 1");
   roster->UploadCharacterDetails();
-  ASSERT_TRUE(StepUntil(*app, [&] { return waitingText->text == kLevelNotPaidText; }))
-      << "the upload ends on: " << waitingText->text;
-  EXPECT_TRUE(Toasted(kLevelNotPaidText));
+  ASSERT_TRUE(StepUntil(*app, [&] { return !waitingText->gameObject().activeInHierarchy() || !roster->PaidChangesRunning(); }));
   EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
   EXPECT_EQ(ServerXP(), "0/0");
+}
+
+// The backend takes an unlock's diamonds: the balance on screen follows at once, and a
+// perk cannot be learned on the money just spent.
+TEST_F(RosterBackendTest, AnUnlockTakesItsDiamondsOffTheBalanceAtOnce) {
+  const int character = kFirstDiamondCharacter;
+  const int price = UnlockPrice(character);
+  ASSERT_GT(price, 0);
+  const int have = price + kLearnPerkDiamonds - 1;  // one short of a learn after the unlock
+  LogIn(0);
+  ASSERT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore,
+                           {{"UserID", std::int64_t{id}}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"}, {"XP", "0"},
+                            {"Diamonds", std::int64_t{have}}, {"FirstGoal", "0"}, {"FastestGoal", "0"},
+                            {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
+            "Data Updated Successfully");
+  AppScope scope(*app);
+  PlayerData& p = app->Service<PlayerData>();
+  p.diamonds = have;
+  roster->selectedCharacterIndex = character;
+  roster->OpenUnlockCharacterConfirmPopUp(true);
+  ASSERT_TRUE(StepUntil(*app, [&] { return p.FindCharacter(character) != nullptr; }, 20.0)) << "not unlocked";
+  EXPECT_EQ(p.diamonds, have - price);
+  for (const auto& t : roster->diamondTexts) EXPECT_EQ(t->text, std::to_string(have - price));
+  EXPECT_EQ(ServerXP(), "0/" + std::to_string(have - price));
+  EXPECT_FALSE(CanLearnPerk(p, p.FindCharacter(character), p.teachablePerkList.empty() ? 0 : static_cast<int>(p.teachablePerkList[0].index)));
 }
 
 // A client whose price table is off pays too little: the level-up's own save is refused
@@ -156,6 +181,7 @@ TEST_F(RosterBackendTest, ALevelPaidBelowTheBackendsPriceIsRefusedAndSaid) {
   EXPECT_TRUE(Toasted(kLevelNotPaidText));
   EXPECT_EQ(ServerCharacters(), std::vector<std::string>{"0-1"});
   EXPECT_EQ(ServerXP(), "1/0") << "the payment was taken; the level was not given";
+  EXPECT_EQ(app->Service<PlayerData>().characterData[0].level, 1) << "the refused level stayed on screen";
 }
 
 // The client believes in experience or diamonds the backend does not hold: the payment of

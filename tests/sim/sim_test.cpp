@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,70 @@ TEST(HeadlessMatch, BotsFillTheRoomThroughTheLobbyAndScore) {
   }
   EXPECT_GT(botsOnly.red, 0);
   EXPECT_GT(botsOnly.blue, 0);
+}
+
+// Every mix of humans and bots a room of 4, 6 or 8 takes, five seeds each: the match
+// starts, every participant is on the field in the summary, half on each team, and the
+// match plays its time out: it ends, or a draw goes to overtime. The runs go six at a
+// time; each is bounded by its --seconds.
+TEST(HeadlessMatch, EveryMixOfHumansAndBotsStartsListsEveryoneAndPlaysItsTime) {
+#ifdef __SANITIZE_ADDRESS__
+  // The checked build looks for memory faults in the start of each mix: one seed, and not
+  // the whole match, which takes it many minutes.
+  constexpr int kSeeds = 1;
+  constexpr const char* kSeconds = "120";
+  constexpr bool kWholeMatch = false;
+#else
+  constexpr int kSeeds = 5;
+  constexpr const char* kSeconds = "480";
+  constexpr bool kWholeMatch = true;
+#endif
+  struct Mix {
+    int humans, bots, seed;
+  };
+  std::vector<Mix> mixes;
+  for (int places : {4, 6, 8}) {
+    for (int humans = 0; humans <= places; ++humans) {
+      for (int seed = 1; seed <= kSeeds; ++seed) mixes.push_back({humans, places - humans, seed});
+    }
+  }
+  auto args = [](const Mix& m) {
+    return "--humans " + std::to_string(m.humans) + " --bots " + std::to_string(m.bots) + " --seconds " + kSeconds +
+           " --seed " + std::to_string(m.seed);
+  };
+  constexpr size_t kAtOnce = 6;
+  std::vector<SimRun> runs(mixes.size());
+  for (size_t first = 0; first < mixes.size(); first += kAtOnce) {
+    std::vector<std::future<SimRun>> batch;
+    for (size_t i = first; i < std::min(mixes.size(), first + kAtOnce); ++i) {
+      batch.push_back(std::async(std::launch::async, RunSim, args(mixes[i])));
+    }
+    for (size_t k = 0; k < batch.size(); ++k) runs[first + k] = batch[k].get();
+  }
+  int ended = 0;
+  for (size_t i = 0; i < mixes.size(); ++i) {
+    const Mix& m = mixes[i];
+    SCOPED_TRACE(args(m));
+    ASSERT_EQ(runs[i].status, 0) << "did not start: " << runs[i].out;
+    auto j = nlohmann::json::parse(runs[i].out);
+    std::set<std::string> names;
+    int bots = 0, red = 0, blue = 0;
+    for (auto& p : j["participants"]) {
+      names.insert(p["name"].get<std::string>());
+      bots += p["bot"].get<bool>();
+      red += p["team"] == "red";
+      blue += p["team"] == "blue";
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(m.humans + m.bots)) << "participants listed: " << j["participants"].dump();
+    EXPECT_EQ(bots, m.bots);
+    EXPECT_EQ(red, blue);
+    if (kWholeMatch) {
+      EXPECT_TRUE(j["complete"].get<bool>() || j["overtime"].get<bool>()) << "the regulation time did not run out";
+    }
+    ended += j["complete"].get<bool>();
+  }
+  // How many ended outright rather than in an overtime still running, for the log.
+  std::printf("%d of %zu matches ended within the time given\n", ended, mixes.size());
 }
 
 }  // namespace

@@ -162,17 +162,6 @@ TEST(WeaponTables, LevelsOutsideTheRangeKeepSceneValuesButStillDeriveCoolDowns) 
   }
 }
 
-TEST(WeaponTables, EachWeaponReadsItsOwnLevel) {
-  // Kick at 3, Vacuum at 2, every other weapon absent (level 1).
-  WeaponLevelManager m;
-  m.ApplyLevels([](int w) { return w == 1 ? 3 : w == 9 ? 2 : 1; });
-  EXPECT_EQ(m.kickButtonCoolDown, 15.f);
-  EXPECT_EQ(m.punchButtonCoolDown, 25.f);
-  EXPECT_EQ(m.vacuumDuration, 6.f);
-  EXPECT_EQ(m.vacuumButtonCoolDown, 41.f);
-  EXPECT_EQ(m.ringDuration, 5.f);
-}
-
 TEST(WeaponTables, PerksTextGivesTheLevels) {
   const auto w = WeaponProfile::ParsePerks("3-2,14-1,x-2,22-3,,99-1,5-");
   ASSERT_EQ(w.size(), 3u);
@@ -203,6 +192,33 @@ TEST(WeaponTables, RandomWeaponSetsAreTwoOrThreeDistinctLaunchables) {
   EXPECT_EQ(indices.size(), 22u);
   EXPECT_EQ(*indices.rbegin(), 21);
   EXPECT_EQ(levels, (std::set<int>{1, 2, 3}));
+}
+
+// Every weapon at its own level, neighbours always at different ones, in three turns so
+// that each weapon meets each level: a field that reads another weapon's level, or two
+// cooldowns in each other's place, show.
+TEST(WeaponTables, EachWeaponReadsItsOwnLevel) {
+  const std::map<int, float WeaponLevelManager::*> durations = {
+      {2, &WeaponLevelManager::freezePlayerDuration}, {3, &WeaponLevelManager::freezeBallDuration},
+      {8, &WeaponLevelManager::ringDuration},         {9, &WeaponLevelManager::vacuumDuration},
+      {12, &WeaponLevelManager::playerPortalDuration}, {13, &WeaponLevelManager::ballPortalDuration},
+      {14, &WeaponLevelManager::powerChargeDuration}, {15, &WeaponLevelManager::speedDuration},
+      {18, &WeaponLevelManager::blindDuration},       {19, &WeaponLevelManager::reverseMagnetDuration},
+      {21, &WeaponLevelManager::invertDuration}};
+  for (int turn = 0; turn < 3; ++turn) {
+    auto levelOf = [turn](int weapon) { return 1 + (weapon + turn) % 3; };
+    WeaponLevelManager m;
+    m.ApplyLevels(levelOf);
+    for (const Row& r : kRows) {
+      const int level = levelOf(r.weapon);
+      SCOPED_TRACE("weapon " + std::to_string(r.weapon) + " at level " + std::to_string(level));
+      EXPECT_EQ(m.CoolDownOf(r.weapon), static_cast<float>(r.coolDown[static_cast<size_t>(level - 1)]));
+      if (auto d = durations.find(r.weapon); d != durations.end()) {
+        EXPECT_EQ(m.*(d->second), static_cast<float>(r.duration[static_cast<size_t>(level - 1)]));
+      }
+    }
+    EXPECT_EQ(m.magnetForce, (std::array<float, 3>{2000, 2500, 3000})[static_cast<size_t>(levelOf(7) - 1)]);
+  }
 }
 
 }  // namespace

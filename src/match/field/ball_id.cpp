@@ -171,10 +171,14 @@ void BallID::FreezeStart(float freezeDuration) {
   if (ConstantForce* f = constantForce.get()) f->SetEnabled(false);
   if (AudioSource* s = freezeBall.freezeLoop.get()) s->Play();
   if (GameObject* frost = freezeBall.freezeBody.get()) frost->SetActive(true);
-  Invoke("UnFreeze", freezeDuration, [this] { UnFreeze(); });
+  const double now = app().time().time();
+  freezeSpan_.Raise(now, freezeDuration);
+  Invoke("UnFreeze", freezeSpan_.Remaining(now), [this] { UnFreeze(); });
 }
 
 void BallID::UnFreeze() {
+  freezeSpan_.Clear();
+  CancelInvoke("UnFreeze");
   GameObject* frost = freezeBall.freezeBody.get();
   if (frost && frost->activeSelf()) {
     isFreeze = false;

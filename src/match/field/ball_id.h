@@ -4,6 +4,7 @@
 // fastest-goal window, and carries the freeze, respawn, goal and reverse-magnet effects.
 #include <array>
 
+#include "common/effect_span.h"
 #include "common/team.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -75,6 +76,8 @@ class BallID : public Component {
   bool isStart = false;
   bool isFreeze = false;
   bool isReverseMagnet = false;
+  // When the reverse magnet on this ball ends; the launchers' routines follow it.
+  EffectSpan reverseMagnetSpan;
   float timer = 0.f;
   bool isTimerOn = false;
   Ref<PlayerID> currentOwner;
@@ -101,6 +104,7 @@ class BallID : public Component {
 
  private:
   Routine WakeUpLater();
+  EffectSpan freezeSpan_;
   Routine RespawnSequence(Vec3 position, Quat rotation);
   void BlinkLights();
   bool playable_ = false;

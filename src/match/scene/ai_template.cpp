@@ -19,8 +19,8 @@
 namespace zv::game {
 
 namespace {
-// A bot starts with no stick: its dodge is the brake alone, and it never jumps.
-constexpr float kBotStickForward = 0.f;
+// The bot's stick is held forward: its dodge is a full impulse along its run. It never jumps.
+constexpr float kBotStickForward = 1.f;
 }  // namespace
 
 void BuildAI(GameObject& root) {

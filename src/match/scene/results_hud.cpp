@@ -51,6 +51,21 @@ GameObject* TeamList(Scene& s, const std::string& name, GameObject* page, Vec2 a
   return list;
 }
 
+// A hidden perk badge: its label, then (child 1) the perk background the counter sets by
+// the perk's level, and two auras behind it.
+GameObject* PerkBadge(Scene& s, const std::string& name, GameObject* page, Vec2 at, const ui::Color& color,
+                      const std::string& text, std::array<Ref<ParticleSystem>, 2>& auras) {
+  GameObject* badge = kit::Panel(s, name, page, kRight, at, {140.f, 70.f}, color);
+  kit::Label(s, "Label", badge, kCentre, {0.f, 0.f}, {140.f, 70.f}, text, 30.f, ui::TextAnchor::MiddleCenter,
+             ui::Color::Black());
+  GameObject* bg = kit::Panel(s, "PerkBackground", badge, {0.f, 0.5f}, {-40.f, 0.f}, {64.f, 64.f}, ui::Color::White());
+  for (size_t i = 0; i < auras.size(); ++i) {
+    auras[i].Reset(kit::Particles(*badge, "Aura" + std::to_string(i), Color::White(), 12.f, false));
+  }
+  badge->SetActive(false);
+  return badge;
+}
+
 void BuildRewardsPage(Scene& s, ScoreManager& sm, GameObject* page) {
   kit::Label(s, "Title", page, kTop, {0.f, 110.f}, {1200.f, 110.f}, "Rewards", 80.f)->fontStyle = ui::font_style::kBold;
   kit::Label(s, "PointsHeader", page, kTop, {260.f, 190.f}, {260.f, 50.f}, "Points", 34.f, ui::TextAnchor::MiddleRight,
@@ -82,16 +97,11 @@ void BuildRewardsPage(Scene& s, ScoreManager& sm, GameObject* page) {
   kit::Label(s, "DiamondName", figures, kTop, {0.f, 160.f}, {340.f, 50.f}, "Diamonds", 34.f);
   sm.diamondText.Reset(kit::Label(s, "Diamond", figures, kTop, {0.f, 215.f}, {340.f, 60.f}, "0", 50.f,
                                   ui::TextAnchor::MiddleCenter, kBlueUi));
-  GameObject* dxp = kit::Panel(s, "DoubleXP", page, kRight, {-170.f, 140.f}, {140.f, 70.f}, kGold);
-  kit::Label(s, "Label", dxp, kCentre, {0.f, 0.f}, {140.f, 70.f}, "2x XP", 30.f, ui::TextAnchor::MiddleCenter,
-             ui::Color::Black());
-  dxp->SetActive(false);
-  sm.doubleXP.Reset(dxp);
-  GameObject* dd = kit::Panel(s, "DoubleDiamond", page, kRight, {-20.f, 140.f}, {140.f, 70.f}, kBlueUi);
-  kit::Label(s, "Label", dd, kCentre, {0.f, 0.f}, {140.f, 70.f}, "2x Gems", 30.f, ui::TextAnchor::MiddleCenter,
-             ui::Color::Black());
-  dd->SetActive(false);
-  sm.doubleDiamond.Reset(dd);
+  sm.doubleXP.Reset(PerkBadge(s, "DoubleXP", page, {-170.f, 140.f}, kGold, "2x XP", sm.doubleXPAura));
+  sm.doubleDiamond.Reset(PerkBadge(s, "DoubleDiamond", page, {-20.f, 140.f}, kBlueUi, "2x Gems", sm.doubleDiamondAura));
+  // The perk levels' colours, as their backgrounds draw them: not learned, 1, 2, 3.
+  sm.weaponLevelColors = {Color::Bytes(70, 78, 100), Color::Bytes(56, 194, 81), Color::Bytes(194, 115, 56),
+                          Color::Bytes(161, 56, 194)};
 }
 
 void BuildTablesPage(Scene& s, ScoreManager& sm, GameObject* page) {

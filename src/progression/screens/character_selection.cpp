@@ -249,8 +249,21 @@ void CharacterSelection::LevelUpCharacter() {
     return;
   }
   const int index = c->index;
-  UpdateMoney(cost, 0, false, [this, index](const CurrencyReply& r) {
-    if (r.applied) SaveCharacter(index);
+  // A level the backend refuses (its payment or its save) goes back on screen at once.
+  auto takeBack = [this, index, before = *c, teachables = profile.teachablePerkList] {
+    PlayerData& p = app().Service<PlayerData>();
+    for (CharacterData& owned : p.characterData) {
+      if (owned.index == index) owned = before;
+    }
+    p.teachablePerkList = teachables;
+    if (selectedCharacterIndex == index) ValidateCharacter();
+  };
+  UpdateMoney(cost, 0, false, [this, index, takeBack](const CurrencyReply& r) {
+    if (r.applied) {
+      SaveCharacter(index, takeBack);
+    } else {
+      takeBack();
+    }
   });
   profile.MissionProgress(kMissionLevelUp);
   RaiseLevel(profile, *c);
@@ -334,7 +347,7 @@ Routine CharacterSelection::UnlockCharacter(int index, int price) {
       default:
         if (WebServices::ParseInt(r.text)) {
           Wait(true, name + " Unlocked..!!");
-          UnlockCharacterFinal(std::string(WebServices::Trim(r.text)), index);
+          UnlockCharacterFinal(std::string(WebServices::Trim(r.text)), index, price);
         } else {
           app().log().Warn("CharacterSelection_UnlockCharacter: unexpected reply");
         }
@@ -345,8 +358,11 @@ Routine CharacterSelection::UnlockCharacter(int index, int price) {
   ShowCharacterDisplay(true);
 }
 
-void CharacterSelection::UnlockCharacterFinal(const std::string& resp, int charIndex) {
+void CharacterSelection::UnlockCharacterFinal(const std::string& resp, int charIndex, int price) {
   PlayerData& profile = app().Service<PlayerData>();
+  // The backend took the price: the balance shows it now, and a learn cannot spend it again.
+  profile.diamonds = std::max(0, profile.diamonds - price);
+  ShowBalances();
   ShowCharacterDisplay(true);
   if (!FindOwned(profile, charIndex)) {
     auto id = WebServices::ParseInt(resp);
@@ -407,14 +423,16 @@ void CharacterSelection::TakeBackPerk(int characterIndex, int perkIndex, int lev
   ShowNotification(app(), kPerkNotPaidText);
 }
 
-void CharacterSelection::SaveCharacter(int characterIndex) { paid_.push_back(StartRoutine(SendCharacter(characterIndex))); }
+void CharacterSelection::SaveCharacter(int characterIndex, std::function<void()> refused) {
+  paid_.push_back(StartRoutine(SendCharacter(characterIndex, std::move(refused))));
+}
 
 bool CharacterSelection::PaidChangesRunning() {
   std::erase_if(paid_, [this](RoutineId id) { return !IsRunning(id); });
   return !paid_.empty();
 }
 
-Routine CharacterSelection::SendCharacter(int characterIndex) {
+Routine CharacterSelection::SendCharacter(int characterIndex, std::function<void()> refused) {
   const CharacterData* c = FindOwned(app().Service<PlayerData>(), characterIndex);
   if (!c) co_return;
   const std::string url = CharacterUpdateUrl(*c);
@@ -425,7 +443,10 @@ Routine CharacterSelection::SendCharacter(int characterIndex) {
                                                              kPerkNotPaidText});
              status != 0) {
     app().log().Warn("CharacterSelection_UploadCharacterDetails: " + std::string(WebServices::Trim(r.text)));
-    if (status >= 1) ShowNotification(app(), status == 1 ? kLevelNotPaidText : kPerkNotPaidText);
+    if (status >= 1) {
+      ShowNotification(app(), status == 1 ? kLevelNotPaidText : kPerkNotPaidText);
+      if (refused) refused();
+    }
   }
 }
 

@@ -75,7 +75,7 @@ class CharacterSelection : public Component {
   void LevelUpCharacter();
   void OpenUnlockCharacterConfirmPopUp(bool isConfirm);
   void CancelUnlockCharacter();
-  void UnlockCharacterFinal(const std::string& resp, int charIndex);
+  void UnlockCharacterFinal(const std::string& resp, int charIndex, int price);
   void UploadCharacterDetails();
   // The currency update ("Add" or "Sub"); `then` runs with its reply.
   void UpdateMoney(int xp, int diamonds, bool isAdd, std::function<void(const CurrencyReply&)> then = {});
@@ -89,7 +89,8 @@ class CharacterSelection : public Component {
   // perk that was paid for is never lost with the app.
   // A perk change whose payment the backend refused: back to `level` (0: not learned).
   void TakeBackPerk(int characterIndex, int perkIndex, int level);
-  void SaveCharacter(int characterIndex);
+  // `refused` runs when the backend will not take the character as it is here.
+  void SaveCharacter(int characterIndex, std::function<void()> refused = {});
   CharacterData* OnShow();
   bool uploading() const { return IsRunning(upload_); }
   // A currency update or a character save started by a paid change is still running.
@@ -101,7 +102,7 @@ class CharacterSelection : public Component {
  private:
   Routine UnlockCharacter(int index, int price);
   Routine UploadAll();
-  Routine SendCharacter(int characterIndex);
+  Routine SendCharacter(int characterIndex, std::function<void()> refused);
   Routine CheckMyReferrals();
   Routine Celebrate();
   Routine Count(std::function<void(float)> show, float start, float target, double duration);

@@ -109,7 +109,7 @@ void DailyMissionManager::ClaimRewards() {
   prefs.Save();
   SetClaimable(false);
   auto busy = [this](bool on) {
-    if (MenuScreens* screens = MenuScreens::Instance()) screens->Wait(on);
+    if (MenuScreens* screens = MenuScreens::Instance()) screens->Wait(on, on ? "Please Wait..." : "");
   };
   claim_ = StartRoutine(UpdateMoney(
       today->xpAmount, today->diamondAmount, true,
