@@ -30,6 +30,8 @@ class LobbyFaults : public ::testing::Test {
     HarnessOptions o;
     o.humans = 0;
     o.server = realtime_.address();
+    // Signed with the key the server was started with, as the web backend signs them at login.
+    for (int i = 0; i < n; ++i) o.tickets.push_back(test_support::TestTicket("P" + std::to_string(i)));
     auto h = std::make_unique<MatchHarness>(o);
     for (int i = 0; i < n; ++i) h->AddMenuClient("P" + std::to_string(i));
     EXPECT_TRUE(h->StepUntil(

@@ -184,29 +184,33 @@ TEST(RoomAuthority, MasterOnlyEventsFromAMemberAreRefusedNeitherRelayedNorCached
 
 TEST(RoomAuthority, TheMatchClockIsTheMastersADoubleNearTheServersTime) {
   // The fixture's server time is 0 at the start.
+  enum class Outcome { Taken, Refused, Malformed };
   struct Case {
     const char* what;
     PeerId sender;
     Value value;
-    bool taken;
+    Outcome outcome;
   };
   std::vector<Case> cases = {
-      {"the master, now", 1, Value(1.5), true},
-      {"the master, clearing it", 1, Value(), true},
-      {"a member, now", 2, Value(1.5), false},
-      {"the master, an int", 1, Value(1), false},
-      {"the master, a string", 1, Value("1.5"), false},
-      {"the master, five minutes ago (ends the match at once)", 1, Value(-299.0), false},
-      {"the master, far ahead (never ends)", 1, Value(1e12), false},
-      {"the master, not a number", 1, Value(std::nan("")), false},
-      {"the master, infinity", 1, Value(INFINITY), false},
+      {"the master, now", 1, Value(1.5), Outcome::Taken},
+      {"the master, clearing it", 1, Value(), Outcome::Taken},
+      {"a member, now", 2, Value(1.5), Outcome::Refused},
+      {"the master, an int", 1, Value(1), Outcome::Refused},
+      {"the master, a string", 1, Value("1.5"), Outcome::Refused},
+      {"the master, five minutes ago (ends the match at once)", 1, Value(-299.0), Outcome::Refused},
+      {"the master, far ahead (never ends)", 1, Value(1e12), Outcome::Refused},
+      // No message carries a number that is not finite: dropped whole when it is decoded.
+      {"the master, not a number", 1, Value(std::nan("")), Outcome::Malformed},
+      {"the master, infinity", 1, Value(INFINITY), Outcome::Malformed},
   };
   for (auto& c : cases) {
     RoomOfThree f;
+    const uint64_t malformedBefore = f.server.counters().malformed;
     f.Send(c.sender, SetProperties{0, {{"StartTime", c.value}}});
-    EXPECT_EQ(f.out.All<PropertiesChanged>(3).size(), c.taken ? 1u : 0u) << c.what;
-    EXPECT_EQ(f.out.All<OpFailed>(c.sender).size(), c.taken ? 0u : 1u) << c.what;
-    EXPECT_EQ(f.server.counters().refusedFor(Refusal::StartTime), c.taken ? 0u : 1u) << c.what;
+    EXPECT_EQ(f.out.All<PropertiesChanged>(3).size(), c.outcome == Outcome::Taken ? 1u : 0u) << c.what;
+    EXPECT_EQ(f.out.All<OpFailed>(c.sender).size(), c.outcome == Outcome::Refused ? 1u : 0u) << c.what;
+    EXPECT_EQ(f.server.counters().refusedFor(Refusal::StartTime), c.outcome == Outcome::Refused ? 1u : 0u) << c.what;
+    EXPECT_EQ(f.server.counters().malformed - malformedBefore, c.outcome == Outcome::Malformed ? 1u : 0u) << c.what;
   }
 }
 

@@ -68,7 +68,7 @@ def main():
     with open(key_file, "w") as f:
         f.write(secrets.token_hex(32) + "\n")
     server = subprocess.Popen([server_exe, "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0",
-                               "--server-key-file", key_file, "--run-for", "60"],
+                               "--server-key-file", key_file, "--game-version", "zv-loadgen", "--run-for", "60"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         listening = server.stdout.readline().split()

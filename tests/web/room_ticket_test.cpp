@@ -59,6 +59,7 @@ TEST_P(RoomTicketTest, NoSessionNoTicket) {
 }
 
 TEST_P(RoomTicketTest, AServerWithoutTheKeyIssuesNone) {
+  StartServer({"--server-key-file", ""});
   auto ann = NewClient();
   ann->SignUp("Ann");
   Reply r = ann->Get("RoomTicket.php");

@@ -155,7 +155,10 @@ void WebTest::StartServer(const std::vector<std::string>& extra) {
   if (std::find(extra.begin(), extra.end(), "--registrations-per-hour") == extra.end()) {
     args.insert(args.end(), {"--registrations-per-hour", "100000", "--registrations-per-minute", "100000"});
   }
-  for (const std::string& a : ServerKeyArgs(tmp_.path())) args.push_back(a);
+  // The shared test key unless the test names its own (an empty one: none).
+  if (std::find(extra.begin(), extra.end(), "--server-key-file") == extra.end()) {
+    for (const std::string& a : ServerKeyArgs(tmp_.path())) args.push_back(a);
+  }
   args.insert(args.end(), extra.begin(), extra.end());
   ASSERT_TRUE(server_.Start(args, logPath_)) << "zorvanes-web did not start:\n" << serverLog();
 }
