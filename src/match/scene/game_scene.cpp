@@ -10,6 +10,7 @@
 #include "frontend/weather/weather_manager.h"
 #include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
+#include "match/leaver_bots.h"
 #include "match/goalpost.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
@@ -270,6 +271,7 @@ void BuildGameScene(Scene& s) {
 
   GameObject* controllerObj = s.CreateObject("GameController");
   auto* gc = controllerObj->AddComponent<GameController>();
+  controllerObj->AddComponent<LeaverBots>();
   controllerObj->AddComponent<HUDManager>();
   controllerObj->AddComponent<WeaponManager>();
   controllerObj->AddComponent<WeaponLevelManager>();
