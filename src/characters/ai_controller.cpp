@@ -260,10 +260,13 @@ void AIModification::Awake() {
   const auto* view = GetComponent<net::NetworkView>();
   const wire::Array* data = view ? &view->instantiationData() : nullptr;
   const int32_t* index = data && !data->empty() ? (*data)[0].get<int32_t>() : nullptr;
-  if (index) ApplySkin(RecordLook(*index));
+  if (!index) return;
+  aiIndex = *index;
+  ApplySkin(RecordLook(*index));
 }
 
 void AIModification::Init(int index) {
+  aiIndex = index;
   const int look = RecordLook(index);
   if (look < 0) return;
   skinIndex = look;

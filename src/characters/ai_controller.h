@@ -93,6 +93,7 @@ class AIModification : public Component {
  public:
   std::vector<Ref<GameObject>> playerSkins;
   int skinIndex = 0;
+  int aiIndex = -1;  // its place in the room's bot list, from its spawn
   // On the controlling client: the skin of bot `index` of the room's list, for everyone.
   void Init(int index);
   // Shows skin `i` alone.

@@ -16,6 +16,7 @@
 #include "match/field/player_id.h"
 #include "match/goal_event.h"
 #include "match/hud_manager.h"
+#include "match/leaver_bots.h"
 #include "match/match_timer.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/app.h"
@@ -44,6 +45,11 @@ namespace {
 constexpr double kPlayerListInterval = 0.1;
 constexpr double kPopupInterval = 0.5;
 constexpr double kChatHold = 3.0;
+
+void Release(AIController& bot) {
+  if (auto* body = bot.rigidbody.get()) body->SetIsKinematic(false);
+  bot.Enable();
+}
 }  // namespace
 
 GameController* GameController::Instance() { return SceneInstance<GameController>(); }
@@ -161,22 +167,27 @@ int GameController::HumansExpected() const {
 }
 
 void GameController::SpawnAI() {
+  const int bots = static_cast<int>(RoomAIList::aiList().size());
+  for (int i = 0; i < bots; ++i) SpawnBot(i);
+}
+
+GameObject* GameController::SpawnBot(int i) {
   const auto bots = RoomAIList::aiList();
-  for (size_t i = 0; i < bots.size(); ++i) {
-    const AIParticipant& bot = bots[i];
-    const int s = std::clamp(bot.spawnIndex, 0, kSpawnPointCount - 1);
-    const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(s)];
-    GameObject* obj = RoomLink::InstantiateRoomObject(aiTemplate, sp.position, sp.rotation, 0,
-                                                      AIModification::SpawnData(static_cast<int>(i)));
-    if (!obj) continue;
-    FaceOrigin(*obj);
-    if (auto* id = obj->GetComponent<PlayerID>()) {
-      id->spawnIndex = s;
-      id->SetTeam(std::string(TeamName(bot.team)), bot.nickName);
-    }
-    if (auto* mod = obj->GetComponent<AIModification>()) mod->Init(static_cast<int>(i));
-    if (onBotSpawned) onBotSpawned(*obj, static_cast<int>(i));
+  if (i < 0 || i >= static_cast<int>(bots.size())) return nullptr;
+  const AIParticipant& bot = bots[static_cast<size_t>(i)];
+  const int s = std::clamp(bot.spawnIndex, 0, kSpawnPointCount - 1);
+  const SpawnPoint& sp = playerSpawnPoints[static_cast<size_t>(s)];
+  GameObject* obj = RoomLink::InstantiateRoomObject(aiTemplate, sp.position, sp.rotation, 0, AIModification::SpawnData(i));
+  if (!obj) return nullptr;
+  FaceOrigin(*obj);
+  if (auto* id = obj->GetComponent<PlayerID>()) {
+    id->spawnIndex = s;
+    id->SetTeam(std::string(TeamName(bot.team)), bot.nickName);
   }
+  if (auto* mod = obj->GetComponent<AIModification>()) mod->Init(i);
+  if (onBotSpawned) onBotSpawned(*obj, i);
+  if (auto* ai = obj->GetComponent<AIController>(); ai && botsPlaying_) Release(*ai);
+  return obj;
 }
 
 void GameController::SpawnBall(bool overtime) {
@@ -302,10 +313,7 @@ void GameController::ChangeSpawnIndex() {
 }
 
 void GameController::ReleaseBots() {
-  for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) {
-    if (auto* body = bot->rigidbody.get()) body->SetIsKinematic(false);
-    bot->Enable();
-  }
+  for (AIController* bot : scene().FindObjectsOfType<AIController>(true)) Release(*bot);
 }
 
 void GameController::StopBots() {
@@ -539,6 +547,8 @@ void GameController::OnOtherPlayerLeft(int actor) {
     const auto* view = pc->GetComponent<NetworkView>();
     if (view && view->creatorActorNr() == actor) scene().Destroy(&pc->gameObject());
   }
+  // Where leavers hand their places to bots, no team is left empty.
+  if (LeaverBots::LeaversGetBots()) return;
   int blue = 0, red = 0;
   for (const RoomPlayer& p : RoomLink::Players()) {
     if (p.team == Team::Blue) ++blue;

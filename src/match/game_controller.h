@@ -114,6 +114,9 @@ class GameController : public MatchView {
   // The match screen stays; only the list stops refreshing.
   void OnConnectionFailed(const std::string& cause);
   void UpdateScore();
+  // Master only: bot i of the room's list, spawned at its spawn point with its team and
+  // look; it joins the play at once when the bots are playing.
+  GameObject* SpawnBot(int i);
   // A ball that is over: gone here at once, and the master removes it from the room so
   // that later joiners are not handed it with its calls.
   void RemoveBall(BallID& ball);

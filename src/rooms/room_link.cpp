@@ -44,9 +44,17 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
   void OnPlayerPropertiesUpdate(const net::NetPlayer& target, const wire::Map& changed) override {
     Settle(target.actorNumber, changed);
   }
-  void OnJoinedRoom() override { pending_.clear(); }
+  void OnJoinedRoom() override {
+    pending_.clear();
+    departed_.clear();
+  }
+  const wire::Value* Departed(int actor, const std::string& key) const {
+    auto it = departed_.find(actor);
+    return it == departed_.end() ? nullptr : it->second.Get(key);
+  }
 
   void OnPlayerLeftRoom(const net::NetPlayer& p) override {
+    departed_[p.actorNumber] = p;
     for (auto l : Snapshot()) {
       if (l.left) l.left(p.actorNumber);
     }
@@ -58,6 +66,7 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
   }
   void OnLeftRoom() override {
     pending_.clear();
+    departed_.clear();
     for (auto l : Snapshot()) {
       if (l.leftRoom) l.leftRoom();
     }
@@ -98,6 +107,7 @@ class RoomNotifications : public AppService, public net::NetCallbacks {
   std::vector<Listener> listeners_;
   int lastId_ = 0;
   std::map<std::pair<int, std::string>, wire::Value> pending_;
+  std::map<int, net::NetPlayer> departed_;  // the last word of each player who left this room
 };
 
 net::NetClient& Net() { return App::Current()->Service<net::NetClient>(); }
@@ -171,6 +181,11 @@ std::optional<wire::Value> RoomLink::PlayerProperty(int actor, const std::string
   if (!p) return std::nullopt;
   if (const wire::Value* mine = Notifications().Pending(actor, key)) return *mine;
   const wire::Value* v = p->Get(key);
+  return v ? std::optional<wire::Value>(*v) : std::nullopt;
+}
+
+std::optional<wire::Value> RoomLink::LeaverProperty(int actor, const std::string& key) {
+  const wire::Value* v = Notifications().Departed(actor, key);
   return v ? std::optional<wire::Value>(*v) : std::nullopt;
 }
 

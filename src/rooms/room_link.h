@@ -73,6 +73,8 @@ class RoomLink {
   }
 
   static std::optional<wire::Value> PlayerProperty(int actor, const std::string& key);
+  // A property of a player who has left the room, as it was when he left.
+  static std::optional<wire::Value> LeaverProperty(int actor, const std::string& key);
   static int PlayerInt(int actor, const std::string& key, int fallback = 0);
   static std::string PlayerString(int actor, const std::string& key, const std::string& fallback = {});
   static void SetPlayerProperties(int actor, wire::Map props);

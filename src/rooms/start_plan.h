@@ -1,7 +1,8 @@
 #pragma once
 // The room's one start, as the master announces it in a room property: the server time
 // the countdown ends, whether the master has committed the load, and every member's
-// spawn index. Clients count down from it and load only once it is committed; a room
+// spawn index (a leaver's place moves to the bots when a bot takes it in the match).
+// Clients count down from it and load only once it is committed; a room
 // without it (or that loses it) is not starting.
 #include <optional>
 #include <utility>
@@ -24,7 +25,7 @@ struct StartPlan {
 // How long the countdown runs, and how many lines it shows (5 down to 1, then the last).
 inline constexpr double kStartCountdown = 5.0;
 inline constexpr int kMaxPlanMembers = 16;
-inline constexpr int kMaxSpawnIndex = 7;
+inline constexpr int kMaxSpawnIndex = 9;  // a leaver's place, handed to a bot, may lie on any point
 
 wire::Value StartPlanValue(const StartPlan& plan);
 // Nothing unless the value is the shape above with finite times and spawn indexes in range.

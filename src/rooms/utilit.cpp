@@ -5,6 +5,7 @@
 
 #include "platform/core/random.h"
 #include "rooms/game_random.h"
+#include "rooms/lobby_rules.h"
 #include "rooms/notification.h"
 #include "rooms/room_link.h"
 
@@ -120,6 +121,18 @@ int Utilit::GetRandomCharacter(int p) {
   }
 }
 
+std::string Utilit::RaiseAddAI(const std::vector<std::string>& taken) {
+  GameRandom& rnd = GameRandom::Current();
+  AIParticipant bot;
+  bot.nickName = lobby::UniqueBotName(taken, [&rnd] { return rnd.Range(0, static_cast<int>(aiNames.size()) - 1); });
+  bot.aiRank = GetRandomPlayerRank(rnd.Range(0, 8));
+  bot.characterLevel = GetRandomCharacterLevel(rnd.Range(0, 8));
+  bot.characterIndex = GetRandomCharacter(rnd.Range(0, 8));
+  const int extra = rnd.Range(0, 8);
+  bot.weaponData = GetRandomWeapons();
+  RaiseEvent(addAI, lobby::AddAIContent(bot, extra), true);
+  return bot.nickName;
+}
 
 std::vector<WeaponData> Utilit::GetRandomWeapons() { return GetRandomWeapons(App::Current()->Service<Random>().engine()); }
 void Utilit::Notification(const std::string& message) { ShowNotification(message); }

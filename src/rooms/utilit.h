@@ -41,6 +41,8 @@ struct Utilit {
   static int GetRandomPlayerRank(int p);
   static int GetRandomCharacterLevel(int p);
   static int GetRandomCharacter(int p);
+  // Draws a bot whose name is none of `taken` and raises its cached `addAI`; its name.
+  static std::string RaiseAddAI(const std::vector<std::string>& taken);
 
   // The notification toast: `message` under the root canvas "Canvas" for 5 seconds.
   static void Notification(const std::string& message = "Mission Completed");

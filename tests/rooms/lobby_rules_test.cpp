@@ -229,7 +229,7 @@ TEST(StartPlanWire, RoundTripsAndRefusesWhatNoMasterWrites) {
   plan.at = 123.5;
   plan.go = true;
   plan.playerSpawns = {{1, 1}, {2, 3}};
-  plan.botSpawns = {0, 2};
+  plan.botSpawns = {0, 2, 9};  // 9: a leaver's place after the goals' rotation
   const std::optional<StartPlan> back = ParseStartPlan(StartPlanValue(plan));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, plan);
@@ -249,7 +249,7 @@ TEST(StartPlanWire, RoundTripsAndRefusesWhatNoMasterWrites) {
       {"NaN time", shaped(Value(std::nan("")), {}, {})},
       {"infinite time", shaped(Value(HUGE_VAL), {}, {})},
       {"an actor without its spawn", shaped(Value(1.0), {Value(int32_t(1))}, {})},
-      {"spawn past the last point", shaped(Value(1.0), {Value(int32_t(1)), Value(int32_t(8))}, {})},
+      {"spawn past the last point", shaped(Value(1.0), {Value(int32_t(1)), Value(int32_t(10))}, {})},
       {"negative bot spawn", shaped(Value(1.0), {}, {Value(int32_t(-1))})},
       {"spawn of another type", shaped(Value(1.0), {}, {Value(1.5)})},
       {"more members than any room", shaped(Value(1.0), {}, Array(17, Value(int32_t(0))))},

@@ -12,6 +12,7 @@
 #include "match/field/game_scene_layout.h"
 #include "match/game_controller.h"
 #include "match/ball_keeper.h"
+#include "match/leaver_bots.h"
 #include "match/goalpost.h"
 #include "match/hud_manager.h"
 #include "match/match_timer.h"
@@ -277,6 +278,7 @@ void BuildGameScene(Scene& s) {
 
   GameObject* controllerObj = s.CreateObject("GameController");
   auto* gc = controllerObj->AddComponent<GameController>();
+  controllerObj->AddComponent<LeaverBots>();
   controllerObj->AddComponent<HUDManager>();
   controllerObj->AddComponent<WeaponManager>();
   controllerObj->AddComponent<WeaponLevelManager>();

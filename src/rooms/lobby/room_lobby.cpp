@@ -372,15 +372,7 @@ void ConnectionManager::AddAI() {
   std::vector<std::string> taken;
   for (const auto& [name, row] : playerListItems) taken.push_back(name);
   for (const AIParticipant& b : RoomAIList::aiList()) taken.push_back(b.nickName);
-  GameRandom& rnd = GameRandom::Current();
-  AIParticipant bot;
-  bot.nickName = lobby::UniqueBotName(taken, [&rnd] { return rnd.Range(0, 77); });
-  bot.aiRank = Utilit::GetRandomPlayerRank(rnd.Range(0, 8));
-  bot.characterLevel = Utilit::GetRandomCharacterLevel(rnd.Range(0, 8));
-  bot.characterIndex = Utilit::GetRandomCharacter(rnd.Range(0, 8));
-  const int extra = rnd.Range(0, 8);
-  bot.weaponData = Utilit::GetRandomWeapons();
-  Utilit::RaiseEvent(Utilit::addAI, lobby::AddAIContent(bot, extra), true);
+  Utilit::RaiseAddAI(taken);
 }
 
 void ConnectionManager::OnEvent(uint8_t code, const wire::Value& content, int sender) {
