@@ -153,11 +153,8 @@ TEST_F(RosterBackendTest, AnUnlockTakesItsDiamondsOffTheBalanceAtOnce) {
   ASSERT_GT(price, 0);
   const int have = price + kLearnPerkDiamonds - 1;  // one short of a learn after the unlock
   LogIn(0);
-  ASSERT_EQ(Http(*app, Url(web.url(), UrlType::UpdateScore,
-                           {{"UserID", std::int64_t{id}}, {"Wins", "0"}, {"Goals", "0"}, {"MVP", "0"}, {"XP", "0"},
-                            {"Diamonds", std::int64_t{have}}, {"FirstGoal", "0"}, {"FastestGoal", "0"},
-                            {"Hattrick", "0"}, {"WinningGoal", "0"}, {"OvertimeGoal", "0"}})),
-            "Data Updated Successfully");
+  // Funded in the store: a score upload pays only a recorded match.
+  ASSERT_TRUE(test::FundAccount(tmp.path() + "/web.db", id, 0, have));
   AppScope scope(*app);
   PlayerData& p = app->Service<PlayerData>();
   p.diamonds = have;
