@@ -47,7 +47,8 @@ locate PlayerListScreen/Ready {TMP}/at_ready
 wait-active PlayerListScreen/NotReady
 wait-count PlayerListScreen/PlayerList 4
 screenshot {SHOTS}03_lobby.png
-wait 1.5
+wait-active LockScreen 60
+wait 0.5
 screenshot {SHOTS}03_lobby_countdown.png
 wait-active GameController
 wait-text HUD/CountDown GO
