@@ -25,6 +25,8 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& args, const std::string& logPath) {
+  // A restart replaces the running server; it would otherwise outlive the test.
+  Kill(SIGTERM);
   int out[2];
   if (pipe(out) != 0) return false;
   posix_spawn_file_actions_t actions;
