@@ -159,8 +159,8 @@ TEST(HudButtons, ShortcutKeysLaunchOnlyEquippedWeaponsWhoseCooldownIsOverAndSlot
   }
 }
 
-// The pause panel lies over the weapon panel and the controls: its Leave is drawn over
-// them and takes the click where the player sees it.
+// The pause panel lies over the weapon panel, the controls and the chat button: its Leave
+// is drawn over them and takes the click where the player sees it.
 TEST(HudButtons, PausePanelCoversTheWeaponPanelAndItsLeaveTakesTheClick) {
   MatchHarness h(Options(2));
   ASSERT_TRUE(h.Start());
@@ -177,15 +177,20 @@ TEST(HudButtons, PausePanelCoversTheWeaponPanelAndItsLeaveTakesTheClick) {
   GameObject* pausePanel = gc.pausePanel.get();
   GameObject* power = gc.powerHUD.get();
   ASSERT_TRUE(pausePanel && power);
-  int firstPause = -1, lastPower = -1;
+  GameObject* chat = Named(app, "ChatButton");
+  ASSERT_NE(chat, nullptr);
+  int firstPause = -1, lastPower = -1, lastChat = -1;
   for (int i = 0; i < static_cast<int>(drawn.size()); ++i) {
     const Transform& t = drawn[static_cast<size_t>(i)].object->transform();
     if (firstPause < 0 && (t.IsChildOf(pausePanel->transform()) || &t == &pausePanel->transform())) firstPause = i;
     if (t.IsChildOf(power->transform())) lastPower = i;
+    if (&t == &chat->transform() || t.IsChildOf(chat->transform())) lastChat = i;
   }
   ASSERT_GE(firstPause, 0);
   ASSERT_GE(lastPower, 0) << "the weapon panel shows buttons";
+  ASSERT_GE(lastChat, 0) << "the chat button is shown";
   EXPECT_LT(lastPower, firstPause) << "a weapon button is drawn over the pause panel";
+  EXPECT_LT(lastChat, firstPause) << "the chat button is drawn over the pause panel";
 
   GameObject* leave = nullptr;
   for (ui::Button* b : app.scene().FindObjectsOfType<ui::Button>()) {

@@ -303,6 +303,12 @@ void BuildGameScene(Scene& s) {
   ConnectWeapons(*gc);
   if (GameObject* hud = s.Find("HUD")) {
     BuildChatPanel(*hud, *s.CreateObject("ChatManager")->AddComponent<ChatManager>());
+    // Chat is play, like the weapon panel: under the pause panel and what lies over it.
+    if (GameObject* pause = gc->pausePanel.get()) {
+      for (const char* name : {"ChatButton", "ChatPanel"}) {
+        if (Transform* t = hud->transform().Find(name)) t->SetSiblingIndex(pause->transform().GetSiblingIndex());
+      }
+    }
     AddButtonScales(*hud);
     // Chat belongs to play: at the end its button would stand over the results' figures.
     for (const char* name : {"ChatButton", "ChatPanel"}) {
