@@ -63,6 +63,7 @@ def value(families, name, **labels):
 
 def main():
     server_exe, loadgen_exe = sys.argv[1], sys.argv[2]
+    load = None
     work = tempfile.mkdtemp(prefix="zv-metrics-")
     key_file = os.path.join(work, "test.key")
     with open(key_file, "w") as f:
@@ -116,6 +117,10 @@ def main():
               "connections %.3f s" % (peak, value(after, "zorvanes_realtime_messages_received"),
                                       value(after, "zorvanes_realtime_streams_relayed"), waited))
     finally:
+        # A load that did not finish in time must not outlive the test.
+        if load is not None and load.poll() is None:
+            load.kill()
+            load.wait(timeout=10)
         server.terminate()
         server.wait(timeout=10)
         os.remove(key_file)
