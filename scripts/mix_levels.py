@@ -30,16 +30,16 @@ def main(argv):
         return 10 * math.log10(power) if power > 0 else float('-inf')
 
     print("length %.1f s" % (frames / RATE))
-    specs = argv[2:]
-    if not specs or specs[0] == '--step':
-        step = float(specs[1]) if len(specs) > 1 else 1.0
+    sections = argv[2:]
+    if not sections or sections[0] == '--step':
+        step = float(sections[1]) if len(sections) > 1 else 1.0
         t = 0.0
         while t < frames / RATE:
             print("%7.1f s  %7.1f dBFS" % (t, level(t, t + step)))
             t += step
         return 0
-    for spec in specs:
-        name, a, b = spec.rsplit(':', 2)
+    for section in sections:
+        name, a, b = section.rsplit(':', 2)
         print("%-40s %7.1f - %7.1f s  %7.1f dBFS" % (name, float(a), float(b), level(float(a), float(b))))
     return 0
 
